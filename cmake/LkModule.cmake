@@ -1,0 +1,73 @@
+# lk_module(NAME SOURCES ... [DEPS module ...] [LIBS target ...])
+#   One library target per module, named lk_<NAME>. DEPS names the project's
+#   own modules this one may include; the layering guard reads these calls, so
+#   a module that includes another module's header must list it here.
+#   LIBS are outside libraries (imported targets), which the guard ignores.
+function(lk_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(lk_${name} STATIC ${ARG_SOURCES})
+    set(scope PUBLIC)
+  else()
+    add_library(lk_${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(lk_${name} ${scope} ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(lk_${name} ${scope} lk_build_flags)
+  foreach(dep IN LISTS ARG_DEPS)
+    target_link_libraries(lk_${name} ${scope} lk_${dep})
+  endforeach()
+  if(ARG_LIBS)
+    target_link_libraries(lk_${name} ${scope} ${ARG_LIBS})
+  endif()
+endfunction()
+
+# lk_program(NAME SOURCES ... [DEPS module ...] [LIBS target ...])
+#   An executable of the project (the launcher, a helper program or a tool).
+function(lk_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE lk_build_flags)
+  foreach(dep IN LISTS ARG_DEPS)
+    target_link_libraries(${name} PRIVATE lk_${dep})
+  endforeach()
+  if(ARG_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# lk_test(NAME SOURCES ... [DEPS module ...] [LIBS target ...] [LABELS label ...])
+#   A GoogleTest executable; each test case becomes a CTest test.
+function(lk_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE lk_build_flags GTest::gtest GTest::gmock GTest::gtest_main)
+  foreach(dep IN LISTS ARG_DEPS)
+    target_link_libraries(${name} PRIVATE lk_${dep})
+  endforeach()
+  if(ARG_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    LK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    LK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    LK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# Adds every direct subfolder of DIR that has a CMakeLists.txt.
+function(lk_add_subdirectories dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/${dir}
+       ${PROJECT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(child STREQUAL "bin")
+      continue()
+    endif()
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${PROJECT_SOURCE_DIR}/${dir}/${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,21 @@
+# Compiler flags shared by every target of the project.
+add_library(lk_build_flags INTERFACE)
+target_compile_options(lk_build_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference
+  -Wimplicit-fallthrough)
+if(LK_WARNINGS_AS_ERRORS)
+  target_compile_options(lk_build_flags INTERFACE -Werror)
+endif()
+if(LK_DEVELOPMENT_BUILD)
+  target_compile_definitions(lk_build_flags INTERFACE LK_DEVELOPMENT_BUILD=1)
+else()
+  target_compile_definitions(lk_build_flags INTERFACE LK_DEVELOPMENT_BUILD=0)
+endif()
+if(LK_SANITIZE)
+  target_compile_options(lk_build_flags INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(lk_build_flags INTERFACE -fsanitize=address,undefined)
+endif()
+find_package(Threads REQUIRED)
+target_link_libraries(lk_build_flags INTERFACE Threads::Threads)

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Layering guard for src/.
+
+Fails when
+  * a file outside the platform-specific folders includes an operating-system
+    or toolkit header (only src/platform/ and a module's own posix/, win32/,
+    curl/ or gtk/ folder may);
+  * a file includes a header of another module that its module does not list
+    under DEPS in its lk_module()/lk_program() call;
+  * the module graph has a cycle.
+
+A file belongs to the module declared by the nearest CMakeLists.txt above it.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SRC = ROOT / "src"
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c", ".inc"}
+PLATFORM_FOLDERS = {"posix", "win32", "curl", "gtk"}
+OS_HEADER = re.compile(
+    r"^(windows\.h|winsock2?\.h|ws2tcpip\.h|shlobj\.h|wincred\.h|winhttp\.h|bcrypt\.h|"
+    r"unistd\.h|fcntl\.h|dirent\.h|pthread\.h|spawn\.h|poll\.h|dlfcn\.h|pwd\.h|signal\.h|"
+    r"sys/.*|gtk/.*|gdk/.*|webkit.*|glib.*|gio/.*|curl/.*|libsecret/.*|"
+    r"libayatana-appindicator/.*|openssl/.*)$",
+    re.IGNORECASE,
+)
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+DECLARATION = re.compile(r"\blk_(module|program)\s*\(([^)]*)\)", re.DOTALL)
+KEYWORDS = {"SOURCES", "DEPS", "LIBS"}
+
+
+def strip_comments(text):
+    return re.sub(r"#[^\n]*", "", text)
+
+
+def read_declarations():
+    """Returns {folder: (module name, set of dependency names)}."""
+    modules = {}
+    for cmake in SRC.rglob("CMakeLists.txt"):
+        text = strip_comments(cmake.read_text(encoding="utf-8"))
+        found = DECLARATION.findall(text)
+        if not found:
+            continue
+        if len(found) > 1:
+            sys.exit(f"{cmake.relative_to(ROOT)}: one lk_module or lk_program per folder")
+        kind, body = found[0]
+        words = body.split()
+        name = words[0] if kind == "module" else "bin:" + words[0]
+        deps, section = set(), None
+        for word in words[1:]:
+            if word in KEYWORDS:
+                section = word
+            elif section == "DEPS":
+                deps.add(word)
+        modules[cmake.parent] = (name, deps)
+    return modules
+
+
+def owner(path, modules):
+    for folder in [path.parent, *path.parent.parents]:
+        if folder in modules:
+            return modules[folder][0]
+        if folder == SRC:
+            return None
+    return None
+
+
+def in_platform_folder(path):
+    relative = path.relative_to(SRC).parts
+    return relative[0] == "platform" or any(part in PLATFORM_FOLDERS for part in relative[:-1])
+
+
+def find_cycle(graph):
+    state = {}
+
+    def visit(node, trail):
+        state[node] = "open"
+        for dep in sorted(graph.get(node, ())):
+            if state.get(dep) == "open":
+                return trail + [node, dep]
+            if dep not in state:
+                cycle = visit(dep, trail + [node])
+                if cycle:
+                    return cycle
+        state[node] = "done"
+        return None
+
+    for node in sorted(graph):
+        if node not in state:
+            cycle = visit(node, [])
+            if cycle:
+                return cycle[cycle.index(cycle[-1]):]
+    return None
+
+
+def main():
+    modules = read_declarations()
+    graph = {name: deps for name, deps in modules.values()}
+    known = set(graph)
+    problems = []
+    for name, deps in sorted(graph.items()):
+        for dep in sorted(deps - known):
+            problems.append(f"module {name} depends on unknown module {dep}")
+    for path in sorted(SRC.rglob("*")):
+        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+            continue
+        module = owner(path, modules)
+        where = path.relative_to(ROOT)
+        if module is None:
+            problems.append(f"{where}: not inside any module folder")
+            continue
+        for bracket, header in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+            if OS_HEADER.match(header) and not in_platform_folder(path):
+                problems.append(f"{where}: includes system header <{header}> outside a platform folder")
+                continue
+            if bracket != '"':
+                continue
+            target = SRC / header
+            if not target.exists():
+                continue
+            target_module = owner(target, modules)
+            if target_module and target_module != module and target_module not in graph[module]:
+                problems.append(f"{where}: includes {header} of module {target_module}, "
+                                f"which {module} does not list under DEPS")
+    cycle = find_cycle(graph)
+    if cycle:
+        problems.append("module graph has a cycle: " + " -> ".join(cycle))
+    for problem in problems:
+        print(problem)
+    if problems:
+        return 1
+    print(f"layering: {len(graph)} modules, no violations")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
