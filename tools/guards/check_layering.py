@@ -96,6 +96,10 @@ def find_cycle(graph):
 
 
 def main():
+    global ROOT, SRC
+    if len(sys.argv) == 3 and sys.argv[1] == "--root":
+        ROOT = pathlib.Path(sys.argv[2]).resolve()
+        SRC = ROOT / "src"
     modules = read_declarations()
     graph = {name: deps for name, deps in modules.values()}
     known = set(graph)

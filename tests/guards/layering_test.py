@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Runs the layering guard on small made-up trees: each must pass or fail as stated."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+GUARD = sys.argv[1]
+
+# name, {path: text}, expected exit code, a text the output must contain
+CASES = [
+    ("clean tree", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
+        "src/a/a.h": "#pragma once\n#include <string>\n",
+        "src/b/CMakeLists.txt": "lk_module(b SOURCES b.cpp DEPS a)",
+        "src/b/b.cpp": '#include "a/a.h"\n',
+    }, 0, "no violations"),
+    ("system header outside a platform folder", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
+        "src/a/a.cpp": "#include <unistd.h>\n",
+    }, 1, "includes system header <unistd.h>"),
+    ("toolkit header in a module's gtk folder is allowed", {
+        "src/shell/CMakeLists.txt": "lk_module(shell SOURCES gtk/host.cpp)",
+        "src/shell/gtk/host.cpp": "#include <gtk/gtk.h>\n#include <webkit2/webkit2.h>\n",
+    }, 0, "no violations"),
+    ("system header in platform is allowed", {
+        "src/platform/CMakeLists.txt": "lk_module(platform SOURCES x.cpp)",
+        "src/platform/x.cpp": "#include <sys/stat.h>\n#include <windows.h>\n",
+    }, 0, "no violations"),
+    ("undeclared module dependency", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
+        "src/a/a.h": "#pragma once\n",
+        "src/b/CMakeLists.txt": "lk_module(b SOURCES b.cpp)",
+        "src/b/b.cpp": '#include "a/a.h"\n',
+    }, 1, "which b does not list under DEPS"),
+    ("dependency cycle", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp DEPS b)",
+        "src/b/CMakeLists.txt": "lk_module(b SOURCES b.cpp DEPS a)",
+    }, 1, "cycle"),
+    ("nested module folder is its own module", {
+        "src/lib/CMakeLists.txt": "lk_module(lib SOURCES l.cpp)\nadd_subdirectory(app)",
+        "src/lib/l.h": "#pragma once\n",
+        "src/lib/app/CMakeLists.txt": "lk_module(app SOURCES a.cpp DEPS lib)",
+        "src/lib/app/a.cpp": '#include "lib/l.h"\n',
+        "src/lib/l.cpp": '#include "lib/app/a.h"\n',
+        "src/lib/app/a.h": "#pragma once\n",
+    }, 1, "includes lib/app/a.h of module app"),
+    ("commented-out dependency does not count", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
+        "src/a/a.h": "#pragma once\n",
+        "src/b/CMakeLists.txt": "lk_module(b SOURCES b.cpp\n  # DEPS a\n)",
+        "src/b/b.cpp": '#include "a/a.h"\n',
+    }, 1, "does not list under DEPS"),
+]
+
+
+def run_case(files):
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            target = pathlib.Path(root, path)
+            target.parent.mkdir(parents=True, exist_ok=True)
+            target.write_text(text, encoding="utf-8")
+        result = subprocess.run([sys.executable, GUARD, "--root", root], capture_output=True, text=True)
+        return result.returncode, result.stdout + result.stderr
+
+
+failed = 0
+for name, files, code, needle in CASES:
+    got_code, output = run_case(files)
+    if got_code != code or needle not in output:
+        failed += 1
+        print(f"FAIL {name}: exit {got_code}, output:\n{output}")
+print(f"{len(CASES) - failed} passed, {failed} failed")
+sys.exit(1 if failed else 0)
