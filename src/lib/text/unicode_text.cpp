@@ -1,0 +1,179 @@
+#include "lib/text/unicode_text.h"
+
+#include <locale>
+#include <optional>
+#include <stdexcept>
+
+namespace lk::text {
+namespace {
+
+struct Decoded {
+  char32_t code_point;
+  std::size_t length;  // bytes consumed; 0 when the bytes are not valid UTF-8
+};
+
+unsigned byte_at(std::string_view text, std::size_t index) {
+  return static_cast<unsigned char>(text[index]);
+}
+
+// Decodes one UTF-8 sequence starting at `index` (strict: no overlong forms,
+// no surrogates, nothing above U+10FFFF).
+Decoded decode_at(std::string_view text, std::size_t index) {
+  const unsigned lead = byte_at(text, index);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t minimum = 0;
+  char32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, minimum = 0x80, value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, minimum = 0x800, value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, minimum = 0x10000, value = lead & 0x07;
+  } else {
+    return {0, 0};
+  }
+  if (index + length > text.size()) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned next = byte_at(text, index + i);
+    if ((next & 0xC0) != 0x80) return {0, 0};
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {0, 0};
+  return {value, length};
+}
+
+void append_utf8(std::string& out, char32_t code_point) {
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else if (code_point < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
+// The UTF-8 character type facet of the C library, when the system has one.
+const std::ctype<wchar_t>* unicode_ctype() {
+  static const std::optional<std::locale> locale = []() -> std::optional<std::locale> {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+      try {
+        return std::locale(name);
+      } catch (const std::runtime_error&) {
+      }
+    }
+    return std::nullopt;
+  }();
+  return locale ? &std::use_facet<std::ctype<wchar_t>>(*locale) : nullptr;
+}
+
+template <typename Fold>
+std::string map_characters(std::string_view text, Fold fold) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t index = 0;
+  while (index < text.size()) {
+    const Decoded decoded = decode_at(text, index);
+    if (decoded.length == 0) {
+      out.push_back(text[index]);
+      ++index;
+      continue;
+    }
+    append_utf8(out, fold(decoded.code_point));
+    index += decoded.length;
+  }
+  return out;
+}
+
+char32_t ascii_lower_char(char32_t c) {
+  return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+char32_t ascii_upper_char(char32_t c) {
+  return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+}
+
+}  // namespace
+
+bool is_unicode_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string_view trim_unicode(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const Decoded decoded = decode_at(text, begin);
+    if (decoded.length == 0 || !is_unicode_white_space(decoded.code_point)) break;
+    begin += decoded.length;
+  }
+  std::size_t end = begin;
+  std::size_t index = begin;
+  while (index < text.size()) {
+    const Decoded decoded = decode_at(text, index);
+    const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
+    if (decoded.length == 0 || !is_unicode_white_space(decoded.code_point)) end = index + length;
+    index += length;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::string ascii_lower(std::string_view text) {
+  return map_characters(text, ascii_lower_char);
+}
+std::string ascii_upper(std::string_view text) {
+  return map_characters(text, ascii_upper_char);
+}
+
+std::string unicode_lower(std::string_view text) {
+  const std::ctype<wchar_t>* ctype = unicode_ctype();
+  return map_characters(text, [ctype](char32_t c) {
+    if (ctype == nullptr || c > 0x10FFFF) return ascii_lower_char(c);
+    return static_cast<char32_t>(ctype->tolower(static_cast<wchar_t>(c)));
+  });
+}
+
+std::string unicode_upper(std::string_view text) {
+  const std::ctype<wchar_t>* ctype = unicode_ctype();
+  return map_characters(text, [ctype](char32_t c) {
+    if (ctype == nullptr || c > 0x10FFFF) return ascii_upper_char(c);
+    return static_cast<char32_t>(ctype->toupper(static_cast<wchar_t>(c)));
+  });
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t index = 0;
+  while (index < bytes.size()) {
+    const Decoded decoded = decode_at(bytes, index);
+    if (decoded.length == 0) {
+      append_utf8(out, 0xFFFD);
+      ++index;
+    } else {
+      out.append(bytes.substr(index, decoded.length));
+      index += decoded.length;
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t index = 0;
+  while (index < bytes.size()) {
+    const Decoded decoded = decode_at(bytes, index);
+    if (decoded.length == 0) return false;
+    index += decoded.length;
+  }
+  return true;
+}
+
+}  // namespace lk::text
