@@ -1,0 +1,145 @@
+#include "archive/entry_name.h"
+
+#include <array>
+#include <cstdint>
+
+namespace lk::archive {
+namespace {
+
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
+
+char to_upper_ascii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (to_upper_ascii(a[i]) != to_upper_ascii(b[i])) return false;
+  }
+  return true;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto lead = static_cast<std::uint8_t>(text[i]);
+    std::size_t length = 0;
+    char32_t code_point = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, code_point = lead & 0x1Fu, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, code_point = lead & 0x0Fu, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, code_point = lead & 0x07u, smallest = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      auto next = static_cast<std::uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code_point = (code_point << 6) | (next & 0x3Fu);
+    }
+    if (code_point < smallest || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+bool holds_control_character(std::string_view text) {
+  for (char c : text) {
+    auto value = static_cast<std::uint8_t>(c);
+    if (value < 0x20 || value == 0x7F) return true;
+  }
+  return false;
+}
+
+// Windows opens a device for these base names whatever the extension, and
+// ignores spaces before the extension.
+bool names_device(std::string_view component) {
+  static constexpr std::array<std::string_view, 32> kDevices = {
+      "CON",  "PRN",  "AUX",  "NUL",  "CONIN$",    "CONOUT$",   "COM0",      "COM1",
+      "COM2", "COM3", "COM4", "COM5", "COM6",      "COM7",      "COM8",      "COM9",
+      "LPT0", "LPT1", "LPT2", "LPT3", "LPT4",      "LPT5",      "LPT6",      "LPT7",
+      "LPT8", "LPT9", "COM\u00B9", "COM\u00B2", "COM\u00B3", "LPT\u00B9", "LPT\u00B2", "LPT\u00B3",
+  };
+  std::string_view base = component.substr(0, component.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  for (std::string_view device : kDevices) {
+    if (equals_ignoring_ascii_case(base, device)) return true;
+  }
+  return false;
+}
+
+std::string printable(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : name) {
+    auto value = static_cast<std::uint8_t>(c);
+    if (value < 0x20 || value == 0x7F) {
+      out += "\\x";
+      out += kHex[value >> 4];
+      out += kHex[value & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+Error unsafe(std::string_view why, std::string_view name) {
+  return Error("unsafe entry name: " + std::string(why) + " (" + printable(name) + ")");
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> safe_entry_components(std::string_view name) {
+  if (name.empty()) return unsafe("empty", name);
+  if (holds_control_character(name)) return unsafe("holds a control character", name);
+  if (!is_valid_utf8(name)) return unsafe("not valid UTF-8", name);
+  if (is_separator(name.front())) return unsafe("absolute", name);
+  if (name.size() >= 2 && name[1] == ':') return unsafe("holds a drive letter", name);
+  if (name.find(':') != std::string_view::npos) return unsafe("holds \":\"", name);
+
+  std::vector<std::string> components;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !is_separator(name[end])) ++end;
+    std::string_view component = name.substr(start, end - start);
+    start = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") return unsafe("holds a \"..\" component", name);
+    if (component.back() == '.' || component.back() == ' ') {
+      return unsafe("a component ends with a dot or a space", name);
+    }
+    if (names_device(component)) return unsafe("names a device", name);
+    components.emplace_back(component);
+  }
+  if (components.empty()) return unsafe("names no file", name);
+  return components;
+}
+
+std::filesystem::path path_below(const std::filesystem::path& root, const std::vector<std::string>& components) {
+  std::filesystem::path path = root;
+  for (const std::string& component : components) {
+    path /= std::u8string(reinterpret_cast<const char8_t*>(component.data()), component.size());
+  }
+  return path;
+}
+
+bool names_folder(std::string_view name) {
+  return !name.empty() && is_separator(name.back());
+}
+
+}  // namespace lk::archive

@@ -1,0 +1,68 @@
+// Reads zip archives: the directory at open, then any entry's content on
+// demand, streamed chunk by chunk into the caller's sink.
+//
+//   Result<ZipReader> zip = ZipReader::open_file(path);
+//   if (!zip) return Error("failed to read the game archive", zip.error());
+//   for (std::size_t i = 0; i < zip->entry_count(); ++i) {
+//     Result<void> read = zip->read_entry(i, [&](std::span<const std::uint8_t> chunk) {
+//       if (cancel.load()) return Result<void>(Error("operation cancelled"));
+//       return output.write(chunk);
+//     });
+//   }
+//
+// A reader is immutable after open: any number of threads may read entries
+// at once (each read uses its own decoder and positioned reads).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "archive/byte_source.h"
+#include "archive/central_directory.h"
+#include "archive/zip_entry.h"
+#include "base/result.h"
+
+namespace lk::archive {
+
+// Receives each decompressed chunk in order; an error stops the read and is
+// returned from read_entry unchanged (this is how a caller cancels).
+using ChunkSink = std::function<Result<void>(std::span<const std::uint8_t> chunk)>;
+
+class ZipReader {
+ public:
+  static Result<ZipReader> open(std::shared_ptr<const ByteSource> source);
+  static Result<ZipReader> open_file(const std::filesystem::path& path);
+
+  std::size_t entry_count() const { return m_directory.entries.size(); }
+  const ZipEntry& entry(std::size_t index) const { return m_directory.entries[index]; }
+  const std::vector<ZipEntry>& entries() const { return m_directory.entries; }
+
+  // Opens the entry without reading its content: refuses encrypted entries
+  // and unknown methods and checks its local header.
+  Result<void> check_entry(std::size_t index) const;
+
+  // Streams the decompressed content into `sink`. Fails when the data is
+  // damaged, when the output would grow past the declared size (checked
+  // before the excess reaches the sink), when it ends short of it, and when
+  // the CRC-32 of the whole content differs (after the last chunk was sunk).
+  Result<void> read_entry(std::size_t index, const ChunkSink& sink) const;
+
+  // The whole content in memory; entries declaring more than `max_bytes` fail.
+  Result<std::vector<std::uint8_t>> read_entry_bytes(std::size_t index, std::uint64_t max_bytes) const;
+
+ private:
+  ZipReader(std::shared_ptr<const ByteSource> source, CentralDirectory directory);
+
+  // The offset of the entry's compressed data.
+  Result<std::uint64_t> locate_data(std::size_t index) const;
+
+  std::shared_ptr<const ByteSource> m_source;
+  CentralDirectory m_directory;
+};
+
+}  // namespace lk::archive
