@@ -1,0 +1,38 @@
+// The folders that the system names: the user's profile, roaming application
+// data, temp, the running program's own path and the current folder.
+//
+// On Linux: roaming application data is $XDG_DATA_HOME (default
+// ~/.local/share), the profile is $HOME, temp is $TMPDIR (default /tmp), and
+// folders that Windows names below the profile keep those names below $HOME
+// (LocalLow is ~/AppData/LocalLow).
+#pragma once
+
+#include <filesystem>
+
+#include "base/result.h"
+
+namespace lk::platform {
+
+enum class KnownFolder {
+  Profile,         // the user's home folder
+  RoamingAppData,  // per-user application data that roams with the profile
+  LocalAppData,    // per-user application data kept on this machine
+  LocalLow,        // low-integrity application data (where Unity keeps game data)
+};
+
+// The folder, which need not exist. Fails when the system gives none.
+Result<std::filesystem::path> known_folder(KnownFolder folder);
+
+// The temp folder; always gives one.
+std::filesystem::path temp_folder();
+
+// The full path of the running program's file.
+Result<std::filesystem::path> current_program_path();
+
+// The folder holding the running program's file.
+Result<std::filesystem::path> current_program_folder();
+
+// The current working folder.
+Result<std::filesystem::path> current_working_folder();
+
+}  // namespace lk::platform

@@ -1,0 +1,174 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <random>
+
+#include "platform/os_error.h"
+#include "platform/posix/unique_fd.h"
+
+namespace lk::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if LK_DEVELOPMENT_BUILD
+// -1 when no step is made to fail.
+std::atomic<int> g_failing_step{-1};
+#endif
+
+// An I/O error when the test hook makes `step` fail; success otherwise.
+Result<void> injected_failure(AtomicWriteStep step) {
+#if LK_DEVELOPMENT_BUILD
+  if (g_failing_step.load() == static_cast<int>(step)) return os_error(EIO);
+#else
+  (void)step;
+#endif
+  return ok();
+}
+
+Result<void> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_os_error();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return ok();
+}
+
+std::string random_suffix() {
+  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::string suffix;
+  for (int count = 0; count < 6; ++count)
+    suffix += kAlphabet[pick(generator)];
+  return suffix;
+}
+
+// A new file beside the target, created exclusively.
+Result<UniqueFd> create_temporary_beside(const fs::path& target, fs::path& temporary) {
+  const std::string base = "." + target.filename().string() + ".tmp-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = target.parent_path() / (base + random_suffix());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return UniqueFd(fd);
+    if (errno != EEXIST) return last_os_error();
+  }
+  return os_error(EEXIST);
+}
+
+// Keeps an existing target's permission bits on the file that replaces it.
+Result<void> copy_mode_of_target(const fs::path& target, int fd) {
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) != 0) return ok();
+  if (::fchmod(fd, existing.st_mode & 07777) != 0) return last_os_error();
+  return ok();
+}
+
+Result<void> write_and_flush(const fs::path& target, int fd, std::string_view bytes) {
+  if (auto injected = injected_failure(AtomicWriteStep::Write); !injected) return injected;
+  if (auto written = write_all(fd, bytes); !written) return written;
+  if (auto mode = copy_mode_of_target(target, fd); !mode) return mode;
+  if (auto injected = injected_failure(AtomicWriteStep::Flush); !injected) return injected;
+  if (::fsync(fd) != 0) return last_os_error();
+  return ok();
+}
+
+Result<void> rename_over(const fs::path& temporary, const fs::path& target) {
+  if (auto injected = injected_failure(AtomicWriteStep::Rename); !injected) return injected;
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return last_os_error();
+  return ok();
+}
+
+// Makes the rename itself durable; a failure here loses nothing already
+// visible, so it is not reported.
+void flush_folder(const fs::path& folder) {
+  const UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
+}
+
+}  // namespace
+
+#if LK_DEVELOPMENT_BUILD
+void fail_atomic_write_for_testing(std::optional<AtomicWriteStep> step) {
+  g_failing_step.store(step ? static_cast<int>(*step) : -1);
+}
+#endif
+
+Result<std::string> read_file(const fs::path& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return last_os_error();
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return last_os_error();
+    }
+    if (count == 0) break;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  return content;
+}
+
+Result<void> write_file_atomically(const fs::path& target, std::string_view bytes) {
+  if (auto injected = injected_failure(AtomicWriteStep::CreateTemporary); !injected) return injected;
+  fs::path temporary;
+  Result<UniqueFd> fd = create_temporary_beside(target, temporary);
+  if (!fd) return fd.error();
+  Result<void> written = write_and_flush(target, fd->get(), bytes);
+  fd->reset();
+  if (written) written = rename_over(temporary, target);
+  if (!written) {
+    ::unlink(temporary.c_str());
+    return written;
+  }
+  flush_folder(target.parent_path());
+  return ok();
+}
+
+Result<void> flush_file_to_disk(const fs::path& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return last_os_error();
+  if (::fsync(fd.get()) != 0) return last_os_error();
+  return ok();
+}
+
+bool path_exists(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+Result<EntryKind> entry_kind(const fs::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return EntryKind::Missing;
+    return last_os_error();
+  }
+  if (S_ISREG(status.st_mode)) return EntryKind::RegularFile;
+  if (S_ISDIR(status.st_mode)) return EntryKind::Directory;
+  if (S_ISLNK(status.st_mode)) return EntryKind::Symlink;
+  return EntryKind::Other;
+}
+
+bool is_regular_file_no_follow(const fs::path& path) {
+  const Result<EntryKind> kind = entry_kind(path);
+  return kind && *kind == EntryKind::RegularFile;
+}
+
+bool is_symbolic_link(const fs::path& path) {
+  const Result<EntryKind> kind = entry_kind(path);
+  return kind && *kind == EntryKind::Symlink;
+}
+
+}  // namespace lk::platform

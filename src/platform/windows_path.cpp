@@ -1,0 +1,84 @@
+#include "platform/windows_path.h"
+
+#include <array>
+
+#include "platform/utf8.h"
+
+namespace lk::platform {
+
+namespace {
+
+char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t index = 0; index < a.size(); ++index) {
+    if (ascii_upper(a[index]) != ascii_upper(b[index])) return false;
+  }
+  return true;
+}
+
+bool is_forbidden_character(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x20 || byte == 0x7F) return true;
+  return std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+}
+
+bool is_safe_component(std::string_view component) {
+  if (component.empty() || component == "." || component == "..") return false;
+  const char last = component.back();
+  if (last == '.' || last == ' ') return false;
+  for (const char c : component) {
+    if (is_forbidden_character(c)) return false;
+  }
+  return !is_windows_reserved_name(component);
+}
+
+}  // namespace
+
+bool is_windows_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool has_windows_drive_prefix(std::string_view path) {
+  return path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':';
+}
+
+bool is_windows_unc_path(std::string_view path) {
+  return path.size() >= 2 && is_windows_separator(path[0]) && is_windows_separator(path[1]);
+}
+
+bool is_windows_reserved_name(std::string_view component) {
+  std::string_view stem = component.substr(0, component.find('.'));
+  while (!stem.empty() && stem.back() == ' ')
+    stem.remove_suffix(1);
+  static constexpr std::array<std::string_view, 4> kPlainNames = {"CON", "PRN", "AUX", "NUL"};
+  for (const std::string_view name : kPlainNames) {
+    if (equals_ignoring_case(stem, name)) return true;
+  }
+  if (stem.size() != 4 || stem[3] < '1' || stem[3] > '9') return false;
+  return equals_ignoring_case(stem.substr(0, 3), "COM") || equals_ignoring_case(stem.substr(0, 3), "LPT");
+}
+
+bool is_safe_relative_path(std::string_view path) {
+  if (path.empty() || !is_valid_utf8(path)) return false;
+  if (is_windows_separator(path.front()) || has_windows_drive_prefix(path)) return false;
+  if (is_windows_separator(path.back())) path.remove_suffix(1);
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = start;
+    while (end < path.size() && !is_windows_separator(path[end]))
+      ++end;
+    if (!is_safe_component(path.substr(start, end - start))) return false;
+    if (end == path.size()) return true;
+    start = end + 1;
+  }
+}
+
+}  // namespace lk::platform
