@@ -49,6 +49,15 @@ Result<std::uint64_t> find_end_record(const ByteSource& source) {
   return Error("not a zip archive: no end of central directory record");
 }
 
+// Archives split over several disks (files) are refused.
+Result<DirectoryPlace> on_one_disk(std::uint64_t disk, std::uint64_t directory_disk,
+                                   std::uint64_t entries_here, const DirectoryPlace& place) {
+  if (disk != 0 || directory_disk != 0 || entries_here != place.entry_count) {
+    return Error("split zip archives are not supported");
+  }
+  return place;
+}
+
 Result<DirectoryPlace> read_zip64_place(const ByteSource& source, std::uint64_t end_record) {
   Result<std::vector<std::uint8_t>> locator_bytes =
       read_bytes(source, end_record - kZip64LocatorSize, kZip64LocatorSize);
@@ -77,10 +86,7 @@ Result<DirectoryPlace> read_zip64_place(const ByteSource& source, std::uint64_t 
   place.size = record.u64();
   place.offset = record.u64();
   place.end = record_offset;
-  if (disk != 0 || directory_disk != 0 || entries_here != place.entry_count) {
-    return Error("split zip archives are not supported");
-  }
-  return place;
+  return on_one_disk(disk, directory_disk, entries_here, place);
 }
 
 Result<DirectoryPlace> read_place(const ByteSource& source) {
@@ -105,10 +111,7 @@ Result<DirectoryPlace> read_place(const ByteSource& source) {
       return read_zip64_place(source, *end_record);
     }
   }
-  if (disk != 0 || directory_disk != 0 || entries_here != place.entry_count) {
-    return Error("split zip archives are not supported");
-  }
-  return place;
+  return on_one_disk(disk, directory_disk, entries_here, place);
 }
 
 // The zip64 extra field holds, in this order, exactly those of the four
@@ -161,9 +164,9 @@ Result<ZipEntry> read_entry_header(FieldReader& fields) {
   if (fields.overrun()) return Error("damaged zip archive: central directory entry runs past its end");
   if (start_disk != 0 && start_disk != 0xFFFF) return Error("split zip archives are not supported");
 
-  Result<void> wide = apply_zip64_extra(extra, entry, entry.uncompressed_size == 0xFFFFFFFFu,
-                                        entry.compressed_size == 0xFFFFFFFFu,
-                                        entry.local_header_offset == 0xFFFFFFFFu);
+  Result<void> wide =
+      apply_zip64_extra(extra, entry, entry.uncompressed_size == 0xFFFFFFFFu,
+                        entry.compressed_size == 0xFFFFFFFFu, entry.local_header_offset == 0xFFFFFFFFu);
   if (!wide) return std::move(wide).error();
   entry.name = (entry.flags & kFlagUtf8Name) != 0 ? entry.raw_name : cp437_to_utf8(entry.raw_name);
   return entry;
@@ -181,8 +184,7 @@ Result<std::vector<std::uint64_t>> data_limits(const std::vector<ZipEntry>& entr
   std::vector<std::uint64_t> limits(entries.size());
   for (std::size_t k = 0; k < order.size(); ++k) {
     const ZipEntry& entry = entries[order[k]];
-    std::uint64_t limit =
-        k + 1 < order.size() ? entries[order[k + 1]].local_header_offset : directory_offset;
+    std::uint64_t limit = k + 1 < order.size() ? entries[order[k + 1]].local_header_offset : directory_offset;
     std::uint64_t header = kLocalHeaderSize + entry.raw_name.size();
     if (entry.local_header_offset > limit || limit - entry.local_header_offset < header ||
         limit - entry.local_header_offset - header < entry.compressed_size) {

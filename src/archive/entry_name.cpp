@@ -68,13 +68,14 @@ bool holds_control_character(std::string_view text) {
 // ignores spaces before the extension.
 bool names_device(std::string_view component) {
   static constexpr std::array<std::string_view, 32> kDevices = {
-      "CON",  "PRN",  "AUX",  "NUL",  "CONIN$",    "CONOUT$",   "COM0",      "COM1",
-      "COM2", "COM3", "COM4", "COM5", "COM6",      "COM7",      "COM8",      "COM9",
-      "LPT0", "LPT1", "LPT2", "LPT3", "LPT4",      "LPT5",      "LPT6",      "LPT7",
+      "CON",  "PRN",  "AUX",       "NUL",       "CONIN$",    "CONOUT$",   "COM0",      "COM1",
+      "COM2", "COM3", "COM4",      "COM5",      "COM6",      "COM7",      "COM8",      "COM9",
+      "LPT0", "LPT1", "LPT2",      "LPT3",      "LPT4",      "LPT5",      "LPT6",      "LPT7",
       "LPT8", "LPT9", "COM\u00B9", "COM\u00B2", "COM\u00B3", "LPT\u00B9", "LPT\u00B2", "LPT\u00B3",
   };
   std::string_view base = component.substr(0, component.find('.'));
-  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  while (!base.empty() && base.back() == ' ')
+    base.remove_suffix(1);
   for (std::string_view device : kDevices) {
     if (equals_ignoring_ascii_case(base, device)) return true;
   }
@@ -115,7 +116,8 @@ Result<std::vector<std::string>> safe_entry_components(std::string_view name) {
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = start;
-    while (end < name.size() && !is_separator(name[end])) ++end;
+    while (end < name.size() && !is_separator(name[end]))
+      ++end;
     std::string_view component = name.substr(start, end - start);
     start = end + 1;
     if (component.empty() || component == ".") continue;
@@ -130,7 +132,8 @@ Result<std::vector<std::string>> safe_entry_components(std::string_view name) {
   return components;
 }
 
-std::filesystem::path path_below(const std::filesystem::path& root, const std::vector<std::string>& components) {
+std::filesystem::path path_below(const std::filesystem::path& root,
+                                 const std::vector<std::string>& components) {
   std::filesystem::path path = root;
   for (const std::string& component : components) {
     path /= std::u8string(reinterpret_cast<const char8_t*>(component.data()), component.size());

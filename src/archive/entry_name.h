@@ -24,7 +24,8 @@ namespace lk::archive {
 Result<std::vector<std::string>> safe_entry_components(std::string_view name);
 
 // The components joined below `root`.
-std::filesystem::path path_below(const std::filesystem::path& root, const std::vector<std::string>& components);
+std::filesystem::path path_below(const std::filesystem::path& root,
+                                 const std::vector<std::string>& components);
 
 // True when the name ends with a separator ("/" or "\"): the entry is a folder.
 bool names_folder(std::string_view name);

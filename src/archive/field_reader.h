@@ -41,7 +41,8 @@ class FieldReader {
   std::uint64_t little_endian(std::size_t width) {
     std::span<const std::uint8_t> part = take(width);
     std::uint64_t value = 0;
-    for (std::size_t i = part.size(); i > 0; --i) value = (value << 8) | part[i - 1];
+    for (std::size_t i = part.size(); i > 0; --i)
+      value = (value << 8) | part[i - 1];
     return value;
   }
 

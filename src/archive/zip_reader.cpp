@@ -117,7 +117,8 @@ Result<void> ZipReader::read_entry(std::size_t index, const ChunkSink& sink) con
   return ok();
 }
 
-Result<std::vector<std::uint8_t>> ZipReader::read_entry_bytes(std::size_t index, std::uint64_t max_bytes) const {
+Result<std::vector<std::uint8_t>> ZipReader::read_entry_bytes(std::size_t index,
+                                                              std::uint64_t max_bytes) const {
   const ZipEntry& entry = m_directory.entries[index];
   if (entry.uncompressed_size > max_bytes) return entry_error("entry too large to read into memory", entry);
   std::vector<std::uint8_t> bytes;

@@ -32,7 +32,8 @@ std::string describe(char c) {
 
 }  // namespace
 
-std::string base64_encode(std::span<const std::uint8_t> bytes, Base64Alphabet alphabet, Base64Padding padding) {
+std::string base64_encode(std::span<const std::uint8_t> bytes, Base64Alphabet alphabet,
+                          Base64Padding padding) {
   std::string_view chars = characters(alphabet);
   std::string text;
   text.reserve((bytes.size() + 2) / 3 * 4);
@@ -67,7 +68,8 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text, Base64Alp
   if (padding == Base64Padding::required) {
     if (text.size() % 4 != 0) return Error("invalid base64: length is not a multiple of 4");
     std::size_t pad = 0;
-    while (pad < 2 && pad < body.size() && body[body.size() - 1 - pad] == '=') ++pad;
+    while (pad < 2 && pad < body.size() && body[body.size() - 1 - pad] == '=')
+      ++pad;
     body.remove_suffix(pad);
   }
   if (body.size() % 4 == 1) return Error("invalid base64: length leaves one character over");

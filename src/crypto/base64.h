@@ -20,7 +20,8 @@ namespace lk::crypto {
 enum class Base64Alphabet { standard, url_safe };
 enum class Base64Padding { required, none };
 
-std::string base64_encode(std::span<const std::uint8_t> bytes, Base64Alphabet alphabet, Base64Padding padding);
+std::string base64_encode(std::span<const std::uint8_t> bytes, Base64Alphabet alphabet,
+                          Base64Padding padding);
 std::string base64_encode(std::string_view bytes, Base64Alphabet alphabet, Base64Padding padding);
 
 // Fails with a description of the first fault ("invalid character '+' at 4").

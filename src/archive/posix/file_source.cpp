@@ -30,8 +30,8 @@ class FileSource final : public ByteSource {
     if (offset > m_size || out.size() > m_size - offset) return Error("read past the end of the archive");
     std::size_t done = 0;
     while (done < out.size()) {
-      ssize_t got = ::pread(m_descriptor, out.data() + done, out.size() - done,
-                            static_cast<off_t>(offset + done));
+      ssize_t got =
+          ::pread(m_descriptor, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
       if (got < 0) {
         if (errno == EINTR) continue;
         return Error("failed to read the archive", last_os_error());
