@@ -1,0 +1,33 @@
+// A new file written once from start to end: the extraction's temp files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+#include "base/result.h"
+
+namespace lk::archive {
+
+class OutputFile {
+ public:
+  // Creates `path`, failing when anything exists there already, a link
+  // included, so nothing is ever written through a link.
+  static Result<OutputFile> create_new(const std::filesystem::path& path);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // closes without reporting; call close() to see errors
+
+  Result<void> write(std::span<const std::uint8_t> bytes);
+  Result<void> close();
+
+ private:
+  explicit OutputFile(int descriptor) : m_descriptor(descriptor) {}
+  int m_descriptor = -1;
+};
+
+}  // namespace lk::archive

@@ -1,0 +1,59 @@
+#include "archive/output_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace lk::archive {
+namespace {
+
+Error last_os_error() {
+  int code = errno;
+  return Error::from_os(std::strerror(code), code);
+}
+
+}  // namespace
+
+Result<OutputFile> OutputFile::create_new(const std::filesystem::path& path) {
+  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (descriptor < 0) return Error("failed to create " + path.string(), last_os_error());
+  return OutputFile(descriptor);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    if (m_descriptor >= 0) ::close(m_descriptor);
+    m_descriptor = std::exchange(other.m_descriptor, -1);
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  if (m_descriptor >= 0) ::close(m_descriptor);
+}
+
+Result<void> OutputFile::write(std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = ::write(m_descriptor, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return Error("failed to write a file", last_os_error());
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return ok();
+}
+
+Result<void> OutputFile::close() {
+  int descriptor = std::exchange(m_descriptor, -1);
+  if (::close(descriptor) != 0) return Error("failed to write a file", last_os_error());
+  return ok();
+}
+
+}  // namespace lk::archive

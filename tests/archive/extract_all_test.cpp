@@ -1,0 +1,221 @@
+#include "archive/extract_all.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sample_data.h"
+#include "temp_folder.h"
+#include "zip_writer.h"
+
+namespace lk::archive {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ZipWriterEntry;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// Every path below `root` (folders with a trailing "/") mapped to its content.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> found;
+  for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
+    std::string relative = fs::relative(item.path(), root).generic_string();
+    if (item.is_symlink()) {
+      found[relative] = "-> " + fs::read_symlink(item.path()).string();
+    } else if (item.is_directory()) {
+      found[relative + "/"] = "";
+    } else {
+      found[relative] = read_file(item.path());
+    }
+  }
+  return found;
+}
+
+struct Outcome {
+  Result<void> result;
+  std::vector<std::pair<std::string, EntryOutcome>> steps;
+};
+
+Outcome extract(const test::TempFolder& folder, const std::vector<ZipWriterEntry>& entries,
+                ExtractOptions options) {
+  test::write_zip(folder / "in.zip", entries);
+  Result<ZipReader> zip = ZipReader::open_file(folder / "in.zip");
+  if (!zip) return {std::move(zip).error(), {}};
+  Outcome run{ok(), {}};
+  options.on_step = [&](const ExtractStep& step) { run.steps.emplace_back(step.entry.name, step.outcome); };
+  run.result = extract_all(*zip, folder / "out", options);
+  return run;
+}
+
+TEST(ExtractAll, WritesTheTreeAndReportsEveryEntryInArchiveOrder) {
+  std::vector<ZipWriterEntry> entries = {
+      {.name = "Game/", .content = ""},
+      {.name = "Game/Game.exe", .content = test::noise(300'000), .method = CompressionMethod::stored},
+      {.name = "Game/Data/level1", .content = test::text_like(500'000), .method = CompressionMethod::zstd},
+      {.name = "Game\\Win\\style.txt", .content = "backslashes", .method = CompressionMethod::bzip2},
+      {.name = "Game/empty", .content = ""},
+      {.name = "Game/Data/level1", .content = "the later entry wins"},
+  };
+  const std::map<std::string, std::string> expected = {
+      {"Game/", ""},
+      {"Game/Data/", ""},
+      {"Game/Data/level1", "the later entry wins"},
+      {"Game/Game.exe", entries[1].content},
+      {"Game/Win/", ""},
+      {"Game/Win/style.txt", "backslashes"},
+      {"Game/empty", ""},
+  };
+  for (std::size_t threads : {1u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    test::TempFolder folder;
+    Outcome run = extract(folder, entries, {.threads = threads});
+    ASSERT_TRUE(run.result) << run.result.error().chain();
+    EXPECT_TRUE(tree(folder / "out") == expected);
+    ASSERT_EQ(run.steps.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(run.steps[i].first, entries[i].name);
+      EXPECT_EQ(run.steps[i].second, i == 0 ? EntryOutcome::folder_made : EntryOutcome::file_written);
+    }
+  }
+}
+
+const std::vector<ZipWriterEntry> kHostile = {
+    {.name = "ok.txt", .content = "fine"},
+    {.name = "../outside.txt", .content = "x"},
+    {.name = "C:/drive.txt", .content = "x"},
+    {.name = "/absolute.txt", .content = "x"},
+    {.name = "sub\\..\\..\\back.txt", .content = "x"},
+    {.name = "NUL.txt", .content = "x"},
+    {.name = "link", .content = "..", .unix_mode = 0120777},
+    {.name = "last.txt", .content = "fine too"},
+};
+
+TEST(ExtractAll, UnsafeEntriesAreSkippedWithoutATrace) {
+  test::TempFolder folder;
+  Outcome run = extract(folder, kHostile, {.unsafe_entries = UnsafeEntries::skip});
+  ASSERT_TRUE(run.result) << run.result.error().chain();
+  std::map<std::string, std::string> expected = {{"ok.txt", "fine"}, {"last.txt", "fine too"}};
+  EXPECT_TRUE(tree(folder / "out") == expected);
+  std::map<std::string, std::string> everything = {{"in.zip", read_file(folder / "in.zip")}, {"out/", ""}};
+  for (const auto& [name, content] : expected)
+    everything["out/" + name] = content;
+  EXPECT_TRUE(tree(folder.path()) == everything) << "something was written outside the target";
+  ASSERT_EQ(run.steps.size(), kHostile.size());
+  for (std::size_t i = 1; i + 1 < kHostile.size(); ++i)
+    EXPECT_EQ(run.steps[i].second, EntryOutcome::skipped);
+}
+
+TEST(ExtractAll, UnsafeEntriesFailTheRunBeforeAnythingIsWritten) {
+  for (std::size_t bad = 1; bad + 1 < kHostile.size(); ++bad) {
+    SCOPED_TRACE(kHostile[bad].name);
+    test::TempFolder folder;
+    Outcome run = extract(folder, {kHostile[0], kHostile[bad]}, {.unsafe_entries = UnsafeEntries::fail});
+    ASSERT_FALSE(run.result);
+    const std::string& message = run.result.error().message();
+    EXPECT_TRUE(message.starts_with("unsafe entry name: ") ||
+                message.starts_with("link entries are not extracted"))
+        << message;
+    EXPECT_FALSE(fs::exists(folder / "out"));
+  }
+}
+
+TEST(ExtractAll, NeverWritesThroughALinkAlreadyInTheFolder) {
+  test::TempFolder folder;
+  fs::create_directories(folder / "out");
+  fs::create_directories(folder / "elsewhere");
+  write_file(folder / "elsewhere/victim.txt", "untouched");
+  fs::create_directory_symlink(folder / "elsewhere", folder / "out/linked-folder");
+  fs::create_symlink(folder / "elsewhere/victim.txt", folder / "out/linked-file");
+
+  Outcome into_folder = extract(folder, {{.name = "linked-folder/new.txt", .content = "x"}}, {});
+  ASSERT_FALSE(into_folder.result);
+  EXPECT_TRUE(into_folder.result.error().message().starts_with("refusing to extract through the link"))
+      << into_folder.result.error().message();
+
+  Outcome onto_file = extract(folder, {{.name = "linked-file", .content = "replaced"}}, {});
+  ASSERT_TRUE(onto_file.result) << onto_file.result.error().chain();
+  EXPECT_FALSE(fs::is_symlink(folder / "out/linked-file"));
+  EXPECT_EQ(read_file(folder / "out/linked-file"), "replaced");
+
+  std::map<std::string, std::string> outside = {{"victim.txt", "untouched"}};
+  EXPECT_TRUE(tree(folder / "elsewhere") == outside);
+}
+
+// A failing entry leaves its destination as it was and no temp file behind;
+// the entries before it stay written.
+TEST(ExtractAll, AFailingEntryLeavesNothingHalfWritten) {
+  struct Case {
+    const char* label;
+    ZipWriterEntry entry;
+    const char* error;
+  };
+  const std::string content = test::text_like(400'000);
+  const Case cases[] = {
+      {"bad crc", {.name = "data.bin", .content = content, .crc32 = 7u}, "CRC-32 mismatch"},
+      {"overrun",
+       {.name = "data.bin", .content = content, .declared_size = 1000u},
+       "larger than its declared size"},
+      {"short",
+       {.name = "data.bin", .content = content, .declared_size = 500'000u},
+       "shorter than its declared size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::TempFolder folder;
+    fs::create_directories(folder / "out");
+    write_file(folder / "out/data.bin", "previous version");
+    Outcome run = extract(folder, {{.name = "first.txt", .content = "first"}, c.entry}, {.threads = 2});
+    ASSERT_FALSE(run.result);
+    EXPECT_NE(run.result.error().message().find(c.error), std::string::npos) << run.result.error().message();
+    std::map<std::string, std::string> expected = {{"first.txt", "first"}, {"data.bin", "previous version"}};
+    EXPECT_TRUE(tree(folder / "out") == expected);
+  }
+}
+
+TEST(ExtractAll, AnEncryptedEntryAnywhereFailsBeforeAnythingIsWritten) {
+  test::TempFolder folder;
+  Outcome run = extract(
+      folder, {{.name = "a.txt", .content = "a"}, {.name = "b.txt", .content = "b", .encrypted_flag = true}},
+      {});
+  ASSERT_FALSE(run.result);
+  EXPECT_EQ(run.result.error().message(), "encrypted entries are not supported in zip entry \"b.txt\"");
+  EXPECT_FALSE(fs::exists(folder / "out"));
+  EXPECT_TRUE(run.steps.empty());
+}
+
+TEST(ExtractAll, CancelStopsAfterTheCommittedEntriesAndCleansUp) {
+  test::TempFolder folder;
+  std::vector<ZipWriterEntry> entries;
+  for (int i = 0; i < 20; ++i)
+    entries.push_back({.name = "f" + std::to_string(i), .content = test::noise(50'000)});
+  test::write_zip(folder / "in.zip", entries);
+  Result<ZipReader> zip = ZipReader::open_file(folder / "in.zip");
+  ASSERT_TRUE(zip);
+  std::atomic<bool> cancel = false;
+  std::size_t steps = 0;
+  ExtractOptions options{.threads = 4, .cancel = &cancel, .on_step = [&](const ExtractStep&) {
+                           if (++steps == 3) cancel = true;
+                         }};
+  Result<void> result = extract_all(*zip, folder / "out", options);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), Error(kCancelledMessage));
+  EXPECT_EQ(steps, 3u);
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 3; ++i)
+    expected["f" + std::to_string(i)] = entries[static_cast<std::size_t>(i)].content;
+  EXPECT_TRUE(tree(folder / "out") == expected);
+}
+
+}  // namespace
+}  // namespace lk::archive
