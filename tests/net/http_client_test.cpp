@@ -3,28 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "net/client_helpers.h"
 #include "support/http_server.h"
 
 namespace lk::net {
 namespace {
 
 using namespace std::chrono_literals;
-
-// 100 distinct-looking bytes, so a wrong slice shows in the comparison.
-std::string sample_body() {
-  std::string body;
-  for (int i = 0; i < 100; ++i)
-    body += static_cast<char>('a' + i % 26);
-  return body;
-}
-
-std::shared_ptr<HttpClient> make_client(const ClientSettings& settings = {}) {
-  auto client = make_http_client(settings);
-  EXPECT_TRUE(client) << client.error().chain();
-  return *client;
-}
 
 struct AnswerCase {
   const char* name;
@@ -36,6 +24,11 @@ struct AnswerCase {
   std::optional<std::string> content_length;
   std::optional<std::string> content_range;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const AnswerCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class HttpClientAnswers : public testing::TestWithParam<AnswerCase> {};
 
@@ -130,6 +123,69 @@ INSTANTIATE_TEST_SUITE_P(
                    "+100",
                    std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace lk::net
+
+namespace lk::net {
+namespace {
+
+TEST(HttpClient, FollowsRedirectsAndReportsTheFinalAddress) {
+  test::HttpServer origin;
+  test::HttpServer target;
+  target.serve("/new", {.body = "moved here"});
+  origin.serve("/old", {.redirect_to = "/hop", .redirect_status = 301});
+  origin.serve("/hop", {.redirect_to = target.url("/new"), .redirect_status = 307});
+  const auto response = make_client()->fetch({.url = origin.url("/old")});
+  ASSERT_TRUE(response) << response.error().chain();
+  EXPECT_EQ(response->head.status, 200);
+  EXPECT_EQ(response->body, "moved here");
+  EXPECT_EQ(response->head.final_url, target.url("/new"));
+  EXPECT_EQ(target.requests_for("/new").size(), 1U);
+}
+
+TEST(HttpClient, SendsTheUserAgentOnlyWhenOneIsSet) {
+  test::HttpServer server;
+  server.serve("/file", {.body = "x"});
+  ASSERT_TRUE(make_client({.user_agent = "LKLauncher/1.0"})->fetch({.url = server.url("/file")}));
+  ASSERT_TRUE(make_client()->fetch({.url = server.url("/file")}));
+  const auto received = server.requests_for("/file");
+  ASSERT_EQ(received.size(), 2U);
+  EXPECT_EQ(received[0].header("User-Agent"), "LKLauncher/1.0");
+  EXPECT_EQ(received[1].header("User-Agent"), std::nullopt);
+}
+
+TEST(HttpClient, ServesRequestsFromManyThreadsAtOnce) {
+  constexpr std::size_t kThreads = 8;
+  test::HttpServer server;
+  const auto path = [](std::size_t i) { return "/file" + std::to_string(i); };
+  for (std::size_t i = 0; i < kThreads; ++i)
+    server.serve(path(i), {.body = sample_body(1000 + i)});
+  const auto client = make_client();
+  std::vector<std::string> bodies(kThreads);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 5; ++round) {
+        auto response = client->fetch({.url = server.url(path(i))});
+        bodies[i] = response ? response->body : response.error().chain();
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  for (std::size_t i = 0; i < kThreads; ++i)
+    EXPECT_EQ(bodies[i], sample_body(1000 + i));
+  EXPECT_EQ(server.requests().size(), kThreads * 5);
+}
+
+TEST(HttpClient, StatusErrorNamesStatusAndAddress) {
+  test::HttpServer server;
+  server.serve("/file", {.status = 404});
+  const auto response = make_client()->fetch({.url = server.url("/file")});
+  ASSERT_TRUE(response);
+  EXPECT_EQ(status_error(response->head).message(), "HTTP status 404 Not Found for " + server.url("/file"));
+}
 
 }  // namespace
 }  // namespace lk::net

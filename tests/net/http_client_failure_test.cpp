@@ -1,0 +1,212 @@
+// How the client fails: transport errors, limits and each time-out.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "net/client_helpers.h"
+#include "net/http_client.h"
+#include "support/http_server.h"
+
+namespace lk::net {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct FailureCase {
+  const char* name;
+  test::Route route;
+  ClientSettings settings;
+  std::string message;
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class HttpClientFailures : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(HttpClientFailures, FailWithAClearMessageAndTheTransportTextAsCause) {
+  const auto& row = GetParam();
+  test::HttpServer server;
+  server.serve("/file", row.route);
+  const auto response = make_client(row.settings)->fetch({.url = server.url("/file")});
+  ASSERT_FALSE(response) << "status " << response->head.status;
+  EXPECT_EQ(response.error().message(), row.message);
+  ASSERT_NE(response.error().cause(), nullptr);
+  EXPECT_FALSE(response.error().cause()->message().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HttpClientFailures,
+    testing::Values(
+        FailureCase{"truncated_body",
+                    {.body = sample_body(), .truncate_after = 30},
+                    {},
+                    "connection closed before the whole body arrived"},
+        FailureCase{"hang_up", {.hang_up = true}, {}, "server closed the connection without answering"},
+        FailureCase{"body_over_cap",
+                    {.body = sample_body()},
+                    {.max_body_bytes = 99},
+                    "response body too large: more than 99 bytes"},
+        FailureCase{"redirect_loop", {.redirect_to = "/file"}, {.max_redirects = 3}, "too many redirects"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(HttpClient, BodyExactlyAtTheCapIsAccepted) {
+  test::HttpServer server;
+  server.serve("/file", {.body = sample_body()});
+  const auto response = make_client({.max_body_bytes = 100})->fetch({.url = server.url("/file")});
+  ASSERT_TRUE(response) << response.error().chain();
+  EXPECT_EQ(response->body, sample_body());
+}
+
+TEST(HttpClient, RefusesAddressesThatAreNotAbsoluteHttp) {
+  const auto client = make_client();
+  for (const char* url :
+       {"", "not a url", "ftp://127.0.0.1/x", "http:///x", "/relative", "http://127.0.0.1:99999/"}) {
+    const auto response = client->fetch({.url = url});
+    ASSERT_FALSE(response) << url;
+    EXPECT_TRUE(response.error().message().starts_with("invalid URL"))
+        << url << ": " << response.error().message();
+  }
+}
+
+sockaddr_in loopback_address(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
+// A loopback socket bound to a fresh ephemeral port; its port, and its fd
+// for whoever goes on using it.
+std::pair<int, std::uint16_t> bind_ephemeral(int type) {
+  const int fd = socket(AF_INET, type, 0);
+  sockaddr_in address = loopback_address(0);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return {fd, ntohs(address.sin_port)};
+}
+
+TEST(HttpClient, ReportsARefusedConnection) {
+  const auto [fd, port] = bind_ephemeral(SOCK_STREAM);
+  close(fd);  // nothing listens there now
+  const auto response = make_client()->fetch({.url = "http://127.0.0.1:" + std::to_string(port) + "/x"});
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message(), "connection refused");
+}
+
+struct TimeoutCase {
+  const char* name;
+  test::Route route;
+  ClientSettings settings;
+  std::optional<std::chrono::milliseconds> request_deadline;
+  std::string message;
+};
+
+void PrintTo(const TimeoutCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class HttpClientTimeouts : public testing::TestWithParam<TimeoutCase> {};
+
+// Each limit is set to 2 s; it must fire about then (checked about once a
+// second), not at the server's 30 s stall and not at once.
+TEST_P(HttpClientTimeouts, FireNearTheirSetting) {
+  const auto& row = GetParam();
+  test::HttpServer server;
+  server.serve("/file", row.route);
+  const auto client = make_client(row.settings);
+  const auto start = std::chrono::steady_clock::now();
+  const auto response = client->fetch({.url = server.url("/file"), .overall_timeout = row.request_deadline});
+  const double elapsed = seconds_since(start);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message(), row.message);
+  EXPECT_GE(elapsed, 1.5);
+  EXPECT_LE(elapsed, 4.0);
+}
+
+// 20 000 bytes at 2 000 bytes a second: ten seconds of steady data.
+const test::Route kSlowBody{.body = sample_body(20000), .bytes_per_second = 2000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HttpClientTimeouts,
+    testing::Values(
+        TimeoutCase{"idle_before_the_answer",
+                    {.body = sample_body(), .delay = 30s},
+                    {.idle_timeout = 2s},
+                    std::nullopt,
+                    "read timed out: no data for 2 s"},
+        TimeoutCase{"idle_inside_the_body",
+                    {.body = sample_body(), .stall_after = 10, .stall_for = 30s},
+                    {.idle_timeout = 2s},
+                    std::nullopt,
+                    "read timed out: no data for 2 s"},
+        TimeoutCase{
+            "client_deadline", kSlowBody, {.overall_timeout = 2s}, std::nullopt, "operation timed out"},
+        TimeoutCase{"request_deadline", kSlowBody, {}, 2s, "operation timed out"},
+        TimeoutCase{"request_deadline_overrides_client",
+                    kSlowBody,
+                    {.overall_timeout = 30s},
+                    2s,
+                    "operation timed out"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Without an overall deadline a slow but steady body completes: only the
+// idle limit watches it, and every piece restarts that.
+TEST(HttpClient, SteadySlowBodyOutlastsTheIdleLimit) {
+  test::HttpServer server;
+  server.serve("/file", {.body = sample_body(3000), .bytes_per_second = 1500});
+  const auto response = make_client({.idle_timeout = 1s})->fetch({.url = server.url("/file")});
+  ASSERT_TRUE(response) << response.error().chain();
+  EXPECT_EQ(response->body, sample_body(3000));
+}
+
+// A listening socket whose accept queue is full and never drained: the
+// kernel drops further connection attempts, so connecting hangs.
+class FullBacklogListener {
+ public:
+  FullBacklogListener() {
+    std::tie(m_listen_fd, m_port) = bind_ephemeral(SOCK_STREAM);
+    listen(m_listen_fd, 0);
+    const sockaddr_in address = loopback_address(m_port);
+    for (int i = 0; i < 4; ++i) {
+      const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+      m_fillers.push_back(filler);
+    }
+  }
+  ~FullBacklogListener() {
+    for (int fd : m_fillers)
+      close(fd);
+    close(m_listen_fd);
+  }
+  std::uint16_t port() const { return m_port; }
+
+ private:
+  int m_listen_fd = -1;
+  std::uint16_t m_port = 0;
+  std::vector<int> m_fillers;
+};
+
+TEST(HttpClient, ConnectTimeoutFiresNearItsSetting) {
+  FullBacklogListener listener;
+  const auto client = make_client({.connect_timeout = 2s, .idle_timeout = 30s});
+  const auto start = std::chrono::steady_clock::now();
+  const auto response = client->fetch({.url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/x"});
+  const double elapsed = seconds_since(start);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message(), "connect timed out");
+  EXPECT_GE(elapsed, 1.5);
+  EXPECT_LE(elapsed, 4.0);
+}
+
+}  // namespace
+}  // namespace lk::net

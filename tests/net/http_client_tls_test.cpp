@@ -1,0 +1,67 @@
+// TLS: the peer is always verified, and a redirect never leaves https.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/client_helpers.h"
+#include "net/http_client.h"
+#include "support/http_server.h"
+#include "support/temp_dir.h"
+#include "support/test_certificate.h"
+
+namespace lk::net {
+namespace {
+
+class HttpClientTls : public testing::Test {
+ protected:
+  test::TempDir m_folder;
+  test::TestCertificate m_certificate = test::make_test_certificate();
+  test::HttpServer m_server{m_certificate};
+  std::filesystem::path m_trusted = test::write_certificate_file(m_certificate, m_folder.path());
+};
+
+TEST_F(HttpClientTls, TrustsTheServerWhoseCertificateItWasGiven) {
+  m_server.serve("/file", {.body = "secret"});
+  const auto response =
+      make_client({.ca_file_for_testing = m_trusted})->fetch({.url = m_server.url("/file")});
+  ASSERT_TRUE(response) << response.error().chain();
+  EXPECT_EQ(response->body, "secret");
+}
+
+TEST_F(HttpClientTls, RefusesAnUnknownCertificate) {
+  m_server.serve("/file", {.body = "secret"});
+  const auto other =
+      test::write_certificate_file(test::make_test_certificate(), m_folder.path(), "other.pem");
+  for (const auto& settings : {ClientSettings{}, ClientSettings{.ca_file_for_testing = other}}) {
+    const auto response = make_client(settings)->fetch({.url = m_server.url("/file")});
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error().message(), "certificate verification failed") << response.error().chain();
+  }
+  EXPECT_TRUE(m_server.requests().empty());
+}
+
+TEST_F(HttpClientTls, RefusesARedirectFromHttpsToHttp) {
+  test::HttpServer plain;
+  plain.serve("/file", {.body = "downgraded"});
+  for (const auto& location :
+       {plain.url("/file"), "HTTP://127.0.0.1:" + std::to_string(plain.port()) + "/file"}) {
+    m_server.serve("/moved", {.redirect_to = location});
+    const auto response =
+        make_client({.ca_file_for_testing = m_trusted})->fetch({.url = m_server.url("/moved")});
+    ASSERT_FALSE(response) << location;
+    EXPECT_EQ(response.error().message(), "redirect from https to http refused");
+  }
+  EXPECT_TRUE(plain.requests().empty());
+}
+
+TEST_F(HttpClientTls, FollowsARedirectThatStaysOnHttps) {
+  m_server.serve("/moved", {.redirect_to = "/file"});
+  m_server.serve("/file", {.body = "secret"});
+  const auto response =
+      make_client({.ca_file_for_testing = m_trusted})->fetch({.url = m_server.url("/moved")});
+  ASSERT_TRUE(response) << response.error().chain();
+  EXPECT_EQ(response->body, "secret");
+}
+
+}  // namespace
+}  // namespace lk::net
