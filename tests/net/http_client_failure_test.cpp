@@ -24,11 +24,6 @@ struct FailureCase {
   std::string message;
 };
 
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const FailureCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
 class HttpClientFailures : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(HttpClientFailures, FailWithAClearMessageAndTheTransportTextAsCause) {
@@ -55,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {.max_body_bytes = 99},
                     "response body too large: more than 99 bytes"},
         FailureCase{"redirect_loop", {.redirect_to = "/file"}, {.max_redirects = 3}, "too many redirects"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST(HttpClient, BodyExactlyAtTheCapIsAccepted) {
   test::HttpServer server;
@@ -111,10 +106,6 @@ struct TimeoutCase {
   std::string message;
 };
 
-void PrintTo(const TimeoutCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
 class HttpClientTimeouts : public testing::TestWithParam<TimeoutCase> {};
 
 // Each limit is set to 2 s; it must fire about then (checked about once a
@@ -157,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {.overall_timeout = 30s},
                     2s,
                     "operation timed out"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 // Without an overall deadline a slow but steady body completes: only the
 // idle limit watches it, and every piece restarts that.

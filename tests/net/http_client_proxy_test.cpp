@@ -53,11 +53,6 @@ struct ProxyCase {
   bool through_proxy;
 };
 
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const ProxyCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
 class HttpClientProxy : public testing::TestWithParam<ProxyCase> {};
 
 TEST_P(HttpClientProxy, GoesThroughTheProxyTheEnvironmentNames) {
@@ -98,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyCase{"lower_case_wins", {{"http_proxy", "PROXY"}, {"HTTP_PROXY", "http://127.0.0.1:9"}}, true},
         ProxyCase{"no_proxy_bypasses", {{"http_proxy", "PROXY"}, {"no_proxy", "127.0.0.1"}}, false},
         ProxyCase{"no_proxy_other_host", {{"http_proxy", "PROXY"}, {"NO_PROXY", "example.org"}}, true}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 }  // namespace
 }  // namespace lk::net

@@ -24,11 +24,6 @@ struct StreamCase {
   Completion completion;
 };
 
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const StreamCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
 class HttpClientStreams : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(HttpClientStreams, DeliverTheHeadFirstAndStopWhenAsked) {
@@ -103,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                                0,
                                Completion::Stopped},
                     StreamCase{"empty_body", {.body = ""}, {}, StopAt::Never, 200, 0, Completion::Finished}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST(HttpClient, StreamedHeadRequestCallsOnHeadOnceWithoutChunks) {
   test::HttpServer server;

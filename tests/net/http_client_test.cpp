@@ -25,11 +25,6 @@ struct AnswerCase {
   std::optional<std::string> content_range;
 };
 
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const AnswerCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
 class HttpClientAnswers : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(HttpClientAnswers, GivesStatusHeadersAndBodyAsSent) {
@@ -122,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "+100",
                    std::nullopt}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 }  // namespace
 }  // namespace lk::net
