@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/zip_reader.h"
+#include "first_error.h"
 #include "sample_data.h"
 #include "zip_writer.h"
 
@@ -60,15 +61,8 @@ Bytes sample_archive(bool zip64) {
   return test::build_zip(sample_entries(zip64), zip64);
 }
 
-// The first error of opening the archive and reading every entry, or "" when all succeed.
 std::string first_error(const Bytes& bytes) {
-  Result<ZipReader> zip = ZipReader::open(make_memory_source(bytes));
-  if (!zip) return zip.error().chain();
-  for (std::size_t i = 0; i < zip->entry_count(); ++i) {
-    Result<std::vector<std::uint8_t>> content = zip->read_entry_bytes(i, 1 << 20);
-    if (!content) return content.error().chain();
-  }
-  return "";
+  return test::first_error(ZipReader::open(make_memory_source(bytes)));
 }
 
 struct Corruption {

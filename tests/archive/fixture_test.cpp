@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive/zip_reader.h"
+#include "first_error.h"
 
 namespace lk::archive {
 namespace {
@@ -13,15 +14,8 @@ std::filesystem::path fixture(const std::string& name) {
   return std::filesystem::path(LK_FIXTURES_DIR) / "archive" / name;
 }
 
-// The first error of opening the archive and reading every entry, or "".
 std::string first_error(const std::string& name) {
-  Result<ZipReader> zip = ZipReader::open_file(fixture(name));
-  if (!zip) return zip.error().chain();
-  for (std::size_t i = 0; i < zip->entry_count(); ++i) {
-    Result<std::vector<std::uint8_t>> content = zip->read_entry_bytes(i, 1 << 20);
-    if (!content) return content.error().chain();
-  }
-  return "";
+  return test::first_error(ZipReader::open_file(fixture(name)));
 }
 
 TEST(Fixtures, EachArchiveReadsOrFailsAsExpected) {

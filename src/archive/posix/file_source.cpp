@@ -5,17 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "archive/byte_source.h"
+#include "archive/posix/os_error.h"
 
 namespace lk::archive {
 namespace {
-
-Error last_os_error() {
-  int code = errno;
-  return Error::from_os(std::strerror(code), code);
-}
 
 class FileSource final : public ByteSource {
  public:

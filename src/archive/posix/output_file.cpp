@@ -4,19 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
+#include "archive/posix/os_error.h"
+
 namespace lk::archive {
-namespace {
-
-Error last_os_error() {
-  int code = errno;
-  return Error::from_os(std::strerror(code), code);
-}
-
-}  // namespace
-
 Result<OutputFile> OutputFile::create_new(const std::filesystem::path& path) {
   int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (descriptor < 0) return Error("failed to create " + path.string(), last_os_error());
