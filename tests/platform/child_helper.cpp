@@ -10,6 +10,9 @@
 //   child_helper report PATH      writes "pid ppid sid" into PATH ("-": stdout), then exits
 //   child_helper fd-open N        exits 0 when descriptor N is open, else 1
 //   child_helper hang             waits for a signal
+//   child_helper tool NAME ARGS   runs the system tool, prints its output, exits with its code
+//   child_helper reg-add-many KEY PREFIX COUNT
+//                                 adds COUNT values PREFIX0.. to KEY, one reg run each
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +22,9 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/system_tools.h"
 
 namespace {
 
@@ -59,6 +65,27 @@ int report(std::string_view path) {
   return 0;
 }
 
+int run_tool(int count, char** words) {
+  const std::vector<std::string> arguments(words + 1, words + count);
+  const auto output = lk::platform::run_system_tool(words[0], arguments);
+  if (!output) {
+    std::cerr << output.error().message();
+    return 125;
+  }
+  std::cout << output->standard_output;
+  std::cerr << output->standard_error;
+  return output->exit_code;
+}
+
+int add_many(const std::string& key, const std::string& prefix, int count) {
+  for (int index = 0; index < count; ++index) {
+    const std::string name = prefix + std::to_string(index);
+    const auto output = lk::platform::run_system_tool("reg", {"add", key, "/v", name, "/d", name, "/f"});
+    if (!output || output->exit_code != 0) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +105,8 @@ int main(int argc, char** argv) {
   if (mode == "exit" && argc == 3) return std::atoi(argv[2]);
   if (mode == "report" && argc == 3) return report(argv[2]);
   if (mode == "fd-open" && argc == 3) return fcntl(std::atoi(argv[2]), F_GETFD) >= 0 ? 0 : 1;
+  if (mode == "tool" && argc >= 3) return run_tool(argc - 2, argv + 2);
+  if (mode == "reg-add-many" && argc == 5) return add_many(argv[2], argv[3], std::atoi(argv[4]));
   if (mode == "hang") {
     pause();
     return 0;

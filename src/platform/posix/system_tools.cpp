@@ -1,0 +1,71 @@
+#include "platform/system_tools.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <set>
+
+#include "platform/os_error.h"
+#include "platform/posix/process_table.h"
+#include "platform/posix/reg_tool.h"
+#include "platform/posix/taskkill_tool.h"
+#include "platform/posix/tasklist_tool.h"
+#include "platform/posix/tool_text.h"
+
+namespace lk::platform {
+
+namespace {
+
+#if LK_DEVELOPMENT_BUILD
+std::mutex g_unstartable_mutex;
+std::set<std::string> g_unstartable;
+
+bool startable(std::string_view name) {
+  const std::lock_guard lock(g_unstartable_mutex);
+  return !g_unstartable.contains(posix::ascii_upper(name));
+}
+#else
+bool startable(std::string_view) {
+  return true;
+}
+#endif
+
+int send_signal(std::uint32_t pid, int signal) {
+  return ::kill(static_cast<pid_t>(pid), signal) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+#if LK_DEVELOPMENT_BUILD
+void set_system_tool_startable_for_testing(std::string_view name, bool can_start) {
+  const std::lock_guard lock(g_unstartable_mutex);
+  if (can_start) {
+    g_unstartable.erase(posix::ascii_upper(name));
+  } else {
+    g_unstartable.insert(posix::ascii_upper(name));
+  }
+}
+#endif
+
+// The tools run inside this process: they need no window, so the creation
+// flags change nothing here.
+Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vector<std::string>& arguments,
+                                         std::uint32_t /*creation_flags*/) {
+  if (!startable(name)) return os_error(ENOENT);
+  if (posix::equals_ignoring_case(name, "reg")) {
+    Result<posix::RegistryStore> store = posix::RegistryStore::open_default();
+    if (!store) return store.error();
+    return posix::run_reg(arguments, *store);
+  }
+  if (posix::equals_ignoring_case(name, "tasklist"))
+    return posix::run_tasklist(arguments, posix::list_processes());
+  if (posix::equals_ignoring_case(name, "taskkill")) {
+    return posix::run_taskkill(arguments, posix::list_processes(), static_cast<std::uint32_t>(::getpid()),
+                               send_signal);
+  }
+  return os_error(ENOENT);
+}
+
+}  // namespace lk::platform

@@ -1,0 +1,19 @@
+// The emulation of tasklist.exe: /FI filters on the image name and the
+// process id, /FO TABLE or CSV, /NH; the rows come from /proc.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/process_table.h"
+#include "platform/system_tools.h"
+
+namespace lk::platform::posix {
+
+SystemToolOutput run_tasklist(const std::vector<std::string>& arguments,
+                              const std::vector<ProcessEntry>& processes);
+
+// "12,345 K": a size in KiB with thousands separators, as tasklist writes it.
+std::string format_memory_usage(std::uint64_t kib);
+
+}  // namespace lk::platform::posix

@@ -1,0 +1,29 @@
+// Text helpers shared by the emulated system tools.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/system_tools.h"
+
+namespace lk::platform::posix {
+
+// ASCII case-insensitive equality, as the tools compare options and names.
+bool equals_ignoring_case(std::string_view a, std::string_view b);
+
+// True for "/name" or "-name", the name in any case: how the tools take options.
+bool is_tool_option(std::string_view argument, std::string_view name);
+
+// Upper-case ASCII copy.
+std::string ascii_upper(std::string_view text);
+
+// An output with exit code 1 and `message` on standard error.
+SystemToolOutput tool_failure(std::string message, int exit_code = 1);
+
+// "ERROR: Invalid syntax." and the usage hint that the tools print after it.
+SystemToolOutput invalid_syntax(std::string_view usage_command);
+
+// A '*' matches any run of characters, ASCII case ignored.
+bool matches_wildcard(std::string_view pattern, std::string_view text);
+
+}  // namespace lk::platform::posix

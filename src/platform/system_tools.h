@@ -1,0 +1,44 @@
+// The Windows system programs that the launcher and its helpers drive by
+// command line: "reg", "tasklist" and "taskkill".
+//
+// On Windows they are the real programs, started from the System32 folder.
+// On Linux the same command lines reach an emulation with the same output
+// formats and exit codes: reg keeps its keys in one store file for every
+// program and mode (below $XDG_DATA_HOME/lklauncher-registry/), tasklist
+// reads /proc and taskkill sends signals. The code that builds the command
+// lines and reads the output is therefore the same on both systems.
+//
+//   Result<SystemToolOutput> out = run_system_tool("reg", {"query", key, "/v", "Mode"});
+//   if (!out) ...;                 // could not be started: the system's error text
+//   if (out->exit_code != 0) ...;  // ran and failed
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace lk::platform {
+
+struct SystemToolOutput {
+  int exit_code = 0;
+  std::string standard_output;
+  std::string standard_error;
+};
+
+// Runs the tool with the arguments (each one argument, quoted by the
+// command-line rules where needed) and waits for it. Creation flags are
+// those of ProcessOptions. An unknown name, or a tool that cannot be
+// started, is an error.
+Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vector<std::string>& arguments,
+                                         std::uint32_t creation_flags = 0);
+
+#if LK_DEVELOPMENT_BUILD
+// Makes run_system_tool() fail for `name` as if the program were missing,
+// until called again with true.
+void set_system_tool_startable_for_testing(std::string_view name, bool startable);
+#endif
+
+}  // namespace lk::platform
