@@ -1,0 +1,39 @@
+// Feeds arbitrary bytes to the zip reader as a whole archive: open, list,
+// check every name, read every entry under a byte cap. Any crash, hang,
+// leak or sanitizer report is a bug.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "archive/entry_name.h"
+#include "archive/zip_reader.h"
+
+namespace {
+
+// Declared sizes may be huge; reading stops after this many bytes per input
+// so that each run stays fast.
+constexpr std::uint64_t kReadCap = 1 << 20;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace lk::archive;
+  lk::Result<ZipReader> zip =
+      ZipReader::open(make_memory_source(std::vector<std::uint8_t>(data, data + size)));
+  if (!zip) return 0;
+  std::uint64_t read = 0;
+  for (std::size_t i = 0; i < zip->entry_count(); ++i) {
+    const ZipEntry& entry = zip->entry(i);
+    (void)safe_entry_components(entry.name);
+    (void)entry.is_folder();
+    (void)entry.is_symlink();
+    if (!zip->check_entry(i)) continue;
+    (void)zip->read_entry(i, [&](std::span<const std::uint8_t> chunk) -> lk::Result<void> {
+      read += chunk.size();
+      if (read > kReadCap) return lk::Error("read cap reached");
+      return lk::ok();
+    });
+    if (read > kReadCap) break;
+  }
+  return 0;
+}
