@@ -101,7 +101,8 @@ TEST(HttpClient, ReportsARefusedConnection) {
 struct TimeoutCase {
   const char* name;
   test::Route route;
-  ClientSettings settings;
+  std::optional<std::chrono::milliseconds> idle_limit;
+  std::optional<std::chrono::milliseconds> client_deadline;
   std::optional<std::chrono::milliseconds> request_deadline;
   std::string message;
 };
@@ -114,7 +115,7 @@ TEST_P(HttpClientTimeouts, FireNearTheirSetting) {
   const auto& row = GetParam();
   test::HttpServer server;
   server.serve("/file", row.route);
-  const auto client = make_client(row.settings);
+  const auto client = make_client({.idle_timeout = row.idle_limit, .overall_timeout = row.client_deadline});
   const auto start = std::chrono::steady_clock::now();
   const auto response = client->fetch({.url = server.url("/file"), .overall_timeout = row.request_deadline});
   const double elapsed = seconds_since(start);
@@ -126,28 +127,26 @@ TEST_P(HttpClientTimeouts, FireNearTheirSetting) {
 
 // 20 000 bytes at 2 000 bytes a second: ten seconds of steady data.
 const test::Route kSlowBody{.body = sample_body(20000), .bytes_per_second = 2000};
+constexpr std::optional<std::chrono::milliseconds> kNone;
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HttpClientTimeouts,
-    testing::Values(
-        TimeoutCase{"idle_before_the_answer",
-                    {.body = sample_body(), .delay = 30s},
-                    {.idle_timeout = 2s},
-                    std::nullopt,
-                    "read timed out: no data for 2 s"},
-        TimeoutCase{"idle_inside_the_body",
-                    {.body = sample_body(), .stall_after = 10, .stall_for = 30s},
-                    {.idle_timeout = 2s},
-                    std::nullopt,
-                    "read timed out: no data for 2 s"},
-        TimeoutCase{
-            "client_deadline", kSlowBody, {.overall_timeout = 2s}, std::nullopt, "operation timed out"},
-        TimeoutCase{"request_deadline", kSlowBody, {}, 2s, "operation timed out"},
-        TimeoutCase{"request_deadline_overrides_client",
-                    kSlowBody,
-                    {.overall_timeout = 30s},
-                    2s,
-                    "operation timed out"}),
+    testing::Values(TimeoutCase{"idle_before_the_answer",
+                                {.body = sample_body(), .delay = 30s},
+                                2s,
+                                kNone,
+                                kNone,
+                                "read timed out: no data for 2 s"},
+                    TimeoutCase{"idle_inside_the_body",
+                                {.body = sample_body(), .stall_after = 10, .stall_for = 30s},
+                                2s,
+                                kNone,
+                                kNone,
+                                "read timed out: no data for 2 s"},
+                    TimeoutCase{"client_deadline", kSlowBody, kNone, 2s, kNone, "operation timed out"},
+                    TimeoutCase{"request_deadline", kSlowBody, kNone, kNone, 2s, "operation timed out"},
+                    TimeoutCase{"request_deadline_overrides_client", kSlowBody, kNone, 30s, 2s,
+                                "operation timed out"}),
     RowName());
 
 // Without an overall deadline a slow but steady body completes: only the

@@ -9,6 +9,10 @@
 #include "support/temp_dir.h"
 #include "support/test_certificate.h"
 
+// The trusted certificate reaches the client through a development-build
+// setting, so these tests exist only there.
+#if LK_DEVELOPMENT_BUILD
+
 namespace lk::net {
 namespace {
 
@@ -65,3 +69,5 @@ TEST_F(HttpClientTls, FollowsARedirectThatStaysOnHttps) {
 
 }  // namespace
 }  // namespace lk::net
+
+#endif  // LK_DEVELOPMENT_BUILD

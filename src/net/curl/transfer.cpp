@@ -30,8 +30,12 @@ std::optional<std::string> scheme_of(std::string_view reference) {
 std::string seconds_text(std::chrono::milliseconds duration) {
   const auto tenths = duration.count() / 100;
   std::string text = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
-  return text + " s";
+  if (tenths % 10 != 0) {
+    text += '.';
+    text += static_cast<char>('0' + tenths % 10);
+  }
+  text += " s";
+  return text;
 }
 
 }  // namespace
