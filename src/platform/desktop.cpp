@@ -1,0 +1,36 @@
+#include "platform/desktop.h"
+
+namespace lk::platform {
+
+namespace {
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t index = 0; index < prefix.size(); ++index) {
+    char c = text[index];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[index]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_openable_web_address(std::string_view address) {
+  std::string_view rest;
+  if (starts_with_ignoring_case(address, "https://")) {
+    rest = address.substr(8);
+  } else if (starts_with_ignoring_case(address, "http://")) {
+    rest = address.substr(7);
+  } else {
+    return false;
+  }
+  if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return false;
+  for (const char c : address) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace lk::platform

@@ -1,0 +1,48 @@
+#include "platform/elevation.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+
+namespace lk::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ElevationTest, StartsTheProgramWithTheParametersSplitByTheCommandLineRules) {
+  lk::testing::TempFolder temp;
+  fs::create_directory(temp.path() / "with space");
+  const fs::path fifo = temp.path() / "with space" / "report";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  const std::intptr_t code = run_elevated(LK_TEST_CHILD, "report \"" + fifo.string() + "\"");
+  EXPECT_GT(code, 32);
+  std::string report;
+  std::getline(std::ifstream(fifo), report);  // waits for the started program
+  EXPECT_FALSE(report.empty());
+}
+
+TEST(ElevationTest, FailuresKeepTheShellExecuteCodes) {
+  lk::testing::TempFolder temp;
+  std::ofstream(temp.path() / "plain.txt") << "not a program";
+  struct Row {
+    fs::path program;
+    std::intptr_t code;
+  };
+  const Row rows[] = {
+      {temp.path() / "missing.exe", 2},
+      {temp.path() / "plain.txt" / "below.exe", 3},
+      {temp.path() / "plain.txt", 5},
+      {temp.path(), 5},
+      {"sh", 2},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(run_elevated(row.program, "--elevated"), row.code) << row.program;
+}
+
+}  // namespace
+}  // namespace lk::platform
