@@ -35,6 +35,9 @@ export function NativeLoginScreen({ onSuccess, notice = null }: Props) {
   const [showPassword, setShowPassword] = useState(false);
   const [submitting, setSubmitting] = useState(false);
   const [error, setError] = useState<string | null>(notice);
+  useEffect(() => {
+    if (notice) setError(notice);
+  }, [notice]);
   const [consentUrl, setConsentUrl] = useState<string | null>(null);
 
   useEffect(() => {

@@ -21,6 +21,9 @@ interface Props {
 export function WebLoginScreen({ onSuccess, homepageUrl, notice = null }: Props) {
   const t = useT();
   const [error, setError] = useState<string | null>(notice);
+  useEffect(() => {
+    if (notice) setError(notice);
+  }, [notice]);
   const [signingIn, setSigningIn] = useState(false);
   const mounted = useRef(true);
 
