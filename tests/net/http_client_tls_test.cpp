@@ -58,6 +58,19 @@ TEST_F(HttpClientTls, RefusesARedirectFromHttpsToHttp) {
   EXPECT_TRUE(plain.requests().empty());
 }
 
+// A chain that starts on http may move up to https but not back down.
+TEST_F(HttpClientTls, RefusesAChainThatFallsBackFromHttpsToHttp) {
+  test::HttpServer plain;
+  plain.serve("/start", {.redirect_to = m_server.url("/moved")});
+  plain.serve("/file", {.body = "downgraded"});
+  m_server.serve("/moved", {.redirect_to = plain.url("/file")});
+  const auto response = make_client({.ca_file_for_testing = m_trusted})->fetch({.url = plain.url("/start")});
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message(), "redirect from https to http refused");
+  EXPECT_EQ(m_server.requests_for("/moved").size(), 1U);
+  EXPECT_TRUE(plain.requests_for("/file").empty());
+}
+
 TEST_F(HttpClientTls, FollowsARedirectThatStaysOnHttps) {
   m_server.serve("/moved", {.redirect_to = "/file"});
   m_server.serve("/file", {.body = "secret"});
