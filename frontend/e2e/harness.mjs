@@ -46,7 +46,7 @@ export async function startHarness() {
   const server = await serveFolder(dist);
   mkdirSync(SCREENSHOT_DIR, { recursive: true });
   return {
-    async open(scenario) {
+    async open(scenario, { fakeClock = false } = {}) {
       const context = await browser.newContext({ viewport: { width: 1282, height: 759 }, locale: "ko-KR" });
       // Nothing leaves the machine: remote artwork gets a local stand-in, anything else fails.
       await context.route(/^https?:\/\/(?!127\.0\.0\.1)/, (route) => {
@@ -56,6 +56,7 @@ export async function startHarness() {
         return route.abort();
       });
       context.setDefaultTimeout(5000);
+      if (fakeClock) await context.clock.install();
       const page = await context.newPage();
       const errors = [];
       page.on("pageerror", (error) => errors.push(String(error)));
@@ -137,8 +138,8 @@ export function useHarness() {
   let harness;
   before(async () => (harness = await startHarness()));
   after(() => harness?.close());
-  return async function withPage(scenario, body) {
-    const driver = await harness.open(scenario);
+  return async function withPage(scenario, body, options) {
+    const driver = await harness.open(scenario, options);
     try {
       await body(driver);
       assert.deepEqual(await driver.violations(), [], "content policy violations");
