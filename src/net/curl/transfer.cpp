@@ -139,7 +139,10 @@ std::size_t Transfer::take_chunk(std::string_view chunk) {
   m_last_activity = std::chrono::steady_clock::now();
   if (!deliver_head()) return 0;
   if (m_handlers != nullptr) {
-    if (m_handlers->on_chunk && m_handlers->on_chunk(chunk) == Flow::Stop) {
+    const bool stop = m_handlers->on_chunk && m_handlers->on_chunk(chunk) == Flow::Stop;
+    // Time the handler spends (writing to disk, say) is not the server's silence.
+    m_last_activity = std::chrono::steady_clock::now();
+    if (stop) {
       m_stopped = true;
       return 0;
     }
