@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -78,6 +79,16 @@ Result<void> make_folders(const fs::path& root, const std::vector<std::string>& 
   return ok();
 }
 
+std::string random_token() {
+  std::random_device random;
+  std::uint64_t value = (std::uint64_t{random()} << 32) | random();
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string token;
+  for (int shift = 60; shift >= 0; shift -= 4)
+    token += kDigits[(value >> shift) & 0xF];
+  return token;
+}
+
 class Extraction {
  public:
   Extraction(const ZipReader& zip, fs::path folder, const ExtractOptions& options,
@@ -127,9 +138,8 @@ class Extraction {
     const std::vector<std::string>& components = m_plans[index].components;
     Result<void> folders = make_folders(m_folder, components, components.size() - 1);
     if (!folders) return folders;
-    fs::path temp = destination(index).parent_path() / (".lk-extract-" + std::to_string(index) + ".tmp");
-    std::error_code ignored;
-    fs::remove(temp, ignored);  // a leftover of an interrupted run
+    fs::path temp = destination(index).parent_path() /
+                    (".lk-extract-" + m_run_token + "-" + std::to_string(index) + ".tmp");
     Result<OutputFile> file = OutputFile::create_new(temp);
     if (!file) return std::move(file).error();
     {
@@ -142,6 +152,7 @@ class Extraction {
     });
     Result<void> closed = file->close();
     if (read && !closed) read = std::move(closed);
+    std::error_code ignored;
     if (!read) fs::remove(temp, ignored);
     return read;
   }
@@ -199,6 +210,9 @@ class Extraction {
   const ExtractOptions& m_options;
   std::vector<EntryPlan> m_plans;
   std::vector<Slot> m_slots;
+  // Part of every temp name, so that no entry of the archive can name (and
+  // so replace) another entry's temp file.
+  std::string m_run_token = random_token();
   std::atomic<std::size_t> m_next = 0;
   std::atomic<bool> m_stop = false;
   std::mutex m_mutex;

@@ -90,6 +90,23 @@ TEST(ExtractAll, WritesTheTreeAndReportsEveryEntryInArchiveOrder) {
   }
 }
 
+TEST(ExtractAll, EntriesNamedLikeTempFilesDisturbNoOtherEntry) {
+  std::vector<ZipWriterEntry> entries;
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 6; ++i) {
+    std::string name =
+        i % 2 == 0 ? ".lk-extract-" + std::to_string(i + 1) + ".tmp" : "file" + std::to_string(i);
+    entries.push_back({.name = name, .content = "content " + std::to_string(i)});
+    expected[name] = "content " + std::to_string(i);
+  }
+  for (std::size_t threads : {1u, 4u}) {
+    test::TempFolder folder;
+    Outcome run = extract(folder, entries, {.threads = threads});
+    ASSERT_TRUE(run.result) << run.result.error().chain();
+    EXPECT_TRUE(tree(folder / "out") == expected);
+  }
+}
+
 const std::vector<ZipWriterEntry> kHostile = {
     {.name = "ok.txt", .content = "fine"},
     {.name = "../outside.txt", .content = "x"},
