@@ -1,0 +1,49 @@
+// lklauncher: the desktop launcher on the GTK host.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "context/app_context.h"
+#include "lib/app/startup.h"
+#include "lib/debug_log.h"
+#include "lib/process_arguments.h"
+#include "shell/gtk/gtk_host.h"
+
+namespace {
+
+// The application context, built on a thread of its own and waited for at
+// once, so that its large tables never sit on the main thread's stack.
+lk::context::AppContext build_context() {
+  std::optional<lk::Result<lk::context::AppContext>> built;
+  std::thread builder([&built] {
+    built.emplace(lk::context::app_context(lk::context::AssetSet(lk::context::embedded_assets())));
+  });
+  builder.join();
+  if (!*built) {
+    std::fprintf(stderr, "the application context could not be created: %s\n",
+                 built->error().chain().c_str());
+    std::_Exit(101);
+  }
+  return std::move(**built);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  lk::record_process_arguments(args);
+
+  const lk::context::AppContext context = build_context();
+  lk::AppStart start{args, lk::system_config_sources()};
+
+  lk::shell::gtk::GtkHostOptions options;
+  options.args = args;
+  if (start.sources.roaming_app_data) options.data_folder = *start.sources.roaming_app_data / "LKLauncher";
+  lk::shell::gtk::GtkHost host(context, std::move(options));
+  const int code = lk::run_app(host, std::move(start));
+  std::fflush(nullptr);
+  std::_Exit(code);
+}

@@ -1,0 +1,34 @@
+#include "commands/window_commands.h"
+
+#include "lib/debug_log.h"
+#include "lib/stores/launcher_config_store.h"
+#include "lib/text/unicode_text.h"
+
+namespace lk {
+namespace {
+
+bool minimize_to_tray(const AppConfig& config) {
+  Result<records::LauncherConfig> settings = read_launcher_config(config);
+  if (settings) return settings->minimize_to_tray;
+  debug_log(config, "window.close.settings_error",
+            "using the default settings for close: " + settings.error().chain());
+  return default_launcher_config().minimize_to_tray;
+}
+
+}  // namespace
+
+Result<void> window_control(shell::Host& host, const AppConfig& config, std::string_view action) {
+  if (action == "show") return host.show_window();
+  if (action == "minimize") return host.minimize_window();
+  if (action == "maximize") return ok();
+  if (action == "close") return minimize_to_tray(config) ? host.hide_window() : host.close_window();
+  return Error("unknown window action: " + std::string(action));
+}
+
+std::optional<std::string> choose_install_path(shell::Host& host) {
+  std::optional<std::string> folder = host.pick_folder("Select Install Folder");
+  if (folder) return text::to_valid_utf8(*folder);
+  return std::nullopt;
+}
+
+}  // namespace lk

@@ -1,0 +1,53 @@
+#include "game/lookup/game_folder.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "lib/text/unicode_text.h"
+
+namespace lk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string path_text(const fs::path& path) {
+  return text::to_valid_utf8(path.string());
+}
+
+bool is_existing_regular_file(const fs::path& path) {
+  std::error_code failure;
+  return fs::is_regular_file(path, failure);
+}
+
+bool is_family_program(const fs::path& entry) {
+  if (entry.extension() != ".exe") return false;
+  const std::string stem = entry.stem().string();
+  if (!text::is_valid_utf8(stem)) return false;
+  return text::ascii_lower(stem).find("embercore") != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> find_game_executable(std::string_view folder) {
+  const fs::path base(folder);
+  for (std::string_view name : {kGameExecutableName, std::string_view("EmberwakeH2.exe")}) {
+    const fs::path candidate = base / name;
+    if (is_existing_regular_file(candidate)) return path_text(candidate);
+  }
+  std::error_code failure;
+  fs::directory_iterator entries(base, failure);
+  if (failure) return std::nullopt;
+  for (const fs::directory_iterator end; entries != end; entries.increment(failure)) {
+    if (failure) return std::nullopt;
+    if (is_family_program(entries->path().filename())) return path_text(entries->path());
+  }
+  return std::nullopt;
+}
+
+bool is_game_folder(std::string_view folder) {
+  if (find_game_executable(folder)) return true;
+  std::error_code failure;
+  return fs::exists(fs::path(folder) / kGameDataFolderName, failure);
+}
+
+}  // namespace lk

@@ -1,0 +1,21 @@
+// Whether a folder holds the game, and where its executable lies. Pure
+// file-system tests: they change nothing and report no failure.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lk {
+
+inline constexpr std::string_view kGameExecutableName = "Emberwake.exe";
+inline constexpr std::string_view kGameDataFolderName = "Emberwake_Data";
+
+// "Emberwake.exe", then "EmberwakeH2.exe", then the first "*.exe" whose name
+// holds "embercore" (any letter case) in the folder's own listing.
+std::optional<std::string> find_game_executable(std::string_view folder);
+
+// find_game_executable() finds one, or "Emberwake_Data" exists in the folder.
+bool is_game_folder(std::string_view folder);
+
+}  // namespace lk

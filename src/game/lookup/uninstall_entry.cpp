@@ -1,0 +1,155 @@
+#include "game/lookup/uninstall_entry.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "lib/debug_log.h"
+#include "lib/text/unicode_text.h"
+#include "platform/files.h"
+#include "platform/system_tools.h"
+#include "platform/utc_time.h"
+
+namespace lk {
+namespace {
+
+constexpr std::string_view kUninstallRoot =
+    "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr std::string_view kWarningEvent = "registry.legacy_game.warning";
+
+std::string mode_key(std::string_view mode) {
+  std::string key(kUninstallRoot);
+  key += "Emberwake";
+  if (mode != "live") {
+    key += '_';
+    key.append(mode);
+  }
+  return key;
+}
+
+std::string quoted_uninstaller(std::string_view folder) {
+  std::string path(folder);
+  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+  path += "uninstall.exe";
+  return "\"" + path + "\"";
+}
+
+std::string today_utc() {
+  const platform::UtcDateTime now = platform::to_utc(std::chrono::system_clock::now());
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02u%02u", now.year, now.month, now.day);
+  return date;
+}
+
+Result<platform::SystemToolOutput> run_reg(const std::vector<std::string>& arguments) {
+  return platform::run_system_tool("reg", arguments);
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+std::vector<std::string_view> split_words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t index = 0;
+  const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; };
+  while (index < line.size()) {
+    while (index < line.size() && is_blank(line[index]))
+      ++index;
+    const std::size_t start = index;
+    while (index < line.size() && !is_blank(line[index]))
+      ++index;
+    if (index > start) words.push_back(line.substr(start, index - start));
+  }
+  return words;
+}
+
+}  // namespace
+
+std::vector<std::string> uninstall_key_paths(const AppConfig& config) {
+  std::vector<std::string> keys{mode_key(config.mode)};
+  if (config.mode != "live") keys.push_back(mode_key("live"));
+  return keys;
+}
+
+std::vector<UninstallValue> uninstall_entry_values(const AppConfig& config,
+                                                   const UninstallEntryInput& input) {
+  const std::string display_name = config.mode == "live"
+                                       ? input.display_name
+                                       : input.display_name + " (" + text::unicode_upper(config.mode) + ")";
+  const std::string uninstaller = quoted_uninstaller(input.install_folder);
+  return {
+      {"DisplayName", "REG_SZ", display_name},
+      {"DisplayVersion", "REG_SZ", input.version},
+      {"InstallLocation", "REG_SZ", input.install_folder},
+      {"UninstallString", "REG_SZ", uninstaller},
+      {"QuietUninstallString", "REG_SZ", uninstaller + " /S"},
+      {"InstallDate", "REG_SZ", input.install_date},
+      {"EstimatedSize", "REG_DWORD", std::to_string(input.estimated_size_kib)},
+  };
+}
+
+void register_uninstall_entry(const AppConfig& config, std::string_view display_name,
+                              std::string_view version, std::string_view install_folder,
+                              std::uint64_t estimated_size_kib) {
+  const std::string key = mode_key(config.mode);
+  const UninstallEntryInput input{std::string(display_name), std::string(version),
+                                  std::string(install_folder), estimated_size_kib, today_utc()};
+  for (const UninstallValue& value : uninstall_entry_values(config, input)) {
+    Result<platform::SystemToolOutput> outcome =
+        run_reg({"add", key, "/v", value.name, "/t", value.type, "/d", value.data, "/f"});
+    if (!outcome) {
+      debug_log(config, kWarningEvent,
+                "failed to invoke reg.exe for " + value.name + ": " + outcome.error().chain());
+    }
+  }
+}
+
+std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& config,
+                                                               std::string_view game_id) {
+  for (const std::string& key : uninstall_key_paths(config)) {
+    Result<platform::SystemToolOutput> outcome = run_reg({"query", key});
+    if (!outcome) {
+      debug_log(config, kWarningEvent, "failed to query " + key + ": " + outcome.error().chain());
+      continue;
+    }
+    if (outcome->exit_code != 0) continue;
+    const std::string listing = text::to_valid_utf8(outcome->standard_output);
+    std::optional<std::string> location = parse_reg_query_value(listing, "InstallLocation");
+    if (!location) return std::nullopt;
+    if (!platform::path_exists(std::filesystem::path(*location))) continue;
+    records::InstalledGameInfo info;
+    info.game_id = std::string(game_id);
+    info.install_path = std::move(*location);
+    info.installed_version = parse_reg_query_value(listing, "DisplayVersion").value_or("0.0.0");
+    return info;
+  }
+  return std::nullopt;
+}
+
+void delete_uninstall_entries(const AppConfig& config) {
+  for (const std::string& key : uninstall_key_paths(config)) {
+    (void)run_reg({"delete", key, "/f"});
+  }
+}
+
+std::optional<std::string> parse_reg_query_value(std::string_view output, std::string_view value_name) {
+  while (!output.empty()) {
+    const std::size_t feed = output.find('\n');
+    std::string_view line = output.substr(0, feed);
+    output = feed == std::string_view::npos ? std::string_view() : output.substr(feed + 1);
+    line = text::trim_unicode(line);
+    if (!starts_with(line, value_name)) continue;
+    const std::vector<std::string_view> words = split_words(line);
+    if (words.size() < 3 || words[0] != value_name || !starts_with(words[1], "REG_")) continue;
+    std::string data;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+      if (!data.empty()) data += ' ';
+      data.append(words[i]);
+    }
+    if (!data.empty()) return data;
+  }
+  return std::nullopt;
+}
+
+}  // namespace lk

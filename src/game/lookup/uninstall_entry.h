@@ -1,0 +1,52 @@
+// The game's entry in the Windows list of installed programs, written, read
+// back and deleted through reg.exe (the system_tools runner). One key per
+// mode; outside "live" the live key is also read and deleted.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_config.h"
+#include "records/game.h"
+
+namespace lk {
+
+// The mode's key first, then the live key when it differs.
+std::vector<std::string> uninstall_key_paths(const AppConfig& config);
+
+struct UninstallValue {
+  std::string name;
+  std::string type;  // "REG_SZ" or "REG_DWORD"
+  std::string data;
+};
+
+struct UninstallEntryInput {
+  std::string display_name;
+  std::string version;
+  std::string install_folder;
+  std::uint64_t estimated_size_kib = 0;
+  std::string install_date;  // "%Y%m%d" in UTC
+};
+
+// The seven values in the order they are written.
+std::vector<UninstallValue> uninstall_entry_values(const AppConfig& config, const UninstallEntryInput& input);
+
+// Writes the seven values under the mode's key; failures are only logged.
+void register_uninstall_entry(const AppConfig& config, std::string_view display_name,
+                              std::string_view version, std::string_view install_folder,
+                              std::uint64_t estimated_size_kib);
+
+// The installation that the entry names, or none.
+std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& config,
+                                                               std::string_view game_id);
+
+// Deletes every key of the key list; every failure is ignored.
+void delete_uninstall_entries(const AppConfig& config);
+
+// The data of one value in reg.exe's listing of a key, or none.
+std::optional<std::string> parse_reg_query_value(std::string_view output, std::string_view value_name);
+
+}  // namespace lk

@@ -1,0 +1,95 @@
+#include "lib/app/command_table.h"
+
+#include "commands/homepage_content.h"
+#include "commands/settings_commands.h"
+#include "commands/window_commands.h"
+#include "lib/app/command_arguments.h"
+
+namespace lk {
+namespace {
+
+using StateBody = std::function<Result<std::string>(AppState&, const CommandCall&)>;
+
+// A command that takes the registered state first.
+CommandSpec with_state(std::string_view name, CommandKind kind, const StateRegistry& registry,
+                       StateBody body) {
+  return {name, kind, [&registry, body = std::move(body)](const CommandCall& call) -> Result<std::string> {
+            Result<AppState*> state = registry.require(call.name);
+            if (!state) return state.error();
+            return body(**state, call);
+          }};
+}
+
+template <typename Value>
+Result<std::string> answer_result(Result<Value> result) {
+  if (!result) return result.error();
+  return answer(*result);
+}
+
+Result<std::string> answer_done(Result<void> result) {
+  if (!result) return result.error();
+  return answer_null();
+}
+
+}  // namespace
+
+std::vector<CommandSpec> launcher_commands(shell::Host& host, const StateRegistry& registry) {
+  constexpr CommandKind sync = CommandKind::Synchronous;
+  constexpr CommandKind task = CommandKind::Task;
+  std::vector<CommandSpec> table;
+  const auto add = [&](std::string_view name, CommandKind kind, StateBody body) {
+    table.push_back(with_state(name, kind, registry, std::move(body)));
+  };
+
+  add("cancel_game_operation", sync, [](AppState& state, const CommandCall&) {
+    cancel_game_operation(state);
+    return answer_null();
+  });
+  add("consume_pending_web_auth", sync,
+      [](AppState& state, const CommandCall&) { return answer_optional(take_pending_web_auth(state)); });
+  add("get_app_mode", sync, [](AppState& state, const CommandCall&) { return answer(state.config.mode); });
+  add("get_build_identity", sync,
+      [](AppState& state, const CommandCall&) { return answer(get_build_identity(state.config)); });
+  add("get_config", sync,
+      [](AppState& state, const CommandCall&) { return answer_result(get_config(state.config)); });
+  add("get_debug_status", sync,
+      [](AppState& state, const CommandCall&) { return answer(get_debug_status(state.config)); });
+  add("get_launcher_version", sync,
+      [](AppState& state, const CommandCall&) { return answer(state.config.version); });
+  add("get_operation_state", sync,
+      [](AppState& state, const CommandCall&) { return answer(operation_state_snapshot(state)); });
+  add("get_session", sync,
+      [](AppState& state, const CommandCall&) { return answer_optional(current_session(state.auth)); });
+  add("has_pending_web_auth", sync,
+      [](AppState& state, const CommandCall&) { return answer(pending_web_auth_exists(state)); });
+  add("set_config", sync, [](AppState& state, const CommandCall& call) -> Result<std::string> {
+    Result<records::LauncherConfig> settings = argument<records::LauncherConfig>(call, "config");
+    if (!settings) return settings.error();
+    return answer_done(set_config(state.config, *settings));
+  });
+  add("set_debug_enabled", sync, [](AppState& state, const CommandCall& call) -> Result<std::string> {
+    Result<bool> enabled = argument<bool>(call, "enabled");
+    if (!enabled) return enabled.error();
+    return answer_result(set_debug_enabled(state.config, *enabled));
+  });
+
+  add("fetch_homepage_content", task, [](AppState& state, const CommandCall& call) -> Result<std::string> {
+    Result<std::string> game_id = argument<std::string>(call, "gameId");
+    if (!game_id) return game_id.error();
+    return answer_result(homepage::fetch_homepage_content(state, *game_id));
+  });
+  // "window_control" reads its action before it takes the state.
+  table.push_back(
+      {"window_control", task, [&host, &registry](const CommandCall& call) -> Result<std::string> {
+         Result<std::string> action = argument<std::string>(call, "action");
+         if (!action) return action.error();
+         Result<AppState*> state = registry.require(call.name);
+         if (!state) return state.error();
+         return answer_done(window_control(host, (*state)->config, *action));
+       }});
+  table.push_back({"choose_install_path", task,
+                   [&host](const CommandCall&) { return answer_optional(choose_install_path(host)); }});
+  return table;
+}
+
+}  // namespace lk

@@ -1,0 +1,23 @@
+#include "state/create_app_state.h"
+
+#include "lib/debug_log.h"
+
+namespace lk {
+
+Result<std::unique_ptr<AppState>> create_app_state(const ConfigSources& sources) {
+  Result<AppConfig> config = load_app_config(sources);
+  if (!config) return config.error();
+  debug_log(*config, "app.start",
+            "mode=" + config->mode + ", auth_mode=" + std::string(auth_mode_name(*config)) +
+                ", version=" + config->version + ", data_dir=" + config->data_dir.string() +
+                ", log_path=" + debug_log_path(*config).string());
+  Result<GameService> game = new_game_service(clone_app_config(*config));
+  if (!game) return game.error();
+  AuthContext auth{clone_app_config(*config)};
+  AppConfig process_config = clone_app_config(*config);
+  LauncherUpdateService launcher_update = create_launcher_update_service(clone_app_config(*config));
+  return std::make_unique<AppState>(std::move(*config), std::move(auth), std::move(*game),
+                                    std::move(process_config), std::move(launcher_update));
+}
+
+}  // namespace lk
