@@ -139,6 +139,10 @@ describe("home screen", () => {
       await logo.click();
       await page.locator(".dropdown-panel-wrapper:not(.open)").waitFor({ state: "attached" });
       await logo.click();
+      await page.getByRole("menuitem", { name: "설정" }).waitFor();
+      await page.getByText("커뮤니티 소식").click();
+      await page.locator(".dropdown-panel-wrapper:not(.open)").waitFor({ state: "attached" });
+      await logo.click();
       await page.getByRole("menuitem", { name: "로그아웃" }).click();
       const dialog = page.getByRole("dialog");
       await dialog.getByText("로그아웃 하시겠습니까?").waitFor();

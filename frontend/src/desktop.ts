@@ -8,11 +8,13 @@ function isEditable(target: EventTarget | null): boolean {
 }
 
 export function installDesktopBehaviour(doc: Document = document): void {
+  const view = doc.defaultView ?? window;
   doc.addEventListener("contextmenu", (event) => event.preventDefault());
   doc.addEventListener("selectstart", (event) => {
     if (!isEditable(event.target)) event.preventDefault();
   });
-  doc.addEventListener(
+  // On the window in the capture phase: before any handler of the page sees the key.
+  view.addEventListener(
     "keydown",
     (event) => {
       if (!isBlockedKey(event)) return;

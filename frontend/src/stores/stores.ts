@@ -29,10 +29,6 @@ export function setProgress(progress: OperationProgress | null): void {
   progressStore.set({ progress, isActive: progress !== null });
 }
 
-export function setProgressActive(isActive: boolean): void {
-  progressStore.set({ isActive });
-}
-
 export function resetProgress(): void {
   progressStore.set({ progress: null, isActive: false });
 }
