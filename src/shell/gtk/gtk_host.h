@@ -1,0 +1,69 @@
+// The desktop host: GTK3 window with a WebKitGTK view serving the embedded
+// page from the "lk://app/" origin, tray icon through AppIndicator, single
+// instance through GtkApplication on the D-Bus session bus.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "context/app_context.h"
+#include "shell/host.h"
+
+namespace lk::shell::gtk {
+
+struct GtkHostOptions {
+  // The single-instance name on the session bus; tests give their own.
+  std::string application_id = "com.vantor.lklauncher";
+  // The process arguments, program path first; a second start forwards them.
+  std::vector<std::string> args;
+  // Web storage of the page is kept in data_folder/"webview" between runs.
+  std::filesystem::path data_folder;
+  // The web inspector, for the debug switch only.
+  bool developer_tools = false;
+};
+
+class GtkHost final : public Host {
+ public:
+  // `context` must outlive the host.
+  GtkHost(const context::AppContext& context, GtkHostOptions options);
+  ~GtkHost() override;
+  GtkHost(const GtkHost&) = delete;
+  GtkHost& operator=(const GtkHost&) = delete;
+
+  void set_invoke_handler(InvokeHandler handler) override;
+  void set_second_instance_handler(SecondInstanceHandler handler) override;
+  int run(std::function<Result<void>(Host&)> setup) override;
+  Result<void> emit(std::string_view event, std::string_view payload_json) override;
+  void post_to_main(std::function<void()> work) override;
+  Result<void> show_window() override;
+  Result<void> hide_window() override;
+  Result<void> minimize_window() override;
+  Result<void> close_window() override;
+  bool is_window_visible() override;
+  Result<void> set_maximizable(bool maximizable) override;
+  std::optional<std::string> pick_folder(std::string_view title) override;
+  Result<void> open_url(std::string_view url) override;
+  Result<void> open_path(const std::filesystem::path& folder) override;
+  Result<void> create_tray(TraySpec spec, TrayMenuHandler on_item) override;
+  void exit(int code) override;
+
+#if LK_DEVELOPMENT_BUILD
+  // Hooks for the tests, which look at the real window and web view. Main
+  // thread only.
+  void* window_for_testing();    // GtkWindow*
+  void* web_view_for_testing();  // WebKitWebView*
+  // Activates the tray menu's item as a click would (Xvfb has no tray host).
+  bool activate_tray_item_for_testing(std::string_view item_id);
+  // Navigations and new windows refused so far.
+  int refused_navigations_for_testing() const;
+#endif
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace lk::shell::gtk

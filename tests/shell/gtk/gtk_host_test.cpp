@@ -1,0 +1,314 @@
+// The real shell: a GTK window with the WebKit view and the test page, under
+// the display the test runner provides (Xvfb), each test on its own bus.
+#include "shell/gtk/gtk_host.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <unistd.h>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "page_script.h"
+#include "support/temp_dir.h"
+
+namespace lk::shell::gtk {
+namespace {
+
+using test::PageScript;
+
+struct ProgramRun {
+  std::string output;
+  int status;
+};
+
+// Runs the test app to its end in `cwd` and collects its standard output.
+ProgramRun run_test_app(const std::filesystem::path& cwd, const std::string& arguments) {
+  std::string command = "cd '" + cwd.string() + "' && exec '" LK_SHELL_TEST_APP "' " + arguments;
+  FILE* pipe = popen(command.c_str(), "r");
+  ProgramRun run{{}, -1};
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.output.append(buffer, got);
+  run.status = pclose(pipe);
+  return run;
+}
+
+void save_screenshot(const std::string& name) {
+  std::filesystem::path folder = std::filesystem::path(LK_SOURCE_DIR) / "build/artifacts";
+  std::filesystem::create_directories(folder);
+  std::string command = "import -window root '" + (folder / (name + ".png")).string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Passes for an ok Result and shows the error's chain otherwise.
+testing::AssertionResult is_ok(const Result<void>& result) {
+  if (result) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << result.error().chain();
+}
+
+class GtkShell : public testing::Test {
+ protected:
+  GtkShell() : m_context(*context::app_context(context::AssetSet(context::embedded_assets()))) {}
+
+  GtkHostOptions options() const {
+    GtkHostOptions options;
+    options.application_id = "com.vantor.lklauncher.test" + std::to_string(getpid());
+    options.data_folder = m_temp.path() / "data";
+    options.args = {"gtk_host_test"};
+    return options;
+  }
+
+  GtkWindow* window(GtkHost& host) { return GTK_WINDOW(host.window_for_testing()); }
+
+  test::TempDir m_temp;
+  context::AppContext m_context;
+};
+
+TEST_F(GtkShell, WindowAppearsCentredAtItsSizeWithoutDecorations) {
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  std::thread shooter;
+  std::atomic<bool> shot{false};
+  script.act(R"({"do":"frame"})", [](const std::string& report) { EXPECT_EQ(report, R"({"painted":true})"); })
+      .run([&](PageScript::Continue next) {
+        GtkWindow* main = window(host);
+        EXPECT_STREQ(gtk_window_get_title(main), "LKLauncher");
+        EXPECT_FALSE(gtk_window_get_decorated(main));
+        EXPECT_FALSE(gtk_window_get_resizable(main));
+        EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(main)));
+        int x = 0, y = 0, width = 0, height = 0;
+        gdk_window_get_geometry(gtk_widget_get_window(GTK_WIDGET(main)), &x, &y, &width, &height);
+        EXPECT_EQ(width, 1282);
+        EXPECT_EQ(height, 759);
+        GdkRectangle screen;
+        gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &screen);
+        gtk_window_get_position(main, &x, &y);
+        EXPECT_EQ(x, (screen.width - 1282) / 2);
+        EXPECT_EQ(y, (screen.height - 759) / 2);
+        // The capture runs beside the loop, which keeps drawing the page.
+        shooter = std::thread([&] {
+          save_screenshot("shell-window");
+          shot = true;
+        });
+        test::when([&] { return shot.load(); }, next);
+      });
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
+  shooter.join();
+  EXPECT_TRUE(script.finished());
+}
+
+TEST_F(GtkShell, PageComesFromTheAppOriginWithItsFilesAndNoInlineScript) {
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
+  // The module script ran, the style sheet and the image loaded, the inline
+  // script was blocked by the policy.
+  EXPECT_EQ(script.first_report(),
+            R"~({"summary":{"inlineRan":false,"bodyColor":"rgb(23, 16, 25)","imageWidth":32,)~"
+            R"~("stored":null,"address":"lk://app/index.html"}})~");
+}
+
+TEST_F(GtkShell, InvokeResolvesWithJsonAndRejectsWithPlainStrings) {
+  struct Row {
+    const char* action;
+    const char* report;
+  };
+  const Row rows[] = {
+      {R"({"do":"invoke","cmd":"echo","args":{"a":[1,"x"],"b":null,"c":"\u00e9\""}})",
+       R"({"ok":true,"value":{"a":[1,"x"],"b":null,"c":"é\""}})"},
+      {R"({"do":"invoke","cmd":"echo"})", R"({"ok":true,"value":{}})"},
+      {R"({"do":"invoke","cmd":"echo","args":7})", R"({"ok":true,"value":7})"},
+      {R"({"do":"invoke","cmd":"fail"})", R"({"ok":false,"type":"string","error":"it failed"})"},
+      {R"({"do":"invoke","cmd":"later"})", R"({"ok":true,"value":"from a worker"})"},
+      {R"({"do":"invoke","cmd":"drop"})",
+       R"({"ok":false,"type":"string","error":"command was dropped without an answer"})"},
+      {R"({"do":"invoke","cmd":"not-json"})",
+       R"({"ok":false,"type":"string","error":"the command's answer is not JSON"})"},
+      {R"({"do":"invoke","cmd":"nope"})", R"({"ok":false,"type":"string","error":"unknown command nope"})"},
+      {R"({"do":"open","url":"file:///etc/passwd"})",
+       R"({"ok":false,"type":"string","error":"only http and https addresses can be opened"})"},
+      {R"~({"do":"open","url":"javascript:alert(1)"})~",
+       R"({"ok":false,"type":"string","error":"only http and https addresses can be opened"})"},
+  };
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  for (const Row& row : rows) {
+    script.act(row.action,
+               [&row](const std::string& report) { EXPECT_EQ(report, row.report) << row.action; });
+  }
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
+  EXPECT_TRUE(script.finished());
+}
+
+TEST_F(GtkShell, EventsFromAnyThreadReachListenersUntilTheyUnlisten) {
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  std::vector<std::thread> workers;
+  auto emit_from_worker = [&](std::vector<std::pair<std::string, std::string>> events, std::size_t heard) {
+    return [&, events, heard](PageScript::Continue next) {
+      workers.emplace_back([&host, events] {
+        for (const auto& [name, payload] : events)
+          EXPECT_TRUE(is_ok(host.emit(name, payload)));
+      });
+      test::when([&script, heard] { return script.heard().size() >= heard; }, next);
+    };
+  };
+  script.act(R"({"do":"listen","event":"tick"})")
+      .run(emit_from_worker({{"tick", R"({"n":1})"}}, 1))
+      .act(R"({"do":"unlisten","event":"tick"})")
+      .act(R"({"do":"listen","event":"tock"})")
+      // Events arrive in order: once "tock" is heard, a "tick" would have been.
+      .run(emit_from_worker({{"tick", R"({"n":2})"}, {"tock", R"("last")"}}, 2));
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
+  for (std::thread& worker : workers)
+    worker.join();
+  ASSERT_EQ(script.heard().size(), 2U);
+  EXPECT_EQ(script.heard()[0], R"({"event":"tick","payload":{"n":1}})");
+  EXPECT_EQ(script.heard()[1], R"({"event":"tock","payload":"last"})");
+
+  Result<void> after = host.emit("tick", "{}");
+  ASSERT_FALSE(after);
+  EXPECT_EQ(after.error().message(), "there is no window to send the event to");
+}
+
+TEST_F(GtkShell, NavigationAwayFromTheOriginIsRefused) {
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  script.act(R"({"do":"navigate","url":"https://example.invalid/elsewhere"})")
+      .run([&](PageScript::Continue next) {
+        test::when([&] { return host.refused_navigations_for_testing() >= 1; }, next);
+      })
+      .act(R"({"do":"summary"})", [](const std::string& report) {
+        EXPECT_NE(report.find(R"("address":"lk://app/index.html")"), std::string::npos) << report;
+      });
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(host.refused_navigations_for_testing(), 1);
+}
+
+TEST_F(GtkShell, WebStorageSurvivesARestart) {
+  std::string id = options().application_id;
+  std::string data = options().data_folder.string();
+  ProgramRun first = run_test_app(m_temp.path(), id + " '" + data + "' store kept-value");
+  EXPECT_EQ(first.status, 0) << first.output;
+  EXPECT_NE(first.output.find(R"(report {"stored":"kept-value"})"), std::string::npos) << first.output;
+
+  ProgramRun second = run_test_app(m_temp.path(), id + " '" + data + "' read");
+  EXPECT_EQ(second.status, 0) << second.output;
+  EXPECT_NE(second.output.find(R"("stored":"kept-value")"), std::string::npos) << second.output;
+}
+
+TEST_F(GtkShell, SecondStartForwardsArgumentsAndFolderAndRaisesTheWindow) {
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  std::vector<std::string> forwarded_args;
+  std::string forwarded_cwd;
+  bool visible_when_forwarded = false;
+  std::thread second;
+  ProgramRun second_run{{}, -1};
+  std::filesystem::path second_cwd = m_temp.path() / "elsewhere";
+  std::filesystem::create_directories(second_cwd);
+
+  host.set_second_instance_handler([&](std::vector<std::string> args, std::string cwd) {
+    forwarded_args = std::move(args);
+    forwarded_cwd = std::move(cwd);
+    visible_when_forwarded = gtk_widget_get_visible(GTK_WIDGET(window(host)));
+  });
+  script.run([&](PageScript::Continue next) {
+    ASSERT_TRUE(is_ok(host.hide_window()));
+    std::string arguments = options().application_id + " '" + options().data_folder.string() +
+                            "' second --lk-debug 'lklauncher://auth?code=a b'";
+    second = std::thread([&, arguments] { second_run = run_test_app(second_cwd, arguments); });
+    test::when([&] { return !forwarded_cwd.empty(); }, next);
+  });
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
+  second.join();
+
+  EXPECT_EQ(second_run.status, 0) << second_run.output;
+  EXPECT_NE(second_run.output.find("exit 0"), std::string::npos) << second_run.output;
+  ASSERT_EQ(forwarded_args.size(), 3U);
+  EXPECT_EQ(forwarded_args[1], "--lk-debug");
+  EXPECT_EQ(forwarded_args[2], "lklauncher://auth?code=a b");
+  EXPECT_EQ(std::filesystem::path(forwarded_cwd), second_cwd);
+  EXPECT_TRUE(visible_when_forwarded);
+}
+
+TEST_F(GtkShell, TrayItemsShowTheHiddenWindowAndQuitWithCodeZero) {
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  std::vector<std::string> clicked;
+  auto setup = [&](Host& shell) -> Result<void> {
+    return shell.create_tray({"main-tray", "LKLauncher", {{"show", "Show Launcher"}, {"quit", "Quit"}}},
+                             [&](std::string_view item) {
+                               clicked.emplace_back(item);
+                               if (item == "show") {
+                                 EXPECT_TRUE(is_ok(host.show_window()));
+                               } else if (item == "quit") {
+                                 host.exit(0);
+                               }
+                             });
+  };
+  script.run([&](PageScript::Continue next) {
+    ASSERT_TRUE(is_ok(host.hide_window()));
+    EXPECT_FALSE(host.is_window_visible());
+    EXPECT_TRUE(host.activate_tray_item_for_testing("show"));
+    EXPECT_TRUE(host.is_window_visible());
+    EXPECT_FALSE(host.activate_tray_item_for_testing("missing"));
+    EXPECT_TRUE(host.activate_tray_item_for_testing("quit"));
+    // The page is never told "done": quitting ends the run.
+    (void)next;
+  });
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run(setup), 0);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"show", "quit"}));
+  EXPECT_FALSE(script.finished());
+  EXPECT_TRUE(std::filesystem::exists(options().data_folder / "tray/main-tray.png"));
+}
+
+TEST_F(GtkShell, ExitCodeAndClosingTheWindowEndTheRun) {
+  {
+    GtkHost host(m_context, options());
+    EXPECT_EQ(host.run([](Host& shell) -> Result<void> {
+      shell.exit(7);
+      return ok();
+    }),
+              7);
+  }
+  {
+    GtkHost host(m_context, options());
+    std::thread closer;
+    int code = host.run([&](Host& shell) -> Result<void> {
+      EXPECT_TRUE(is_ok(shell.set_maximizable(false)));
+      closer = std::thread([&shell] { EXPECT_TRUE(is_ok(shell.close_window())); });
+      return ok();
+    });
+    closer.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(host.show_window());
+  }
+}
+
+TEST_F(GtkShell, FailedSetupEndsTheRunWithCodeOne) {
+  GtkHost host(m_context, options());
+  testing::internal::CaptureStderr();
+  int code = host.run([](Host&) -> Result<void> { return Error("no state", Error("disk gone")); });
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(printed.find("no state: disk gone"), std::string::npos) << printed;
+}
+
+}  // namespace
+}  // namespace lk::shell::gtk
