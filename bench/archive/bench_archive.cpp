@@ -30,7 +30,7 @@
 #include "archive/extract_all.h"
 #include "crypto/sha256.h"
 #include "sample_data.h"
-#include "zip_writer.h"
+#include "support/zip_writer.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include "archive/zip_reader.h"
 #include "first_error.h"
 #include "sample_data.h"
-#include "zip_writer.h"
+#include "support/zip_writer.h"
 
 namespace lk::archive {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "sample_data.h"
+#include "support/zip_writer.h"
 #include "temp_folder.h"
-#include "zip_writer.h"
 
 namespace lk::archive {
 namespace {

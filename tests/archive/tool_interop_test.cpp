@@ -9,8 +9,8 @@
 
 #include "archive/zip_reader.h"
 #include "sample_data.h"
+#include "support/zip_writer.h"
 #include "temp_folder.h"
-#include "zip_writer.h"
 
 namespace lk::archive {
 namespace {

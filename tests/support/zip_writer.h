@@ -1,5 +1,6 @@
-// Writes zip archives for tests and benchmarks, including deliberately
-// broken ones: every field a reader checks can be set to lie.
+// Writes zip archives for tests and benchmarks (target lk_zip_writer),
+// including deliberately broken ones: every field a reader checks can be
+// set to lie.
 //
 //   ZipWriter zip(stream);
 //   zip.add({.name = "Game/Game.exe", .content = bytes, .method = CompressionMethod::zstd});
