@@ -70,6 +70,11 @@ TEST(AtomicWriteTest, ReplacesAFileThatIsALinkByAFileNotThroughTheLink) {
 }
 
 #if LK_DEVELOPMENT_BUILD
+std::string step_name(const ::testing::TestParamInfo<AtomicWriteStep>& param_info) {
+  static constexpr const char* kNames[] = {"CreateTemporary", "Write", "Flush", "Rename"};
+  return kNames[static_cast<int>(param_info.param)];
+}
+
 class AtomicWriteFaultTest : public ::testing::TestWithParam<AtomicWriteStep> {
  protected:
   void TearDown() override { fail_atomic_write_for_testing(std::nullopt); }
@@ -95,7 +100,8 @@ TEST_P(AtomicWriteFaultTest, AFailedStepKeepsTheOldContentAndRemovesTheTemporary
 
 INSTANTIATE_TEST_SUITE_P(Steps, AtomicWriteFaultTest,
                          ::testing::Values(AtomicWriteStep::CreateTemporary, AtomicWriteStep::Write,
-                                           AtomicWriteStep::Flush, AtomicWriteStep::Rename));
+                                           AtomicWriteStep::Flush, AtomicWriteStep::Rename),
+                         step_name);
 #endif
 
 TEST(ReadFileTest, ReadsBinaryContentAndReportsAMissingFile) {
