@@ -1,0 +1,40 @@
+// What the launcher hands to its updater program on the command line (as
+// base64 of this JSON text).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "base/result.h"
+#include "records/codec.h"
+#include "records/schema.h"
+
+namespace lk::records {
+
+struct UpdatePayload {
+  std::string zip;        // the launcher archive to apply
+  std::string target;     // the install folder that the update overwrites
+  std::uint32_t pid = 0;  // the launcher process to wait for
+  std::string restart;    // the program to start at the end, inside target
+};
+
+// Read with the paths expecting "path string" in their invalid-type errors.
+template <>
+struct Schema<UpdatePayload> {
+  static constexpr std::string_view name = "UpdatePayload";
+  static constexpr auto fields = std::tuple{
+      field_with<PathCodec>("zip", &UpdatePayload::zip),
+      field_with<PathCodec>("target", &UpdatePayload::target),
+      field("pid", &UpdatePayload::pid),
+      field_with<PathCodec>("restart", &UpdatePayload::restart),
+  };
+};
+
+// The decoded payload text: object or array form (zip, target, pid, restart).
+Result<UpdatePayload> deserialize_update_payload(std::string_view text);
+// Compact, keys in ascending byte order: "pid", "restart", "target", "zip".
+std::string update_payload_to_json(const UpdatePayload& payload);
+
+}  // namespace lk::records
