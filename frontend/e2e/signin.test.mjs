@@ -13,6 +13,13 @@ async function fillForm(page, id, password) {
   await page.locator("#password").fill(password);
 }
 
+async function submitForm(page, id, password) {
+  await fillForm(page, id, password);
+  await page.getByRole("button", { name: "로그인", exact: true }).click();
+}
+
+const consentAnswer = (address) => ok({ ...AUTH_OK, success: false, userId: null, code: 100029, error: address });
+
 describe("native sign-in", () => {
   test("signs in, remembers the trimmed identifier and shows the home screen", async () => {
     await withPage(signedOut({ auth_login: ok(AUTH_OK) }), async (driver) => {
@@ -59,14 +66,13 @@ describe("native sign-in", () => {
     ["blank fields are refused without asking the program", null, "  ", "아이디와 비밀번호를 입력해주세요.", false],
     ["a command rejection shows the translated text", fail("db connection refused"), "pw", "로그인에 실패했습니다.", true],
     ["an unsuccessful answer shows its own error", ok({ ...AUTH_OK, success: false, userId: null, error: "비밀번호가 틀렸습니다." }), "pw", "비밀번호가 틀렸습니다.", true],
-    ["the consent code without address is a plain failure", ok({ ...AUTH_OK, success: false, userId: null, code: 100029, error: null }), "pw", "로그인에 실패했습니다.", true],
+    ["the consent code without address is a plain failure", consentAnswer(null), "pw", "로그인에 실패했습니다.", true],
   ];
   for (const [name, answer, password, toast, asked] of FAILURES) {
     test(name, async () => {
       await withPage(signedOut(answer ? { auth_login: answer } : {}), async (driver) => {
         const { page } = driver;
-        await fillForm(page, "ember01", password);
-        await page.getByRole("button", { name: "로그인", exact: true }).click();
+        await submitForm(page, "ember01", password);
         await page.getByRole("alert").filter({ hasText: toast }).waitFor();
         assert.equal((await driver.calls("auth_login")).length, asked ? 1 : 0);
         assert.equal(await page.getByRole("dialog").count(), 0);
@@ -78,8 +84,7 @@ describe("native sign-in", () => {
   test("the button shows the loading label while the call runs", async () => {
     await withPage(signedOut({ auth_login: hold() }), async (driver) => {
       const { page } = driver;
-      await fillForm(page, "ember01", "pw");
-      await page.getByRole("button", { name: "로그인", exact: true }).click();
+      await submitForm(page, "ember01", "pw");
       const loading = page.getByRole("button", { name: "로그인 중..." });
       await loading.waitFor();
       assert.equal(await loading.isDisabled(), true);
@@ -89,11 +94,9 @@ describe("native sign-in", () => {
   });
 
   test("the guardian-consent answer opens the consent dialog, which opens the address", async () => {
-    const consent = { ...AUTH_OK, success: false, userId: null, code: 100029, error: "https://consent.larkmoor.test/start?u=1" };
-    await withPage(signedOut({ auth_login: ok(consent) }), async (driver) => {
+    await withPage(signedOut({ auth_login: consentAnswer("https://consent.larkmoor.test/start?u=1") }), async (driver) => {
       const { page } = driver;
-      await fillForm(page, "kid", "pw");
-      await page.getByRole("button", { name: "로그인", exact: true }).click();
+      await submitForm(page, "kid", "pw");
       const dialog = page.getByRole("dialog");
       await dialog.getByText("보호자 동의 필요").waitFor();
       assert.equal(await page.locator(".lk-vexa-error-toast").count(), 0);
@@ -106,11 +109,9 @@ describe("native sign-in", () => {
   });
 
   test("a consent 'address' that is not http(s) is not opened and is shown as text", async () => {
-    const consent = { ...AUTH_OK, success: false, userId: null, code: 100029, error: "javascript:alert(1)" };
-    await withPage(signedOut({ auth_login: ok(consent) }), async (driver) => {
+    await withPage(signedOut({ auth_login: consentAnswer("javascript:alert(1)") }), async (driver) => {
       const { page } = driver;
-      await fillForm(page, "kid", "pw");
-      await page.getByRole("button", { name: "로그인", exact: true }).click();
+      await submitForm(page, "kid", "pw");
       await page.getByRole("button", { name: "동의하러가기" }).click();
       await page.getByRole("alert").filter({ hasText: "javascript:alert(1)" }).waitFor();
       assert.deepEqual(await driver.opened(), []);
