@@ -1,5 +1,6 @@
 #include "game/lookup/uninstall_entry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,9 @@ namespace {
 constexpr std::string_view kUninstallRoot =
     "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr std::string_view kWarningEvent = "registry.legacy_game.warning";
+// A REG_DWORD holds 32 bits: a larger size is written as the largest one
+// rather than handed to reg.exe, which would refuse it.
+constexpr std::uint64_t kMaxDword = 0xFFFFFFFFu;
 
 std::string mode_key(std::string_view mode) {
   std::string key(kUninstallRoot);
@@ -85,7 +89,8 @@ std::vector<UninstallValue> uninstall_entry_values(const AppConfig& config,
       {"UninstallString", "REG_SZ", uninstaller},
       {"QuietUninstallString", "REG_SZ", uninstaller + " /S"},
       {"InstallDate", "REG_SZ", input.install_date},
-      {"EstimatedSize", "REG_DWORD", std::to_string(input.estimated_size_kib)},
+      {"EstimatedSize", "REG_DWORD",
+       std::to_string(std::min<std::uint64_t>(input.estimated_size_kib, kMaxDword))},
   };
 }
 

@@ -31,7 +31,8 @@ struct UninstallEntryInput {
   std::string install_date;  // "%Y%m%d" in UTC
 };
 
-// The seven values in the order they are written.
+// The seven values in the order they are written; the size saturates at
+// the largest REG_DWORD.
 std::vector<UninstallValue> uninstall_entry_values(const AppConfig& config, const UninstallEntryInput& input);
 
 // Writes the seven values under the mode's key; failures are only logged.

@@ -58,6 +58,8 @@ TEST(UninstallEntryValuesTest, SevenValuesInOrder) {
   EXPECT_EQ(live_values[0].data, "Emberwake");
   EXPECT_EQ(live_values[3].data, "\"D:\\Emberwake\\uninstall.exe\"");
   EXPECT_EQ(live_values[6].data, "0");
+  const UninstallEntryInput huge{"Emberwake", "1", "D:\\E", 5ull << 32, "20260101"};
+  EXPECT_EQ(uninstall_entry_values(config_in_mode("live", "/d"), huge)[6].data, "4294967295");
 }
 
 struct QueryCase {
