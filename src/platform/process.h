@@ -107,6 +107,8 @@ class ChildProcess {
 
  private:
   explicit ChildProcess(std::unique_ptr<State> state);
+  void end_and_reap();
+
   std::unique_ptr<State> m_state;
 };
 

@@ -288,6 +288,20 @@ TEST(ProcessAliveTest, EndedChildrenAreNotAliveEvenBeforeTheyAreReaped) {
   EXPECT_FALSE(is_process_alive(child->id()));
 }
 
+TEST(ProcessAliveTest, AChildReplacedByAssignmentIsKilledAndReaped) {
+  Result<ChildProcess> first = ChildProcess::start(helper({"hang"}));
+  Result<ChildProcess> second = ChildProcess::start(helper({"exit", "0"}));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  const std::uint32_t replaced = first->id();
+  *first = std::move(*second);
+  EXPECT_FALSE(is_process_alive(replaced));
+  errno = 0;
+  EXPECT_EQ(::waitpid(static_cast<pid_t>(replaced), nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  EXPECT_TRUE(first->wait());
+}
+
 TEST(ProcessAliveTest, ADroppedChildIsKilledAndReaped) {
   std::uint32_t id = 0;
   {

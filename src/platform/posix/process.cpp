@@ -210,9 +210,20 @@ class WaitLoop {
 
 ChildProcess::ChildProcess(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept = default;
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept = default;
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    end_and_reap();
+    m_state = std::move(other.m_state);
+  }
+  return *this;
+}
 
 ChildProcess::~ChildProcess() {
+  end_and_reap();
+}
+
+void ChildProcess::end_and_reap() {
   if (!m_state || m_state->reaped) return;
   kill_child(*m_state);
   ProcessOutcome ignored;

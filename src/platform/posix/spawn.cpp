@@ -259,7 +259,9 @@ Result<pid_t> spawn_detached(const ProcessOptions& options) {
   if (intermediate < 0) return last_os_error();
   if (intermediate == 0) {
     setsid();
-    const pid_t grandchild = fork();
+    // _Fork, unlike fork, runs no fork handlers, which could wait for locks
+    // that other threads of the parent held at the first fork.
+    const pid_t grandchild = _Fork();
     if (grandchild == 0) exec_child(*plan, status->write.get());
     if (grandchild < 0) send_status(status->write.get(), StatusMessage::ExecError, errno);
     if (grandchild > 0) send_status(status->write.get(), StatusMessage::ChildPid, grandchild);
