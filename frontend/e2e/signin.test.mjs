@@ -34,6 +34,11 @@ describe("native sign-in", () => {
       await page.getByRole("button", { name: "비밀번호 숨기기" }).click();
       await page.getByLabel("아이디 저장").check();
       await driver.screenshot("login");
+      const fonts = await page.evaluate(async () => {
+        await document.fonts.ready;
+        return [...document.fonts].filter((face) => face.status === "loaded").map((face) => `${face.family} ${face.weight}`);
+      });
+      assert.ok(fonts.includes("Raleway 700"), `bundled fonts loaded offline: ${fonts}`);
       await page.locator("#password").press("Enter");
       await page.getByRole("button", { name: "게임 시작" }).waitFor();
       const [login] = await driver.calls("auth_login");
