@@ -86,6 +86,7 @@ TEST_F(RegEmulationTest, OneValueQueryListsAsRegDoes) {
       reg({"query", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantor\\Launcher", "/v", "mode"});
   EXPECT_EQ(listing.exit_code, 0);
   EXPECT_EQ(listing.standard_output, platform_fixture("reg_query_mode_value.txt"));
+  EXPECT_EQ(lk::testing::reg_query_value(listing.standard_output, "Mode"), "review");
 }
 
 struct RegStep {

@@ -89,6 +89,25 @@ TEST(TasklistFormatTest, MemoryUsageHasThousandsSeparators) {
   }
 }
 
+TEST(TasklistFormatTest, TheSamplesReadBackByPid) {
+  struct Row {
+    const char* fixture;
+    std::uint32_t pid;
+    bool listed;
+  };
+  const Row rows[] = {
+      {"tasklist_csv_no_header.txt", 4812, true}, {"tasklist_csv_no_header.txt", 10020, true},
+      {"tasklist_csv_no_header.txt", 481, false}, {"tasklist_csv_no_header.txt", 1, false},
+      {"tasklist_csv_header.txt", 736, true},     {"tasklist_no_match.txt", 0, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(lk::testing::tasklist_lists_pid(platform_fixture(row.fixture), row.pid), row.listed)
+        << row.fixture << " " << row.pid;
+  }
+  // A second field written with a leading zero names another number.
+  EXPECT_FALSE(lk::testing::tasklist_lists_pid("\"x.exe\",\"01234\",\"Console\",\"1\",\"1 K\"\r\n", 1234));
+}
+
 TEST(TasklistTest, FindsARunningChildByPidAndByImageName) {
   lk::testing::TempFolder temp;
   const auto image = lk::testing::copy_test_child(temp, "lk-tasklist-probe");
