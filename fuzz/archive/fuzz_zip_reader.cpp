@@ -3,6 +3,8 @@
 // leak or sanitizer report is a bug.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "archive/entry_name.h"
@@ -14,6 +16,18 @@ namespace {
 // so that each run stays fast.
 constexpr std::uint64_t kReadCap = 1 << 20;
 
+// What the name check promises of every component it lets through.
+void check_components(const std::vector<std::string>& components) {
+  if (components.empty()) std::abort();
+  for (const std::string& component : components) {
+    if (component.empty() || component == "." || component == ".." ||
+        component.find_first_of("/\\:") != std::string::npos || component.back() == '.' ||
+        component.back() == ' ') {
+      std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t read = 0;
   for (std::size_t i = 0; i < zip->entry_count(); ++i) {
     const ZipEntry& entry = zip->entry(i);
-    (void)safe_entry_components(entry.name);
+    lk::Result<std::vector<std::string>> components = safe_entry_components(entry.name);
+    if (components) check_components(*components);
     (void)entry.is_folder();
     (void)entry.is_symlink();
     if (!zip->check_entry(i)) continue;

@@ -8,7 +8,9 @@
 // way of a folder fails the run, a link at a file's place is replaced by
 // the file); an entry that fails its size or CRC-32 check leaves nothing
 // behind. Encrypted or unreadable entries fail the run before anything is
-// written.
+// written. Since declared sizes are enforced, the sum of the entries'
+// uncompressed_size bounds what a run can write: check it against the free
+// space or an expected size to turn away bombs before unpacking.
 #pragma once
 
 #include <atomic>
