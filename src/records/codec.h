@@ -399,7 +399,9 @@ struct Codec<Record> {
   // field is met twice only through its alias.
   static Result<void> read_object(const json::Value::Object& members, Record& out) {
     std::array<bool, count> seen{};
-    for (const auto& [key, member] : members) {
+    for (const auto& entry : members) {
+      const std::string& key = entry.first;
+      const json::Value& member = entry.second;
       Result<void> status;
       for_each_field<Record>([&](const auto& described, std::size_t index) {
         if (!status || !described.matches(key)) return;
