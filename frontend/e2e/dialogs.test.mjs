@@ -43,7 +43,9 @@ describe("launcher settings", () => {
       const { page } = driver;
       const dialog = await openLauncherSettings(page);
       await dialog.getByLabel("트레이로 최소화").waitFor();
-      await page.waitForFunction(() => window.__lk.state.calls.filter((call) => call.command === "get_build_identity").length === 2);
+      await page.waitForFunction(
+        () => window.__lk.state.calls.filter((call) => call.command === "get_build_identity").length === 2,
+      );
       await dialog.getByLabel("자동 로그인").waitFor({ state: "detached" });
       await dialog.getByRole("button", { name: "런처 폴더 열기" }).click();
       await dialog.getByText("런처 폴더를 열 수 없습니다.").waitFor();
@@ -66,7 +68,8 @@ describe("game settings", () => {
         await dialog.getByText("게임이 설치되어 있지 않습니다.").waitFor();
       }
       const commands = await driver.commands();
-      for (const command of ["verify_game", "open_game_folder", "uninstall_game"]) assert.ok(!commands.includes(command), command);
+      for (const command of ["verify_game", "open_game_folder", "uninstall_game"])
+        assert.ok(!commands.includes(command), command);
     });
   });
 
@@ -90,14 +93,17 @@ describe("game settings", () => {
   });
 
   test("a failed uninstall shows the translated error and keeps the dialog", async () => {
-    await withPage(signedIn("readyToPlay", { uninstall_game: fail("Access is denied. (os error 5)") }), async (driver) => {
-      const { page } = driver;
-      const dialog = await openGameSettings(page);
-      await dialog.getByRole("button", { name: "게임 삭제" }).click();
-      await page.locator(".lk-vexa-confirm").getByRole("button", { name: "게임 삭제" }).click();
-      await dialog.getByText("게임 삭제에 실패했습니다.").waitFor();
-      assert.equal(await page.locator(".lk-vexa-confirm").count(), 0);
-    });
+    await withPage(
+      signedIn("readyToPlay", { uninstall_game: fail("Access is denied. (os error 5)") }),
+      async (driver) => {
+        const { page } = driver;
+        const dialog = await openGameSettings(page);
+        await dialog.getByRole("button", { name: "게임 삭제" }).click();
+        await page.locator(".lk-vexa-confirm").getByRole("button", { name: "게임 삭제" }).click();
+        await dialog.getByText("게임 삭제에 실패했습니다.").waitFor();
+        assert.equal(await page.locator(".lk-vexa-confirm").count(), 0);
+      },
+    );
   });
 
   test("verify from the dialog runs the home screen's verify; save stores the game language ko", async () => {

@@ -79,7 +79,10 @@ export class PageDriver {
   }
 
   calls(command) {
-    return this.page.evaluate((name) => window.__lk.state.calls.filter((call) => !name || call.command === name), command);
+    return this.page.evaluate(
+      (name) => window.__lk.state.calls.filter((call) => !name || call.command === name),
+      command,
+    );
   }
 
   async commands() {

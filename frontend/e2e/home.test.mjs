@@ -60,7 +60,10 @@ describe("home screen", () => {
       await page.locator(".lk-vexa-banner-slide.active").click();
       await page.getByRole("button", { name: "Next banner" }).click();
       await page.locator(".lk-vexa-banner-slide.active").click();
-      assert.deepEqual(await driver.opened(), ["https://larkmoor.test/projects/emberwake", "https://larkmoor.test/season"]);
+      assert.deepEqual(await driver.opened(), [
+        "https://larkmoor.test/projects/emberwake",
+        "https://larkmoor.test/season",
+      ]);
     });
   });
 
@@ -69,7 +72,13 @@ describe("home screen", () => {
       const { page } = driver;
       await panel(page).getByText("게임 설치").waitFor();
       await driver.waitForListener("operation-state-update");
-      await driver.emit("operation-state-update", { phase: "downloading", percentage: 42.4, currentFile: " data/world.pak ", speedBps: 1572864, etaSeconds: 185 });
+      await driver.emit("operation-state-update", {
+        phase: "downloading",
+        percentage: 42.4,
+        currentFile: " data/world.pak ",
+        speedBps: 1572864,
+        etaSeconds: 185,
+      });
       await panel(page).getByText("42%").waitFor();
       await panel(page).getByText("다운로드 중").waitFor();
       await panel(page).getByText("속도: 1.5 MB/s").waitFor();
@@ -79,7 +88,13 @@ describe("home screen", () => {
       await driver.screenshot("home-progress");
       await panel(page).getByRole("button", { name: "취소" }).click();
       await driver.waitForCall("cancel_game_operation");
-      await driver.emit("operation-state-update", { phase: "cancelling", percentage: 42.4, currentFile: null, speedBps: 0, etaSeconds: 0 });
+      await driver.emit("operation-state-update", {
+        phase: "cancelling",
+        percentage: 42.4,
+        currentFile: null,
+        speedBps: 0,
+        etaSeconds: 0,
+      });
       await panel(page).locator(".outer-progress").waitFor({ state: "detached" });
       assert.equal(await panel(page).getByRole("button", { name: "취소" }).count(), 0);
       assert.equal(await panel(page).locator(".btn-launch-game").isDisabled(), true, "still busy");
@@ -94,7 +109,13 @@ describe("home screen", () => {
       const { page } = driver;
       await panel(page).getByText("업데이트", { exact: true }).waitFor();
       await driver.waitForListener("operation-complete");
-      await driver.emit("operation-state-update", { phase: "extracting", percentage: 99.6, currentFile: null, speedBps: 0, etaSeconds: 0 });
+      await driver.emit("operation-state-update", {
+        phase: "extracting",
+        percentage: 99.6,
+        currentFile: null,
+        speedBps: 0,
+        etaSeconds: 0,
+      });
       await panel(page).getByText("압축 해제 중").waitFor();
       await panel(page).getByText("100%").waitFor();
       assert.equal(await panel(page).getByText("속도", { exact: false }).count(), 0);
@@ -211,12 +232,17 @@ describe("install dialog", () => {
       const { page } = driver;
       await panel(page).getByText("게임 설치").click();
       await page.waitForFunction(() => document.querySelector("#lk-install-path")?.value === "D:\\Games");
-      assert.deepEqual((await driver.calls("get_disk_free_space")).map((call) => call.args.path), ["D:\\"]);
+      assert.deepEqual(
+        (await driver.calls("get_disk_free_space")).map((call) => call.args.path),
+        ["D:\\"],
+      );
       const browse = page.getByRole("button", { name: "찾아보기" });
       await browse.click();
       await driver.waitForCall("choose_install_path");
       await browse.click();
-      await page.waitForFunction(() => document.querySelector("#lk-install-path")?.value === "\\\\nas\\share\\Emberwake");
+      await page.waitForFunction(
+        () => document.querySelector("#lk-install-path")?.value === "\\\\nas\\share\\Emberwake",
+      );
       await driver.waitForCall("get_disk_free_space", 2);
       assert.equal((await driver.calls("get_disk_free_space"))[1].args.path, "\\\\nas\\share\\Emberwake");
       await page.getByRole("button", { name: "설치", exact: true }).click();
@@ -225,7 +251,10 @@ describe("install dialog", () => {
   });
 
   test("without a drive answer the folder stays empty and Install stays disabled", async () => {
-    const scenario = signedIn("notInstalled", { get_os_drive: fail("no drive"), get_disk_free_space: ok({ freeBytes: 0, totalBytes: 0 }) });
+    const scenario = signedIn("notInstalled", {
+      get_os_drive: fail("no drive"),
+      get_disk_free_space: ok({ freeBytes: 0, totalBytes: 0 }),
+    });
     await withPage(scenario, async (driver) => {
       const { page } = driver;
       await panel(page).getByText("게임 설치").click();

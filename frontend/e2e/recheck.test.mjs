@@ -41,7 +41,13 @@ describe("periodic launcher-update check", () => {
         const { page } = driver;
         await page.locator(".game-status").getByText("게임 설치").waitFor();
         await driver.waitForListener("operation-state-update");
-        await driver.emit("operation-state-update", { phase: "downloading", percentage: 10, currentFile: null, speedBps: 1, etaSeconds: 1 });
+        await driver.emit("operation-state-update", {
+          phase: "downloading",
+          percentage: 10,
+          currentFile: null,
+          speedBps: 1,
+          etaSeconds: 1,
+        });
         await page.getByText("10%").waitFor();
         await recheck(driver, ok(offer("2.1.0")), 2);
         assert.equal(await page.getByRole("dialog").count(), 0, "nothing offered while busy");
@@ -49,7 +55,13 @@ describe("periodic launcher-update check", () => {
         await page.getByRole("dialog").getByText("새 런처 버전(2.1.0)이 있습니다.", { exact: false }).waitFor();
         await page.getByRole("button", { name: "나중에" }).click();
         await page.getByRole("dialog").waitFor({ state: "detached" });
-        await driver.emit("operation-state-update", { phase: "downloading", percentage: 20, currentFile: null, speedBps: 1, etaSeconds: 1 });
+        await driver.emit("operation-state-update", {
+          phase: "downloading",
+          percentage: 20,
+          currentFile: null,
+          speedBps: 1,
+          etaSeconds: 1,
+        });
         await driver.emit("operation-complete", "readyToPlay");
         assert.equal(await page.getByRole("dialog").count(), 0, "offered once");
       },

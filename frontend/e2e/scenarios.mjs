@@ -15,10 +15,30 @@ export const CONFIG = {
 };
 
 export const SESSION = { userId: "ember01", displayName: "Ember", token: "tok-1", provider: null };
-export const AUTH_OK = { success: true, userId: "ember01", displayName: "Ember", token: "tok-1", refreshToken: null, error: null, code: null };
-export const GAME_INFO = { gameTitle: "EMBERWAKE", version: "1.4.2", uncompressedSizeMB: 20480, executableName: "Emberwake.exe", zipFileName: "ewk.zip" };
+export const AUTH_OK = {
+  success: true,
+  userId: "ember01",
+  displayName: "Ember",
+  token: "tok-1",
+  refreshToken: null,
+  error: null,
+  code: null,
+};
+export const GAME_INFO = {
+  gameTitle: "EMBERWAKE",
+  version: "1.4.2",
+  uncompressedSizeMB: 20480,
+  executableName: "Emberwake.exe",
+  zipFileName: "ewk.zip",
+};
 
-export const NO_UPDATE = { updateNeeded: false, networkError: false, requiresCleanInstall: false, localVersion: "2.0.14", remoteVersion: "2.0.14" };
+export const NO_UPDATE = {
+  updateNeeded: false,
+  networkError: false,
+  requiresCleanInstall: false,
+  localVersion: "2.0.14",
+  remoteVersion: "2.0.14",
+};
 
 const post = (id, category, title, publishedAt, url = `https://larkmoor.test/posts/${id}`) => ({
   id,

@@ -5,7 +5,12 @@ import { AUTH_OK, fail, hold, ok, SESSION, signedOut } from "./scenarios.mjs";
 
 const withPage = useHarness();
 
-const WEB_IDENTITY = ok({ mode: "live", authMode: "web-sso", version: "2.0.14", homepageUrl: "https://larkmoor.test/projects/emberwake" });
+const WEB_IDENTITY = ok({
+  mode: "live",
+  authMode: "web-sso",
+  version: "2.0.14",
+  homepageUrl: "https://larkmoor.test/projects/emberwake",
+});
 const PENDING = { code: "one-time-code", isTest: false, provider: "quenby" };
 
 async function fillForm(page, id, password) {
@@ -36,13 +41,20 @@ describe("native sign-in", () => {
       await driver.screenshot("login");
       const fonts = await page.evaluate(async () => {
         await document.fonts.ready;
-        return [...document.fonts].filter((face) => face.status === "loaded").map((face) => `${face.family} ${face.weight}`);
+        return [...document.fonts]
+          .filter((face) => face.status === "loaded")
+          .map((face) => `${face.family} ${face.weight}`);
       });
       assert.ok(fonts.includes("Raleway 700"), `bundled fonts loaded offline: ${fonts}`);
       await page.locator("#password").press("Enter");
       await page.getByRole("button", { name: "게임 시작" }).waitFor();
       const [login] = await driver.calls("auth_login");
-      assert.deepEqual(login.args.request, { loginPlatform: 3, id: "  ember01 ", password: "s3cret pass", autoLogin: false });
+      assert.deepEqual(login.args.request, {
+        loginPlatform: 3,
+        id: "  ember01 ",
+        password: "s3cret pass",
+        autoLogin: false,
+      });
       const stored = await page.evaluate(() => ({ ...localStorage }));
       assert.deepEqual(stored, { "lk.rememberId": "true", "lk.savedUserId": "ember01" });
     });
@@ -69,8 +81,20 @@ describe("native sign-in", () => {
 
   const FAILURES = [
     ["blank fields are refused without asking the program", null, "  ", "아이디와 비밀번호를 입력해주세요.", false],
-    ["a command rejection shows the translated text", fail("db connection refused"), "pw", "로그인에 실패했습니다.", true],
-    ["an unsuccessful answer shows its own error", ok({ ...AUTH_OK, success: false, userId: null, error: "비밀번호가 틀렸습니다." }), "pw", "비밀번호가 틀렸습니다.", true],
+    [
+      "a command rejection shows the translated text",
+      fail("db connection refused"),
+      "pw",
+      "로그인에 실패했습니다.",
+      true,
+    ],
+    [
+      "an unsuccessful answer shows its own error",
+      ok({ ...AUTH_OK, success: false, userId: null, error: "비밀번호가 틀렸습니다." }),
+      "pw",
+      "비밀번호가 틀렸습니다.",
+      true,
+    ],
     ["the consent code without address is a plain failure", consentAnswer(null), "pw", "로그인에 실패했습니다.", true],
   ];
   for (const [name, answer, password, toast, asked] of FAILURES) {
@@ -99,18 +123,21 @@ describe("native sign-in", () => {
   });
 
   test("the guardian-consent answer opens the consent dialog, which opens the address", async () => {
-    await withPage(signedOut({ auth_login: consentAnswer("https://consent.larkmoor.test/start?u=1") }), async (driver) => {
-      const { page } = driver;
-      await submitForm(page, "kid", "pw");
-      const dialog = page.getByRole("dialog");
-      await dialog.getByText("보호자 동의 필요").waitFor();
-      assert.equal(await page.locator(".lk-vexa-error-toast").count(), 0);
-      await driver.screenshot("login-consent");
-      await dialog.getByRole("button", { name: "동의하러가기" }).click();
-      await page.waitForFunction(() => window.__lk.state.opened.length === 1);
-      assert.deepEqual(await driver.opened(), ["https://consent.larkmoor.test/start?u=1"]);
-      assert.equal(await page.getByRole("dialog").count(), 0);
-    });
+    await withPage(
+      signedOut({ auth_login: consentAnswer("https://consent.larkmoor.test/start?u=1") }),
+      async (driver) => {
+        const { page } = driver;
+        await submitForm(page, "kid", "pw");
+        const dialog = page.getByRole("dialog");
+        await dialog.getByText("보호자 동의 필요").waitFor();
+        assert.equal(await page.locator(".lk-vexa-error-toast").count(), 0);
+        await driver.screenshot("login-consent");
+        await dialog.getByRole("button", { name: "동의하러가기" }).click();
+        await page.waitForFunction(() => window.__lk.state.opened.length === 1);
+        assert.deepEqual(await driver.opened(), ["https://consent.larkmoor.test/start?u=1"]);
+        assert.equal(await page.getByRole("dialog").count(), 0);
+      },
+    );
   });
 
   test("a consent 'address' that is not http(s) is not opened and is shown as text", async () => {
@@ -137,7 +164,10 @@ describe("web sign-in", () => {
       await driver.screenshot("login-web");
       await page.getByRole("button", { name: "Larkmoor 홈페이지로 이동" }).click();
       await page.getByRole("button", { name: "퀜비 홈페이지로 이동" }).click();
-      assert.deepEqual(await driver.opened(), ["https://larkmoor.test/projects/emberwake", "https://quenby.example/projects/emberwake"]);
+      assert.deepEqual(await driver.opened(), [
+        "https://larkmoor.test/projects/emberwake",
+        "https://quenby.example/projects/emberwake",
+      ]);
       await driver.waitForListener("web-auth-received");
       await driver.setAnswer("get_session", ok(SESSION));
       await driver.emit("web-auth-received", true);

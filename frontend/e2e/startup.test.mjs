@@ -15,7 +15,13 @@ describe("start-up", () => {
       await driver.release("check_launcher_update", { value: NO_UPDATE });
       await page.getByRole("heading", { name: "로그인" }).waitFor();
       const commands = await driver.commands();
-      assert.deepEqual(commands.slice(0, 5), ["check_launcher_update", "init_sdk", "get_build_identity", "get_config", "get_session"]);
+      assert.deepEqual(commands.slice(0, 5), [
+        "check_launcher_update",
+        "init_sdk",
+        "get_build_identity",
+        "get_config",
+        "get_session",
+      ]);
     });
   });
 
@@ -28,7 +34,9 @@ describe("start-up", () => {
       assert.equal(await page.getByRole("button", { name: "나중에" }).count(), 0);
       await driver.screenshot("update-network-error");
       await page.getByRole("button", { name: "종료" }).click();
-      assert.deepEqual(await driver.waitForCall("window_control"), [{ command: "window_control", args: { action: "close" } }]);
+      assert.deepEqual(await driver.waitForCall("window_control"), [
+        { command: "window_control", args: { action: "close" } },
+      ]);
       assert.ok(!(await driver.commands()).includes("init_sdk"), "start-up must not go on");
     });
   });
@@ -81,7 +89,13 @@ describe("start-up", () => {
   });
 
   test("a clean-install offer opens the download page in the browser", async () => {
-    const offer = { ...NO_UPDATE, updateNeeded: true, requiresCleanInstall: true, remoteVersion: "3.0.0", downloadUrl: "https://larkmoor.test/download" };
+    const offer = {
+      ...NO_UPDATE,
+      updateNeeded: true,
+      requiresCleanInstall: true,
+      remoteVersion: "3.0.0",
+      downloadUrl: "https://larkmoor.test/download",
+    };
     await withPage(signedOut({ check_launcher_update: ok(offer) }), async (driver) => {
       const { page } = driver;
       await page.getByText("호환되지 않는 버전입니다.", { exact: false }).waitFor();

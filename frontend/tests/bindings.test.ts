@@ -57,7 +57,10 @@ function record() {
   const seen: { info: unknown; states: GameState[] } = { info: null, states: [] };
   return {
     seen,
-    record: { setGameInfo: (info: unknown) => (seen.info = info), setGameState: (state: GameState) => seen.states.push(state) },
+    record: {
+      setGameInfo: (info: unknown) => (seen.info = info),
+      setGameState: (state: GameState) => seen.states.push(state),
+    },
   };
 }
 

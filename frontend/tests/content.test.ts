@@ -17,7 +17,11 @@ const post = (id: number, publishedAt: string, category = "notice"): HomepagePos
 describe("newsItems", () => {
   it("joins notices and updates, newest first, cut to four, labelled", () => {
     const notices = [post(1, "2025-03-01T00:00:00Z"), post(2, "2025-03-05T00:00:00Z"), post(3, "2025-03-03T00:00:00Z")];
-    const updates = [post(4, "2025-03-04T00:00:00Z", "update"), post(5, "2025-02-01T00:00:00Z", "update"), post(6, "2025-03-05T08:00:00+09:00", "update")];
+    const updates = [
+      post(4, "2025-03-04T00:00:00Z", "update"),
+      post(5, "2025-02-01T00:00:00Z", "update"),
+      post(6, "2025-03-05T08:00:00+09:00", "update"),
+    ];
     const shown = newsItems(notices, updates);
     expect(shown.map((item) => [item.id, item.label])).toEqual([
       [2, "공지"],
@@ -28,7 +32,10 @@ describe("newsItems", () => {
   });
 
   it("keeps the joined order for equal dates and puts unparsable dates last as 1970", () => {
-    const shown = newsItems([post(1, "soon"), post(2, "2025-01-01")], [post(3, "2025-01-01"), post(4, "1969-12-31T00:00:00Z")]);
+    const shown = newsItems(
+      [post(1, "soon"), post(2, "2025-01-01")],
+      [post(3, "2025-01-01"), post(4, "1969-12-31T00:00:00Z")],
+    );
     expect(shown.map((item) => item.id)).toEqual([2, 3, 1, 4]);
   });
 });
@@ -37,7 +44,10 @@ describe("championshipItems", () => {
   it.each([
     [null, []],
     [[], []],
-    [[1, 2, 3, 4, 5, 6, 7, 8], [1, 2, 3, 4, 5, 6]],
+    [
+      [1, 2, 3, 4, 5, 6, 7, 8],
+      [1, 2, 3, 4, 5, 6],
+    ],
   ])("%j -> %j", (ids, shown) => {
     const items = ids === null ? null : ids.map((id) => post(id, "2025-01-01", "championship"));
     const result = championshipItems(items);

@@ -52,7 +52,8 @@ describe("dictionaries", () => {
 
   it("Korean differs from English wherever the text is not a name", () => {
     const untranslated = Object.keys(en).filter(
-      (key) => !SAME_IN_EVERY_LANGUAGE.has(key) && DICTIONARIES.ko[key as keyof typeof en] === en[key as keyof typeof en],
+      (key) =>
+        !SAME_IN_EVERY_LANGUAGE.has(key) && DICTIONARIES.ko[key as keyof typeof en] === en[key as keyof typeof en],
     );
     expect(untranslated).toEqual([]);
   });
@@ -63,7 +64,12 @@ describe("translate", () => {
     ["ko", "update.versionInfo", { local: "2.0.14", remote: "2.1.0" }, "현재 2.0.14 → 최신 2.1.0"],
     ["en", "update.versionInfo", { local: "1 & 2", remote: "<b>3</b>" }, "Current 1 & 2 → Latest <b>3</b>"],
     ["ko", "settings.launcherVersion", { version: "2.0.14" }, "런처 버전 2.0.14"],
-    ["en", "update.availablePrompt", { local: "1", remote: "2" }, "A new launcher version (2) is available.\nCurrent version: 1\nUpdate now?"],
+    [
+      "en",
+      "update.availablePrompt",
+      { local: "1", remote: "2" },
+      "A new launcher version (2) is available.\nCurrent version: 1\nUpdate now?",
+    ],
     ["ko", "home.play", undefined, "게임 시작"],
   ] as const)("%s %s", (language, key, values, text) => {
     expect(translate(language, key, values)).toBe(text);

@@ -55,13 +55,43 @@ describe("labels", () => {
 
 describe("panelControls", () => {
   it.each([
-    ["notInstalled", null, false, { primaryDisabled: false, verifyDisabled: true, settingsDisabled: false, readyView: false }],
-    ["readyToPlay", null, false, { primaryDisabled: false, verifyDisabled: false, settingsDisabled: false, readyView: true }],
-    ["readyToPlay", null, true, { primaryDisabled: true, verifyDisabled: true, settingsDisabled: true, readyView: true }],
-    ["readyToPlay", progress("downloading"), true, { primaryDisabled: true, verifyDisabled: true, settingsDisabled: true, readyView: false }],
-    ["readyToPlay", progress("idle"), true, { primaryDisabled: true, verifyDisabled: true, settingsDisabled: true, readyView: true }],
+    [
+      "notInstalled",
+      null,
+      false,
+      { primaryDisabled: false, verifyDisabled: true, settingsDisabled: false, readyView: false },
+    ],
+    [
+      "readyToPlay",
+      null,
+      false,
+      { primaryDisabled: false, verifyDisabled: false, settingsDisabled: false, readyView: true },
+    ],
+    [
+      "readyToPlay",
+      null,
+      true,
+      { primaryDisabled: true, verifyDisabled: true, settingsDisabled: true, readyView: true },
+    ],
+    [
+      "readyToPlay",
+      progress("downloading"),
+      true,
+      { primaryDisabled: true, verifyDisabled: true, settingsDisabled: true, readyView: false },
+    ],
+    [
+      "readyToPlay",
+      progress("idle"),
+      true,
+      { primaryDisabled: true, verifyDisabled: true, settingsDisabled: true, readyView: true },
+    ],
     ["running", null, false, { primaryDisabled: true, verifyDisabled: true, settingsDisabled: true, readyView: false }],
-    ["updateRequired", null, false, { primaryDisabled: false, verifyDisabled: false, settingsDisabled: false, readyView: false }],
+    [
+      "updateRequired",
+      null,
+      false,
+      { primaryDisabled: false, verifyDisabled: false, settingsDisabled: false, readyView: false },
+    ],
   ] as [GameState, OperationProgress | null, boolean, object][])("%s, %j, busy %s", (state, given, busy, controls) => {
     expect(panelControls(state, given, busy)).toEqual(controls);
   });

@@ -4,18 +4,62 @@ import { readRememberedId, storeRememberedId, type KeyValueStorage } from "../sr
 import { fail, ok, scriptedApi, type Answer } from "./scriptedBridge";
 
 const TEXTS = { required: "required!", failed: "failed!" };
-const ANSWER = { success: true, userId: "ann", displayName: "Ann", token: "t", refreshToken: null, error: null, code: null };
+const ANSWER = {
+  success: true,
+  userId: "ann",
+  displayName: "Ann",
+  token: "t",
+  refreshToken: null,
+  error: null,
+  code: null,
+};
 
 const CASES: [string, string, string, Answer | null, SignInOutcome][] = [
   ["blank identifier", "   ", "pw", null, { kind: "error", text: "required!" }],
   ["blank password", "ann", "  ", null, { kind: "error", text: "required!" }],
-  ["success", "ann", "pw", ok(ANSWER), { kind: "signedIn", session: { userId: "ann", displayName: "Ann", token: "t" } }],
-  ["success without name or token", "ann", "pw", ok({ ...ANSWER, displayName: null, token: null }), { kind: "signedIn", session: { userId: "ann", displayName: "ann", token: "" } }],
-  ["consent code with address", "kid", "pw", ok({ ...ANSWER, success: false, userId: null, code: 100029, error: "https://consent.test/x" }), { kind: "consent", url: "https://consent.test/x" }],
-  ["consent code without address", "kid", "pw", ok({ ...ANSWER, success: false, userId: null, code: 100029, error: null }), { kind: "error", text: "failed!" }],
-  ["unsuccessful with error text", "ann", "pw", ok({ ...ANSWER, success: false, error: "wrong password" }), { kind: "error", text: "wrong password" }],
+  [
+    "success",
+    "ann",
+    "pw",
+    ok(ANSWER),
+    { kind: "signedIn", session: { userId: "ann", displayName: "Ann", token: "t" } },
+  ],
+  [
+    "success without name or token",
+    "ann",
+    "pw",
+    ok({ ...ANSWER, displayName: null, token: null }),
+    { kind: "signedIn", session: { userId: "ann", displayName: "ann", token: "" } },
+  ],
+  [
+    "consent code with address",
+    "kid",
+    "pw",
+    ok({ ...ANSWER, success: false, userId: null, code: 100029, error: "https://consent.test/x" }),
+    { kind: "consent", url: "https://consent.test/x" },
+  ],
+  [
+    "consent code without address",
+    "kid",
+    "pw",
+    ok({ ...ANSWER, success: false, userId: null, code: 100029, error: null }),
+    { kind: "error", text: "failed!" },
+  ],
+  [
+    "unsuccessful with error text",
+    "ann",
+    "pw",
+    ok({ ...ANSWER, success: false, error: "wrong password" }),
+    { kind: "error", text: "wrong password" },
+  ],
   ["success without user id", "ann", "pw", ok({ ...ANSWER, userId: null }), { kind: "error", text: "failed!" }],
-  ["rejection shows the translated text, not the program's", "ann", "pw", fail("internal: db down"), { kind: "error", text: "failed!" }],
+  [
+    "rejection shows the translated text, not the program's",
+    "ann",
+    "pw",
+    fail("internal: db down"),
+    { kind: "error", text: "failed!" },
+  ],
 ];
 
 describe("nativeSignIn", () => {
@@ -66,8 +110,14 @@ function memoryStorage(initial: Record<string, string> = {}): KeyValueStorage & 
 describe("remembered identifier", () => {
   it.each([
     [{}, { remember: false, userId: "" }],
-    [{ "lk.rememberId": "true", "lk.savedUserId": "ann" }, { remember: true, userId: "ann" }],
-    [{ "lk.rememberId": "TRUE", "lk.savedUserId": "ann" }, { remember: false, userId: "" }],
+    [
+      { "lk.rememberId": "true", "lk.savedUserId": "ann" },
+      { remember: true, userId: "ann" },
+    ],
+    [
+      { "lk.rememberId": "TRUE", "lk.savedUserId": "ann" },
+      { remember: false, userId: "" },
+    ],
     [{ "lk.rememberId": "true" }, { remember: true, userId: "" }],
     [{ "lk.savedUserId": "ann" }, { remember: false, userId: "" }],
   ])("reads %j", (stored, expected) => {

@@ -3,7 +3,10 @@ import type { LauncherUpdateCheckResult } from "../src/api/types";
 import { UPDATE_RECHECK_INTERVAL_MS, UpdateOffers } from "../src/logic/updateOffers";
 import { fail, ok, scriptedApi } from "./scriptedBridge";
 
-const check = (remoteVersion: string | null, fields: Partial<LauncherUpdateCheckResult> = {}): LauncherUpdateCheckResult => ({
+const check = (
+  remoteVersion: string | null,
+  fields: Partial<LauncherUpdateCheckResult> = {},
+): LauncherUpdateCheckResult => ({
   updateNeeded: true,
   networkError: false,
   requiresCleanInstall: false,

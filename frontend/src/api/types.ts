@@ -3,13 +3,7 @@
 export type AuthProvider = "quenby" | "larkmoor";
 export type AuthMode = "native" | "web-sso";
 
-export type GameState =
-  | "notInstalled"
-  | "updateRequired"
-  | "readyToPlay"
-  | "running"
-  | "maintenance"
-  | "error";
+export type GameState = "notInstalled" | "updateRequired" | "readyToPlay" | "running" | "maintenance" | "error";
 
 export interface AuthResult {
   success: boolean;

@@ -71,10 +71,20 @@ export function BannerCarousel({ slides, homepageUrl, loading = false, class: ex
         )}
         {!loading && count > 1 && (
           <>
-            <button type="button" class="lk-vexa-banner-nav lk-vexa-banner-nav-prev" aria-label="Previous banner" onClick={() => moveTo(current - 1)}>
+            <button
+              type="button"
+              class="lk-vexa-banner-nav lk-vexa-banner-nav-prev"
+              aria-label="Previous banner"
+              onClick={() => moveTo(current - 1)}
+            >
               {"<"}
             </button>
-            <button type="button" class="lk-vexa-banner-nav lk-vexa-banner-nav-next" aria-label="Next banner" onClick={() => moveTo(current + 1)}>
+            <button
+              type="button"
+              class="lk-vexa-banner-nav lk-vexa-banner-nav-next"
+              aria-label="Next banner"
+              onClick={() => moveTo(current + 1)}
+            >
               {">"}
             </button>
             <div class="lk-vexa-banner-dots">

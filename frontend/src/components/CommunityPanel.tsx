@@ -59,7 +59,15 @@ export function CommunityPanel({
   );
 }
 
-export function NewsPanel({ notices, updates, loading }: { notices: HomepagePost[]; updates: HomepagePost[]; loading: boolean }) {
+export function NewsPanel({
+  notices,
+  updates,
+  loading,
+}: {
+  notices: HomepagePost[];
+  updates: HomepagePost[];
+  loading: boolean;
+}) {
   return (
     <CommunityPanel
       title="커뮤니티 소식"

@@ -19,7 +19,15 @@ interface Props {
   onUninstalled: () => void;
 }
 
-export function GameSettingsDialog({ open, gameTitle, gameState, busy = false, onClose, onVerify, onUninstalled }: Props) {
+export function GameSettingsDialog({
+  open,
+  gameTitle,
+  gameState,
+  busy = false,
+  onClose,
+  onVerify,
+  onUninstalled,
+}: Props) {
   const t = useT();
   const [working, setWorking] = useState(false);
   const [error, setError] = useState<string | null>(null);

@@ -24,7 +24,15 @@ interface Props {
 
 function GearIcon() {
   return (
-    <svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true" fill="none" stroke="currentColor" stroke-width="2">
+    <svg
+      viewBox="0 0 24 24"
+      width="18"
+      height="18"
+      aria-hidden="true"
+      fill="none"
+      stroke="currentColor"
+      stroke-width="2"
+    >
       <circle cx="12" cy="12" r="3.2" />
       <path d="M12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 7.4l2.1-2.1" />
     </svg>
@@ -48,7 +56,12 @@ export function GameStatusPanel(props: Props) {
           <img src={props.logoUrl} alt={gameInfo.gameTitle} draggable={false} />
         </div>
         <div class="lk-vexa-secondary-actions">
-          <button type="button" class="lk-vexa-secondary-action" disabled={controls.verifyDisabled} onClick={props.onVerify}>
+          <button
+            type="button"
+            class="lk-vexa-secondary-action"
+            disabled={controls.verifyDisabled}
+            onClick={props.onVerify}
+          >
             {t("home.verify")}
           </button>
           <button
@@ -62,7 +75,12 @@ export function GameStatusPanel(props: Props) {
             <GearIcon />
           </button>
         </div>
-        <button type="button" class="btn-launch-game" disabled={controls.primaryDisabled} onClick={props.onPrimaryAction}>
+        <button
+          type="button"
+          class="btn-launch-game"
+          disabled={controls.primaryDisabled}
+          onClick={props.onPrimaryAction}
+        >
           <span class="launch-game">{t(primaryLabelKey(gameState))}</span>
         </button>
         {controls.readyView ? (
@@ -76,7 +94,13 @@ export function GameStatusPanel(props: Props) {
               {active && <span class="lk-vexa-compact-status-percent">{percent}%</span>}
             </div>
             {active && (
-              <div class="lk-vexa-compact-progress outer-progress" role="progressbar" aria-valuenow={percent} aria-valuemin={0} aria-valuemax={100}>
+              <div
+                class="lk-vexa-compact-progress outer-progress"
+                role="progressbar"
+                aria-valuenow={percent}
+                aria-valuemin={0}
+                aria-valuemax={100}
+              >
                 <div class="inner-progress" style={{ width: `${percent}%` }} />
               </div>
             )}

@@ -6,7 +6,15 @@ import { useT } from "../i18n/useT";
 import { errorText, mentionsCancel, messageText, operationFailureText } from "../logic/errors";
 import { playGame, refreshGame } from "../logic/gameActions";
 import { useStore } from "../stores/store";
-import { gameStore, progressStore, resetProgress, sessionStore, setGameInfo, setGameState, setProgress } from "../stores/stores";
+import {
+  gameStore,
+  progressStore,
+  resetProgress,
+  sessionStore,
+  setGameInfo,
+  setGameState,
+  setProgress,
+} from "../stores/stores";
 import { BannerCarousel } from "./BannerCarousel";
 import { ChampionshipPanel, NewsPanel } from "./CommunityPanel";
 import { ConfirmDialog } from "./ConfirmDialog";
@@ -162,7 +170,9 @@ export function HomeScreen({ onLogout }: { onLogout: () => void }) {
     action();
   };
   const openLauncherFolder = () =>
-    api.openLauncherFolder().catch((failure: unknown) => setToast(messageText(failure, "Failed to open launcher folder")));
+    api
+      .openLauncherFolder()
+      .catch((failure: unknown) => setToast(messageText(failure, "Failed to open launcher folder")));
 
   const logout = async () => {
     await api.authLogout().catch(() => {});
@@ -202,7 +212,11 @@ export function HomeScreen({ onLogout }: { onLogout: () => void }) {
           <GameRail games={GAMES} selectedGameId={game.id} onSelect={setSelectedGameId} />
           <div class="home-wrapper">
             <div class="home-content lk-vexa-home-panels">
-              <BannerCarousel slides={content.banners ?? []} homepageUrl={content.homepageUrl} loading={contentLoading} />
+              <BannerCarousel
+                slides={content.banners ?? []}
+                homepageUrl={content.homepageUrl}
+                loading={contentLoading}
+              />
               <NewsPanel notices={content.notices ?? []} updates={content.updates ?? []} loading={contentLoading} />
               <ChampionshipPanel items={content.championships} loading={contentLoading} />
             </div>
@@ -220,7 +234,12 @@ export function HomeScreen({ onLogout }: { onLogout: () => void }) {
         onOpenSettings={() => setDialog("gameSettings")}
         onCancel={cancel}
       />
-      <InstallDialog open={dialog === "install"} gameInfo={shownInfo} onClose={() => setDialog(null)} onConfirm={install} />
+      <InstallDialog
+        open={dialog === "install"}
+        gameInfo={shownInfo}
+        onClose={() => setDialog(null)}
+        onConfirm={install}
+      />
       <LauncherSettingsDialog open={dialog === "launcherSettings"} onClose={() => setDialog(null)} />
       <GameSettingsDialog
         open={dialog === "gameSettings"}

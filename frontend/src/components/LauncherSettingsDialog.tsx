@@ -25,7 +25,10 @@ export function LauncherSettingsDialog({ open, onClose }: Props) {
     setError(null);
     api.getConfig().then(setConfig, () => {});
     api.getLauncherVersion().then(setLauncherVersion, () => {});
-    api.getBuildIdentity().then((identity) => setAuthMode(identity.authMode), () => {});
+    api.getBuildIdentity().then(
+      (identity) => setAuthMode(identity.authMode),
+      () => {},
+    );
   }, [open]);
 
   if (!open || !config) return null;
@@ -34,7 +37,9 @@ export function LauncherSettingsDialog({ open, onClose }: Props) {
     setConfig({ ...config, [field]: (event.currentTarget as HTMLInputElement).checked });
 
   const openFolder = () =>
-    api.openLauncherFolder().catch((failure: unknown) => setError(messageText(failure, t("settings.openLauncherFolderFailed"))));
+    api
+      .openLauncherFolder()
+      .catch((failure: unknown) => setError(messageText(failure, t("settings.openLauncherFolderFailed"))));
 
   const save = async () => {
     setSaving(true);
@@ -63,7 +68,12 @@ export function LauncherSettingsDialog({ open, onClose }: Props) {
         </label>
       )}
       <label class="lk-vexa-check">
-        <input type="checkbox" name="minimizeToTray" checked={config.minimizeToTray} onChange={change("minimizeToTray")} />
+        <input
+          type="checkbox"
+          name="minimizeToTray"
+          checked={config.minimizeToTray}
+          onChange={change("minimizeToTray")}
+        />
         <span>{t("settings.minimizeToTray")}</span>
       </label>
       <ErrorLine text={error} small />

@@ -18,7 +18,15 @@ interface Props {
 
 function EyeIcon({ crossed }: { crossed: boolean }) {
   return (
-    <svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true" fill="none" stroke="currentColor" stroke-width="2">
+    <svg
+      viewBox="0 0 24 24"
+      width="18"
+      height="18"
+      aria-hidden="true"
+      fill="none"
+      stroke="currentColor"
+      stroke-width="2"
+    >
       <path d="M1 12s4-7 11-7 11 7 11 7-4 7-11 7S1 12 1 12z" />
       <circle cx="12" cy="12" r="3" />
       {crossed && <path d="M3 3l18 18" />}
@@ -137,11 +145,19 @@ export function NativeLoginScreen({ onSuccess, notice = null }: Props) {
                   </div>
                   <div class="lk-vexa-login-options">
                     <label class="lk-vexa-auto-login">
-                      <input type="checkbox" checked={autoLogin} onChange={(e) => setAutoLogin(e.currentTarget.checked)} />
+                      <input
+                        type="checkbox"
+                        checked={autoLogin}
+                        onChange={(e) => setAutoLogin(e.currentTarget.checked)}
+                      />
                       <span>{t("login.autoLogin")}</span>
                     </label>
                     <label class="lk-vexa-auto-login">
-                      <input type="checkbox" checked={rememberId} onChange={(e) => setRememberId(e.currentTarget.checked)} />
+                      <input
+                        type="checkbox"
+                        checked={rememberId}
+                        onChange={(e) => setRememberId(e.currentTarget.checked)}
+                      />
                       <span>{t("login.rememberId")}</span>
                     </label>
                   </div>

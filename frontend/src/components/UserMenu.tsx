@@ -36,7 +36,9 @@ export function UserMenu(props: Props) {
     [t("user.logout"), props.onLogout],
     [t("user.exit"), props.onExit],
   ];
-  const panelClass = props.hideAvatar ? "user-panel titlebar-no-drag lk-vexa-user-panel-dropdown-only" : "user-panel titlebar-no-drag";
+  const panelClass = props.hideAvatar
+    ? "user-panel titlebar-no-drag lk-vexa-user-panel-dropdown-only"
+    : "user-panel titlebar-no-drag";
 
   return (
     <div class={panelClass} ref={panel}>

@@ -45,7 +45,15 @@ export function parseIsoInstant(text: string): number | null {
 }
 
 // setUTCFullYear keeps the years 0-99 as they are (Date.UTC would move them to the 1900s).
-function utcInstant(year: number, month: number, day: number, hour: number, minute: number, second: number, millis: number): number {
+function utcInstant(
+  year: number,
+  month: number,
+  day: number,
+  hour: number,
+  minute: number,
+  second: number,
+  millis: number,
+): number {
   const date = new Date(0);
   date.setUTCFullYear(year, month - 1, day);
   date.setUTCHours(hour, minute, second, millis);

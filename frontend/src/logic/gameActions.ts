@@ -25,7 +25,8 @@ export async function refreshGame(api: LauncherApi, record: GameRecord): Promise
   }
 }
 
-export type PlayOutcome = { kind: "launched" } | { kind: "updateAvailable" } | { kind: "notReady" } | { kind: "failed"; failure: unknown };
+export type PlayOutcome =
+  { kind: "launched" } | { kind: "updateAvailable" } | { kind: "notReady" } | { kind: "failed"; failure: unknown };
 
 /**
  * "Play": checks once more that the installed version is still current, then

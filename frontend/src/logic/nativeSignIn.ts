@@ -20,9 +20,7 @@ export interface SignInTexts {
 }
 
 export type SignInOutcome =
-  | { kind: "signedIn"; session: AuthSession }
-  | { kind: "consent"; url: string }
-  | { kind: "error"; text: string };
+  { kind: "signedIn"; session: AuthSession } | { kind: "consent"; url: string } | { kind: "error"; text: string };
 
 /** One attempt of the sign-in form. The identifier and password go out as typed. */
 export async function nativeSignIn(

@@ -11,7 +11,10 @@ export const CHAMPIONSHIP_LIMIT = 6;
 /** A summary as one line of plain text: tags become blanks, white space folds. */
 export function summaryLine(summary: string | null | undefined): string {
   if (!summary) return "";
-  return summary.replace(/<[^>]*>/g, " ").replace(/\s+/g, " ").trim();
+  return summary
+    .replace(/<[^>]*>/g, " ")
+    .replace(/\s+/g, " ")
+    .trim();
 }
 
 function sortInstant(post: HomepagePost): number {

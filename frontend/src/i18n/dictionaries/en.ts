@@ -14,10 +14,9 @@ export const en = {
   "login.error.failed": "Sign in failed.",
   "login.error.parentConsentTitle": "Guardian Consent Required",
   "login.error.parentConsentContent":
-    "Accounts for members under 14 require a legal guardian's consent.\nClick \"Go to Consent\" to complete verification.",
+    'Accounts for members under 14 require a legal guardian\'s consent.\nClick "Go to Consent" to complete verification.',
   "login.error.agreeBtn": "Go to Consent",
-  "login.error.openUrlFailed":
-    "Couldn't open the consent page automatically. Please copy this link into your browser:",
+  "login.error.openUrlFailed": "Couldn't open the consent page automatically. Please copy this link into your browser:",
   "login.web.title": "Waiting for web login",
   "login.web.waiting": "Click Start Game on the website to sign in automatically.",
   "login.web.signingIn": "Validating web sign-in...",
@@ -40,7 +39,8 @@ export const en = {
   "common.exit": "Exit",
   "update.title": "Launcher Update",
   "update.versionInfo": "Current {{local}} → Latest {{remote}}",
-  "update.availablePrompt": "A new launcher version ({{remote}}) is available.\nCurrent version: {{local}}\nUpdate now?",
+  "update.availablePrompt":
+    "A new launcher version ({{remote}}) is available.\nCurrent version: {{local}}\nUpdate now?",
   "update.now": "Update Now",
   "update.later": "Later",
   "update.networkError": "Unable to connect to the server. Check your network or maintenance notice.",

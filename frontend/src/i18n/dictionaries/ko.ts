@@ -18,7 +18,8 @@ export const ko: Dictionary = {
   "login.error.parentConsentContent":
     "만 14세 미만 회원은 이용을 위해 법정대리인(보호자)의 동의가 필요합니다.\n동의하러가기를 눌러 인증을 진행해주세요.",
   "login.error.agreeBtn": "동의하러가기",
-  "login.error.openUrlFailed": "동의 페이지를 자동으로 열지 못했습니다. 아래 주소를 복사해서 브라우저에 직접 입력해주세요:",
+  "login.error.openUrlFailed":
+    "동의 페이지를 자동으로 열지 못했습니다. 아래 주소를 복사해서 브라우저에 직접 입력해주세요:",
   "login.web.title": "웹 로그인 대기",
   "login.web.waiting": "웹에서 게임 시작을 누르면 자동으로 로그인됩니다.",
   "login.web.signingIn": "웹 로그인 정보를 확인하는 중...",
