@@ -151,6 +151,33 @@ TEST(CorruptArchive, Zip64RecordsThatLieAreRefused) {
   expect_damage_errors(sample_archive(true), cases);
 }
 
+TEST(CorruptArchive, OddButValidArchivesOpen) {
+  struct Case {
+    const char* label;
+    std::function<Bytes()> make;
+    std::size_t entries;
+  };
+  const Case cases[] = {
+      {"no entries", [] { return test::build_zip({}); }, 0},
+      {"no entries, zip64 end records", [] { return test::build_zip({}, true); }, 0},
+      {"longest archive comment",
+       [] {
+         Bytes b = sample_archive(false);
+         poke(b, end_record(b) + 20, 2, 0xFFFF);
+         b.resize(b.size() + 0xFFFF, 'c');
+         return b;
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = c.make();
+    Result<ZipReader> zip = ZipReader::open(make_memory_source(bytes));
+    ASSERT_TRUE(zip) << c.label << ": " << zip.error().chain();
+    EXPECT_EQ(zip->entry_count(), c.entries) << c.label;
+    EXPECT_EQ(test::first_error(std::move(zip)), "") << c.label;
+  }
+}
+
 TEST(CorruptArchive, EveryTruncationFails) {
   Bytes good = sample_archive(false);
   for (std::size_t length = 0; length < good.size(); ++length) {

@@ -317,12 +317,21 @@ TEST(ZipReader, ThreadsReadingDifferentEntriesAtOnceGetTheSameBytes) {
   }
 }
 
-TEST(ZipReader, OpeningAMissingFileNamesTheFileAndTheSystemError) {
+TEST(ZipReader, OpeningWhatIsNoFileNamesThePathAndWhy) {
   test::TempFolder folder;
-  Result<ZipReader> zip = ZipReader::open_file(folder / "absent.zip");
-  ASSERT_FALSE(zip);
-  EXPECT_NE(zip.error().chain().find("absent.zip"), std::string::npos);
-  EXPECT_NE(zip.error().chain().find("(os error 2)"), std::string::npos);
+  struct Case {
+    std::filesystem::path path;
+    const char* why;
+  };
+  const Case cases[] = {
+      {folder / "absent.zip", "No such file or directory (os error 2)"},
+      {folder.path(), "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    Result<ZipReader> zip = ZipReader::open_file(c.path);
+    ASSERT_FALSE(zip);
+    EXPECT_EQ(zip.error().chain(), "failed to open " + c.path.string() + ": " + c.why);
+  }
 }
 
 }  // namespace

@@ -66,6 +66,34 @@ TEST(Base64, EveryByteLengthRoundTrips) {
   }
 }
 
+// Every short text over the characters that matter: whatever decodes must
+// encode back to the very same text (one text per byte string).
+TEST(Base64, DecodingIsCanonical) {
+  const std::string characters = "AQgw/+-_=";
+  std::vector<std::string> texts = {""};
+  for (std::size_t length = 1; length <= 4; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& text : texts) {
+      if (text.size() + 1 != length) continue;
+      for (char c : characters)
+        longer.push_back(text + c);
+    }
+    texts.insert(texts.end(), longer.begin(), longer.end());
+  }
+  int decoded_count = 0;
+  for (const std::string& text : texts) {
+    for (Base64Alphabet alphabet : {standard, url_safe}) {
+      for (Base64Padding padding : {required, none}) {
+        Result<std::vector<std::uint8_t>> decoded = base64_decode(text, alphabet, padding);
+        if (!decoded) continue;
+        ++decoded_count;
+        EXPECT_EQ(base64_encode(*decoded, alphabet, padding), text);
+      }
+    }
+  }
+  EXPECT_GT(decoded_count, 100);
+}
+
 struct Refusal {
   const char* text;
   Base64Alphabet alphabet;
