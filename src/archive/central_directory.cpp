@@ -68,7 +68,8 @@ Result<DirectoryPlace> read_zip64_place(const ByteSource& source, std::uint64_t 
   std::uint64_t record_offset = locator.u64();
   std::uint32_t disks = locator.u32();
   if (record_disk != 0 || disks > 1) return Error("split zip archives are not supported");
-  if (record_offset > end_record - kZip64LocatorSize - kZip64EndRecordSize) {
+  if (end_record < kZip64LocatorSize + kZip64EndRecordSize ||
+      record_offset > end_record - kZip64LocatorSize - kZip64EndRecordSize) {
     return Error("damaged zip archive: zip64 end record out of place");
   }
   Result<std::vector<std::uint8_t>> record_bytes = read_bytes(source, record_offset, kZip64EndRecordSize);

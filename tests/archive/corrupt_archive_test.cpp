@@ -137,6 +137,13 @@ TEST(CorruptArchive, Zip64RecordsThatLieAreRefused) {
   const Corruption cases[] = {
       {"locator points past the end", [](Bytes& b) { poke(b, end_record(b) - 20 + 8, 8, 0xFFFFFFFFFFFF); },
        "zip64 end record out of place"},
+      {"locator with no room for the record before it",
+       [](Bytes& b) {
+         std::size_t locator = end_record(b) - 20;
+         b = Bytes(b.begin() + static_cast<std::ptrdiff_t>(locator), b.end());
+         poke(b, 8, 8, 0);
+       },
+       "zip64 end record out of place"},
       {"zip64 record signature", [](Bytes& b) { b[end_record(b) - 20 - 56] ^= 0xFF; },
        "bad zip64 end record"},
       {"zip64 entry count huge",
