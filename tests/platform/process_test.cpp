@@ -187,6 +187,23 @@ TEST(ProcessTest, WithoutInputTheChildReadsAnEmptyStream) {
   EXPECT_EQ(outcome->standard_output, "");
 }
 
+TEST(ProcessTest, TheWaitEndsWithTheChildEvenWhenWhatItLeftHoldsThePipes) {
+  struct Row {
+    const char* script;
+  };
+  // The first leaves a silent process behind, the second one that writes
+  // without end; both keep the output pipes open after the child exits.
+  for (const Row& row : {Row{"sleep 30 & echo $! >&2; exit 7"}, Row{"yes & echo $! >&2; exit 7"}}) {
+    const Result<ProcessOutcome> outcome =
+        run_process({.program = "/bin/sh", .arguments = {"-c", row.script}});
+    ASSERT_TRUE(outcome) << row.script;
+    EXPECT_EQ(outcome->exit_code, 7) << row.script;
+    const pid_t left_behind = std::atoi(outcome->standard_error.c_str());
+    ASSERT_GT(left_behind, 0) << outcome->standard_error;
+    ::kill(left_behind, SIGKILL);
+  }
+}
+
 TEST(ProcessTest, TimeoutKillsAndReapsTheChild) {
   Result<ChildProcess> child = ChildProcess::start(helper({"hang"}));
   ASSERT_TRUE(child);

@@ -60,11 +60,15 @@ ssize_t write_without_sigpipe(int fd, std::string_view bytes) {
   return written;
 }
 
-// Reads what is there; answers false at the end of the stream or on an error.
-bool drain(UniqueFd& fd, std::string& sink, std::size_t limit, bool& truncated) {
+// Reads what is there, closing the descriptor at the end of the stream or
+// on an error. A pipe holds at most 1 MiB, so 16 reads take all that was
+// there; a writer that never stops cannot keep the wait from its deadline.
+void drain(UniqueFd& fd, std::string& sink, std::size_t limit, bool& truncated) {
   char buffer[65536];
-  for (;;) {
+  for (int reads = 0; reads < 16;) {
     const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    ++reads;
     if (count > 0) {
       const std::size_t room = limit - std::min(limit, sink.size());
       const std::size_t kept = std::min(room, static_cast<std::size_t>(count));
@@ -72,10 +76,9 @@ bool drain(UniqueFd& fd, std::string& sink, std::size_t limit, bool& truncated) 
       if (kept < static_cast<std::size_t>(count)) truncated = true;
       continue;
     }
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     fd.reset();
-    return false;
+    return;
   }
 }
 
