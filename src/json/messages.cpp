@@ -127,21 +127,12 @@ std::string describe_string(std::string_view text) {
 }
 
 std::string describe_value(const Value& value) {
-  switch (value.kind()) {
-    case Value::Kind::null:
-      return "null";
-    case Value::Kind::boolean:
-      return *value.as_bool() ? "boolean `true`" : "boolean `false`";
-    case Value::Kind::number:
-      return describe_number(*value.as_number());
-    case Value::Kind::string:
-      return describe_string(*value.as_string());
-    case Value::Kind::array:
-      return "sequence";
-    case Value::Kind::object:
-      break;
-  }
-  return "map";
+  if (const std::string* text = value.as_string()) return describe_string(*text);
+  if (value.is_array()) return "sequence";
+  if (value.is_object()) return "map";
+  if (const std::optional<Number> number = value.as_number()) return describe_number(*number);
+  if (const std::optional<bool> flag = value.as_bool()) return *flag ? "boolean `true`" : "boolean `false`";
+  return "null";
 }
 
 std::string invalid_type(std::string_view found, std::string_view expected) {

@@ -194,8 +194,9 @@ Result<void> Reader::finish() {
 }
 
 Error Reader::invalid_type(std::string_view expected) {
+  if (at_end()) return peek_error(syntax::eof_value);
   std::string found;
-  const char next = at_end() ? '\0' : m_text[m_index];
+  const char next = m_text[m_index];
   if (next == 'n' || next == 't' || next == 'f') {
     ++m_index;
     std::string_view rest = next == 'n' ? "ull" : next == 't' ? "rue" : "alse";

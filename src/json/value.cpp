@@ -1,6 +1,5 @@
 #include "json/value.h"
 
-#include <cassert>
 #include <limits>
 
 namespace lk::json {
@@ -88,19 +87,16 @@ const Value* Value::find(std::string_view key) const {
 }
 
 Value& Value::operator[](std::string_view key) {
-  if (is_null()) m_data = Object{};
-  Object* members = as_object();
-  assert(members != nullptr && "operator[] on a value that is no object");
-  auto found = members->find(key);
-  if (found == members->end()) found = members->emplace(std::string(key), Value()).first;
+  if (!is_object()) m_data = Object{};
+  Object& members = std::get<Object>(m_data);
+  auto found = members.find(key);
+  if (found == members.end()) found = members.emplace(std::string(key), Value()).first;
   return found->second;
 }
 
 void Value::push_back(Value element) {
-  if (is_null()) m_data = Array{};
-  Array* elements = as_array();
-  assert(elements != nullptr && "push_back on a value that is no array");
-  elements->push_back(std::move(element));
+  if (!is_array()) m_data = Array{};
+  std::get<Array>(m_data).push_back(std::move(element));
 }
 
 }  // namespace lk::json

@@ -78,11 +78,10 @@ class Value {
   // The member `key` of an object, or nullptr (also when this is no object).
   const Value* find(std::string_view key) const;
 
-  // Member access for building objects: a null value becomes an empty object
-  // first; the member is created as null when missing. Must not be used on
-  // another kind of value.
+  // Member access for building objects: a value that is no object becomes an
+  // empty object first; the member is created as null when missing.
   Value& operator[](std::string_view key);
-  // Appends to an array; a null value becomes an empty array first.
+  // Appends to an array; a value that is no array becomes an empty array first.
   void push_back(Value element);
 
   friend bool operator==(const Value& a, const Value& b) { return a.m_data == b.m_data; }

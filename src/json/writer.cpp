@@ -230,41 +230,32 @@ void Writer::end_array() {
 }
 
 void Writer::value(const Value& value) {
-  switch (value.kind()) {
-    case Value::Kind::null:
-      null();
-      return;
-    case Value::Kind::boolean:
-      boolean(*value.as_bool());
-      return;
-    case Value::Kind::number: {
-      const Number number = *value.as_number();
-      if (number.kind == Number::Kind::unsigned_integer) {
-        integer(number.unsigned_value);
-      } else if (number.kind == Number::Kind::negative_integer) {
-        integer(number.negative_value);
-      } else {
-        floating(number.floating_value);
-      }
-      return;
+  if (const std::string* text = value.as_string()) {
+    string(*text);
+  } else if (const Value::Array* elements = value.as_array()) {
+    begin_array();
+    for (const Value& element : *elements)
+      this->value(element);
+    end_array();
+  } else if (const Value::Object* members = value.as_object()) {
+    begin_object();
+    for (const auto& [name, member] : *members) {
+      key(name);
+      this->value(member);
     }
-    case Value::Kind::string:
-      string(*value.as_string());
-      return;
-    case Value::Kind::array:
-      begin_array();
-      for (const Value& element : *value.as_array())
-        this->value(element);
-      end_array();
-      return;
-    case Value::Kind::object:
-      begin_object();
-      for (const auto& [name, member] : *value.as_object()) {
-        key(name);
-        this->value(member);
-      }
-      end_object();
-      return;
+    end_object();
+  } else if (const std::optional<Number> number = value.as_number()) {
+    if (number->kind == Number::Kind::unsigned_integer) {
+      integer(number->unsigned_value);
+    } else if (number->kind == Number::Kind::negative_integer) {
+      integer(number->negative_value);
+    } else {
+      floating(number->floating_value);
+    }
+  } else if (const std::optional<bool> flag = value.as_bool()) {
+    boolean(*flag);
+  } else {
+    null();
   }
 }
 
