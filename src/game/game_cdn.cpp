@@ -1,0 +1,37 @@
+#include "game/game_cdn.h"
+
+#include <algorithm>
+
+#include "net/url.h"
+#include "platform/windows_path.h"
+
+namespace lk {
+namespace {
+
+bool allowed_scheme(std::string_view base) {
+  Result<net::Url> url = net::parse_url(base);
+  if (!url) return false;
+  if (url->scheme == "https") return true;
+  return LK_DEVELOPMENT_BUILD && url->scheme == "http";
+}
+
+}  // namespace
+
+Result<std::string> game_cdn_address(const AppConfig& config, std::string_view file_name) {
+  if (!allowed_scheme(config.game_cdn_base)) return Error("game content address must use https");
+  std::string address = config.game_cdn_base;
+  address += net::encode_path_segment(config.mode);
+  address += '/';
+  address += net::encode_path_segment(file_name);
+  return address;
+}
+
+Result<void> check_plain_remote_name(std::string_view field, std::string_view name) {
+  const bool has_separator = std::any_of(name.begin(), name.end(), platform::is_windows_separator);
+  if (has_separator || !platform::is_safe_relative_path(name)) {
+    return Error("invalid " + std::string(field) + " in the game information");
+  }
+  return ok();
+}
+
+}  // namespace lk

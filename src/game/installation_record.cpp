@@ -1,0 +1,48 @@
+#include "game/installation_record.h"
+
+#include <filesystem>
+#include <limits>
+
+#include "game/game_info.h"
+#include "game/lookup/uninstall_entry.h"
+#include "game/program_search.h"
+#include "lib/debug_log.h"
+#include "lib/stores/installed_games_store.h"
+#include "lib/stores/launcher_config_store.h"
+
+namespace lk {
+
+records::InstalledGameInfo installed_game_record(std::string_view install_folder,
+                                                 const records::GameInfo& info) {
+  records::InstalledGameInfo record;
+  record.game_id = std::string(kGameId);
+  record.install_path = std::string(install_folder);
+  record.installed_version = info.version;
+  record.executable_path = (std::filesystem::path(install_folder) / info.executable_name).string();
+  return record;
+}
+
+std::uint64_t estimated_size_kib(std::uint64_t uncompressed_size_mb) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  if (uncompressed_size_mb > kMax / 1024) return kMax;
+  return uncompressed_size_mb * 1024;
+}
+
+Result<void> record_installed_game(const AppConfig& config, std::string_view install_folder,
+                                   const records::GameInfo& info) {
+  if (Result<void> saved = save_installed_game(config, installed_game_record(install_folder, info)); !saved) {
+    return saved;
+  }
+  if (Result<void> deployed = deploy_uninstaller(config, install_folder); !deployed) {
+    debug_log(config, "install.uninstaller.warning",
+              "failed to deploy game uninstaller: " + deployed.error().chain());
+  }
+  register_uninstall_entry(config, info.game_title, info.version, install_folder,
+                           estimated_size_kib(info.uncompressed_size_mb));
+  Result<records::LauncherConfig> settings = read_launcher_config(config);
+  if (!settings) return settings.error();
+  settings->default_install_path = std::string(install_folder);
+  return write_launcher_config(config, *settings);
+}
+
+}  // namespace lk
