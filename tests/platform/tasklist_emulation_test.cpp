@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -9,6 +11,8 @@
 
 namespace lk::platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 using lk::testing::platform_fixture;
 using posix::ProcessEntry;
@@ -136,6 +140,26 @@ TEST(TasklistTest, FindsARunningChildByPidAndByImageName) {
   ASSERT_TRUE(after);
   EXPECT_EQ(after->standard_output, platform_fixture("tasklist_no_match.txt"));
   EXPECT_FALSE(lk::testing::tasklist_lists_pid(after->standard_output, child->id()));
+}
+
+TEST(TasklistTest, AScriptIsListedUnderItsOwnLongName) {
+  lk::testing::TempFolder temp;
+  // Longer than the 15 bytes that the kernel keeps of a process name.
+  const fs::path script = temp.path() / ("Emberwake-script-" + std::to_string(::getpid()) + ".exe");
+  std::ofstream(script) << "#!/bin/sh\nread line\nexit 0\n";
+  fs::permissions(script, fs::perms::owner_all);
+  // The script waits on its input, which wait() closes.
+  Result<ChildProcess> child = ChildProcess::start({.program = script, .input = ""});
+  ASSERT_TRUE(child);
+
+  const Result<SystemToolOutput> listing =
+      run_system_tool("tasklist", {"/FI", "IMAGENAME eq " + script.filename().string(), "/FO", "CSV", "/NH"});
+  ASSERT_TRUE(listing);
+  EXPECT_TRUE(lk::testing::tasklist_lists_pid(listing->standard_output, child->id()))
+      << listing->standard_output;
+  const Result<ProcessOutcome> outcome = child->wait();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->exit_code, 0);
 }
 
 TEST(TasklistTest, AnEndedChildNotYetReapedIsNotListed) {

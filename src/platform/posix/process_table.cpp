@@ -21,20 +21,41 @@ std::optional<std::uint32_t> parse_pid(std::string_view text) {
   return value;
 }
 
-std::string program_file_name(const std::string& folder) {
+std::string base_name(std::string_view path) {
+  return std::string(path.substr(path.rfind('/') + 1));
+}
+
+std::string link_target(const std::string& link) {
   std::string target(4096, '\0');
-  const ssize_t length = ::readlink((folder + "/exe").c_str(), target.data(), target.size());
-  if (length > 0) {
-    target.resize(static_cast<std::size_t>(length));
-    // A program replaced while it runs reads "/path/name (deleted)".
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
-    return target.substr(target.rfind('/') + 1);
-  }
+  const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+  if (length <= 0) return {};
+  target.resize(static_cast<std::size_t>(length));
+  // A program replaced while it runs reads "/path/name (deleted)".
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
+  return target;
+}
+
+// The file name of the program that was started, as Windows names a
+// process's image. That is the program file's name, except for a script:
+// there the kernel runs the interpreter but names the process (comm, cut
+// to 15 bytes) after the script, whose path is among the first arguments.
+std::string image_name(const std::string& folder) {
   Result<std::string> comm = read_file(folder + "/comm");
-  if (!comm) return {};
-  if (!comm->empty() && comm->back() == '\n') comm->pop_back();
-  return std::move(*comm);
+  if (comm && !comm->empty() && comm->back() == '\n') comm->pop_back();
+  const std::string program = base_name(link_target(folder + "/exe"));
+  if (!comm || comm->empty()) return program;
+  if (program.substr(0, comm->size()) == *comm) return program;
+  Result<std::string> command_line = read_file(folder + "/cmdline");
+  if (command_line) {
+    std::string_view rest = *command_line;
+    for (int argument = 0; argument < 2 && !rest.empty(); ++argument) {
+      const std::string name = base_name(rest.substr(0, rest.find('\0')));
+      if (name.starts_with(*comm)) return name;
+      rest.remove_prefix(std::min(rest.size(), rest.find('\0') + 1));
+    }
+  }
+  return program.empty() ? std::move(*comm) : program;
 }
 
 // The value of a "Name:   value kB" line of /proc/<pid>/status.
@@ -66,7 +87,7 @@ std::vector<ProcessEntry> list_processes() {
     entry.pid = *pid;
     entry.parent_pid = static_cast<std::uint32_t>(status_number(*status, "PPid:"));
     entry.resident_kib = status_number(*status, "VmRSS:");
-    entry.image_name = program_file_name(folder);
+    entry.image_name = image_name(folder);
     entries.push_back(std::move(entry));
   }
   ::closedir(proc);
