@@ -1,0 +1,116 @@
+#include "patch/install_game.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "game/game_cdn.h"
+#include "game/game_state.h"
+#include "game/installation_record.h"
+#include "lib/stores/game_folder_normalization.h"
+#include "patch/archive_download.h"
+#include "patch/game_extraction.h"
+
+namespace lk {
+namespace {
+
+namespace fs = std::filesystem;
+
+records::OperationProgress initial_progress() {
+  records::OperationProgress progress;
+  progress.phase = records::OperationPhase::downloading;
+  progress.operation_type = "install";
+  return progress;
+}
+
+Error system_error(const std::error_code& failure) {
+  return Error::from_os(failure.message(), failure.value());
+}
+
+bool cancelled(const GameService& service) {
+  return service.cancel_flag->load();
+}
+
+std::uint64_t size_or_zero(const fs::path& path) {
+  std::error_code failure;
+  const std::uintmax_t size = fs::file_size(path, failure);
+  return failure ? 0 : static_cast<std::uint64_t>(size);
+}
+
+bool something_at(const fs::path& path) {
+  std::error_code failure;
+  return fs::exists(fs::symlink_status(path, failure));
+}
+
+// The archive already lies complete in the folder: a regular file (never a
+// link) of the size the server announces, and no partial download beside it.
+bool archive_already_complete(const GameService& service, const ArchiveDownload& download) {
+  if (!something_at(download.archive_path) || something_at(download.partial_path)) return false;
+  std::error_code failure;
+  if (fs::symlink_status(download.archive_path, failure).type() != fs::file_type::regular) return false;
+  const std::uint64_t total = fetch_content_length(*service.client, download.address).value_or(0);
+  return total != 0 && total == size_or_zero(download.archive_path);
+}
+
+// Steps 3 to 11 of the installation: everything that ends in
+// "operation-error" when it fails.
+Result<void> run_installation(const GameService& service, const records::InstallGameRequest& request,
+                              OperationEvents& events) {
+  const records::GameInfo& info = request.game_info;
+  const std::string folder_text = normalize_game_folder(request.install_path);
+  const fs::path folder(folder_text);
+  if (!folder.is_absolute()) return Error("install folder must be an absolute path");
+  if (Result<void> plain = check_plain_remote_name("zipFileName", info.zip_file_name); !plain) return plain;
+  if (Result<void> plain = check_plain_remote_name("executableName", info.executable_name); !plain)
+    return plain;
+  const std::string partial_name = partial_file_name(info);
+  if (Result<void> plain = check_plain_remote_name("version", partial_name); !plain) return plain;
+  Result<std::string> address = game_cdn_address(service.config, info.zip_file_name);
+  if (!address) return address.error();
+
+  if (cancelled(service)) return Error("operation cancelled");
+  std::error_code failure;
+  fs::create_directories(folder, failure);
+  if (failure) return system_error(failure);
+
+  const ArchiveDownload download{*address, folder / info.zip_file_name, folder / partial_name,
+                                 info.zip_file_name};
+  if (archive_already_complete(service, download)) {
+    events.progress(archive_complete_progress(info.zip_file_name), Delivery::always);
+  } else if (Result<void> downloaded = download_archive_with_resume(service, download, events); !downloaded) {
+    return downloaded;
+  }
+  if (Result<void> extracted =
+          extract_game_archive(*service.cancel_flag, download.archive_path, folder, events);
+      !extracted) {
+    return extracted;
+  }
+  fs::remove(download.archive_path, failure);
+  fs::remove(download.partial_path, failure);
+  return record_installed_game(service.config, folder_text, info);
+}
+
+}  // namespace
+
+std::string partial_file_name(const records::GameInfo& info) {
+  return info.zip_file_name + "_v" + info.version + ".partial";
+}
+
+Result<records::GameState> install_game(AppState& state, const records::InstallGameRequest& request,
+                                        OperationEvents& events) {
+  Result<OperationHold> hold = begin_game_operation(state, initial_progress(), "install");
+  if (!hold) return hold.error();
+  state.game.cancel_flag->exchange(false);
+
+  Result<void> installed = run_installation(state.game, request, events);
+  { OperationHold released = std::move(*hold); }
+  if (!installed) {
+    events.error(installed.error().message());
+    return installed.error();
+  }
+  Result<records::GameState> game_state = evaluate_game_state(state.game, request.game_info);
+  if (!game_state) return game_state.error();
+  events.complete(*game_state);
+  return game_state;
+}
+
+}  // namespace lk
