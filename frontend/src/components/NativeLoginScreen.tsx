@@ -58,6 +58,9 @@ export function NativeLoginScreen({ onSuccess, notice = null }: Props) {
     if (remembered.userId) setId(remembered.userId);
   }, []);
 
+  // Preact's input typings take one literal type per element; both are valid for this field.
+  const passwordFieldType = (showPassword ? "text" : "password") as "password";
+
   const submit = async (event: Event) => {
     event.preventDefault();
     if (submitting) return;
@@ -126,7 +129,7 @@ export function NativeLoginScreen({ onSuccess, notice = null }: Props) {
                         class="input-text input-text1"
                         id="password"
                         name="password"
-                        type={(showPassword ? "text" : "password") as "password"}
+                        type={passwordFieldType}
                         autocomplete="new-password"
                         placeholder={t("login.password")}
                         value={password}
