@@ -3,7 +3,11 @@
 #include "commands/homepage_content.h"
 #include "commands/settings_commands.h"
 #include "commands/window_commands.h"
+#include "game/game_info.h"
+#include "game/game_state.h"
 #include "lib/app/command_arguments.h"
+#include "patch/install_game.h"
+#include "platform/clock.h"
 
 namespace lk {
 namespace {
@@ -77,6 +81,22 @@ std::vector<CommandSpec> launcher_commands(shell::Host& host, const StateRegistr
     Result<std::string> game_id = argument<std::string>(call, "gameId");
     if (!game_id) return game_id.error();
     return answer_result(homepage::fetch_homepage_content(state, *game_id));
+  });
+  add("fetch_game_info", task,
+      [](AppState& state, const CommandCall&) { return answer_result(request_game_info(state.game)); });
+  add("check_game_state", task, [](AppState& state, const CommandCall&) -> Result<std::string> {
+    Result<records::GameInfo> info = request_game_info(state.game);
+    if (!info) return info.error();
+    return answer_result(evaluate_game_state(state.game, *info));
+  });
+  add("install_game", task, [&host](AppState& state, const CommandCall& call) -> Result<std::string> {
+    Result<records::InstallGameRequest> request = argument<records::InstallGameRequest>(call, "request");
+    if (!request) return request.error();
+    static platform::SystemClock clock;
+    OperationEvents events(
+        [&host](std::string_view event, const std::string& payload) { (void)host.emit(event, payload); },
+        clock);
+    return answer_result(install_game(state, *request, events));
   });
   // "window_control" reads its action before it takes the state.
   table.push_back(
