@@ -39,6 +39,10 @@ Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vecto
 // Makes run_system_tool() fail for `name` as if the program were missing,
 // until called again with true.
 void set_system_tool_startable_for_testing(std::string_view name, bool startable);
+
+// The same for a whole program started by a test: the tools named in this
+// variable, separated by commas ("reg,tasklist"), cannot be started.
+inline constexpr std::string_view kUnstartableToolsVariableForTesting = "LK_UNSTARTABLE_TOOLS_FOR_TESTING";
 #endif
 
 }  // namespace lk::platform

@@ -234,6 +234,26 @@ TEST(SystemToolStartTest, AToolMadeUnstartableFailsAsAMissingProgram) {
   EXPECT_EQ(refused.error().message(), "No such file or directory (os error 2)");
   EXPECT_TRUE(run_system_tool("tasklist", {"/FI", "PID eq 1", "/FO", "CSV", "/NH"}));
 }
+
+TEST(SystemToolStartTest, ToolsNamedInTheVariableCannotBeStarted) {
+  struct Row {
+    std::string list;
+    bool reg_starts;
+    bool tasklist_starts;
+  };
+  const Row rows[] = {
+      {"reg", false, true}, {"TASKLIST,reg", false, false}, {"regedit,", true, true}, {"", true, true}};
+  lk::testing::TempFolder store;
+  for (const Row& row : rows) {
+    lk::testing::ScopedEnvironment environment;
+    environment.set(std::string(kUnstartableToolsVariableForTesting), row.list);
+    environment.set("XDG_DATA_HOME", store.path().string());
+    EXPECT_EQ(static_cast<bool>(run_system_tool("reg", {"query", "HKCU\\Software"})), row.reg_starts)
+        << row.list;
+    EXPECT_EQ(static_cast<bool>(run_system_tool("tasklist", {"/FI", "PID eq 1"})), row.tasklist_starts)
+        << row.list;
+  }
+}
 #endif
 
 TEST(SystemToolStartTest, AnUnknownToolCannotBeStarted) {

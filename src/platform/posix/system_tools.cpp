@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/environment.h"
 #include "platform/os_error.h"
 #include "platform/posix/process_table.h"
 #include "platform/posix/reg_tool.h"
@@ -22,7 +23,21 @@ namespace {
 std::mutex g_unstartable_mutex;
 std::set<std::string> g_unstartable;
 
+// Named in the comma-separated list of the variable, for tests that run a
+// whole program as a child.
+bool listed_in_environment(std::string_view name) {
+  const std::string list = environment_text(kUnstartableToolsVariableForTesting).value_or("");
+  std::string_view rest = list;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    if (posix::equals_ignoring_case(rest.substr(0, comma), name)) return true;
+    rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+  }
+  return false;
+}
+
 bool startable(std::string_view name) {
+  if (listed_in_environment(name)) return false;
   const std::lock_guard lock(g_unstartable_mutex);
   return !g_unstartable.contains(posix::ascii_upper(name));
 }
