@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { useHarness } from "./harness.mjs";
-import { CONFIG, fail, GAME_INFO, hold, ok, signedIn } from "./scenarios.mjs";
+import { CONFIG, CONTENT, fail, GAME_INFO, hold, ok, signedIn } from "./scenarios.mjs";
 
 const withPage = useHarness();
 
@@ -64,6 +64,29 @@ describe("home screen", () => {
         "https://larkmoor.test/projects/emberwake",
         "https://larkmoor.test/season",
       ]);
+    });
+  });
+
+  test("banners whose images fail leave the carousel; one banner has no arrows or dots", async () => {
+    const banners = [
+      { bannerId: 1, title: "broken", imageUrl: "/no-such-banner.png", clickUrl: null },
+      { bannerId: 2, title: "kept", imageUrl: "/vexa/vexa-bg.png", clickUrl: null },
+      { bannerId: 3, title: "broken twice", imageUrl: "/no-such-banner.png", clickUrl: null },
+    ];
+    await withPage(signedIn("readyToPlay", { fetch_homepage_content: ok({ ...CONTENT, banners }) }), async (driver) => {
+      const { page } = driver;
+      await page.locator(".lk-vexa-banner-slide img[alt=kept]").waitFor();
+      await page.waitForFunction(() => document.querySelectorAll(".lk-vexa-banner-slide").length === 1);
+      assert.equal(await page.getByRole("button", { name: "Next banner" }).count(), 0);
+      assert.equal(await page.locator(".lk-vexa-banner-dot").count(), 0);
+      assert.equal(await page.getByRole("button", { name: "Previous games" }).count(), 0);
+    });
+  });
+
+  test("when every banner image fails the carousel says there is nothing to show", async () => {
+    const banners = [{ bannerId: 1, title: "broken", imageUrl: "/no-such-banner.png", clickUrl: null }];
+    await withPage(signedIn("readyToPlay", { fetch_homepage_content: ok({ ...CONTENT, banners }) }), async (driver) => {
+      await driver.page.getByText("표시할 배너가 없습니다").waitFor();
     });
   });
 
