@@ -1,0 +1,22 @@
+// The task bodies of "verify_game" and "update_game", which behave alike:
+// the game information is fetched, the installed files are brought to its
+// version, and the game's state is answered. The game operation is held for
+// the whole task, so a second verification, update or installation is
+// refused with "game operation in progress" without any event; the stored
+// state itself stays idle, as the page expects of a verification.
+#pragma once
+
+#include "base/result.h"
+#include "platform/clock.h"
+#include "records/progress.h"
+#include "shell/host.h"
+#include "state/app_state.h"
+
+namespace lk {
+
+// Answers the state after success; on failure the error text, which the
+// page also receives as "operation-error" once the update has started (a
+// refused start and a failed game-information request send no event).
+Result<records::GameState> update_game_task(shell::Host& host, AppState& state, platform::Clock& clock);
+
+}  // namespace lk
