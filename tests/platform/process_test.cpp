@@ -94,6 +94,15 @@ TEST(ProcessTest, RunsInTheGivenWorkingFolder) {
   EXPECT_EQ(outcome->standard_output, fs::canonical(temp.path() / "game folder").string());
 }
 
+TEST(ProcessTest, ARelativeProgramPathIsTakenFromOurFolderNotTheChilds) {
+  lk::testing::TempFolder temp;
+  const fs::path relative = fs::path(".") / fs::relative(LK_TEST_CHILD, fs::current_path());
+  ProcessOptions options{.program = relative, .arguments = {"cwd"}, .working_folder = temp.path()};
+  const Result<ProcessOutcome> outcome = run_process(options);
+  ASSERT_TRUE(outcome) << outcome.error().message();
+  EXPECT_EQ(outcome->standard_output, fs::canonical(temp.path()).string());
+}
+
 TEST(ProcessTest, StartFailuresGiveTheSystemText) {
   lk::testing::TempFolder temp;
   std::ofstream(temp.path() / "not-executable") << "#!/bin/sh\n";

@@ -61,7 +61,14 @@ std::string path_variable(const std::vector<std::string>& environment) {
 Result<std::string> resolve_program(const fs::path& program, const std::vector<std::string>& environment) {
   const std::string name = program.string();
   if (name.empty()) return os_error(ENOENT);
-  if (name.find('/') != std::string::npos) return name;
+  // A relative path is taken from this process's folder, not from the
+  // child's working folder, which the child enters before exec.
+  if (name.find('/') != std::string::npos) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(program, error);
+    if (error) return os_error(error.value());
+    return absolute.string();
+  }
   const std::string search = path_variable(environment);
   std::size_t start = 0;
   while (start <= search.size()) {
