@@ -753,4 +753,6 @@ Result<Value> parse(std::string_view text) {
   return value;
 }
 
+#undef LK_JSON_TRY
+
 }  // namespace lk::json
