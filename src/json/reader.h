@@ -2,15 +2,16 @@
 // they parse it (no Value is built first).
 //
 //   Reader reader(text);
-//   LK_TRY-style: auto opened = reader.begin_object(); ...
+//   if (auto opened = reader.begin_object(); !opened) return opened.error();
 //   while (true) {
 //     auto key = reader.next_key();          // nullopt at the closing brace
 //     if (!key) return key.error();
 //     if (!*key) break;
 //     if (auto colon = reader.read_colon(); !colon) return colon.error();
-//     ... read or skip the member's value ...
+//     ... read_string() / read_number() / skip_value() for the member ...
 //   }
-//   reader.end_object(); reader.finish();
+//   if (auto closed = reader.end_object(); !closed) return closed.error();
+//   return reader.finish();                  // only white space may follow
 //
 // The input is bytes; strings must be UTF-8. Every error carries the suffix
 // " at line L column C": the line counted from 1 and the column the number of
