@@ -13,8 +13,11 @@ else()
   target_compile_definitions(lk_build_flags INTERFACE LK_DEVELOPMENT_BUILD=0)
 endif()
 if(LK_SANITIZE)
+  # The vptr check misfires on shared_ptr code that JavaScriptCore calls back
+  # into from its own (uninstrumented) destructors; everything else stays on.
   target_compile_options(lk_build_flags INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
   target_link_options(lk_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
 find_package(Threads REQUIRED)
