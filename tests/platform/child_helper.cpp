@@ -7,7 +7,7 @@
 //   child_helper cat              copies standard input to standard output
 //   child_helper flood N          writes N bytes to each of stdout and stderr, interleaved
 //   child_helper exit N           exits with code N
-//   child_helper report PATH      writes "pid ppid sid" into PATH ("-": stdout), then exits
+//   child_helper report PATH      writes "pid ppid sid cwd MODE" into PATH ("-": stdout), then exits
 //   child_helper fd-open N        exits 0 when descriptor N is open, else 1
 //   child_helper hang             waits for a signal
 //   child_helper tool NAME ARGS   runs the system tool, prints its output, exits with its code
@@ -60,7 +60,9 @@ int flood(std::size_t total) {
 int report(std::string_view path) {
   FILE* file = path == "-" ? stdout : std::fopen(std::string(path).c_str(), "w");
   if (file == nullptr) return 2;
-  std::fprintf(file, "%d %d %d\n", getpid(), getppid(), getsid(0));
+  const char* mode = std::getenv("MODE");
+  std::fprintf(file, "%d %d %d %s %s\n", getpid(), getppid(), getsid(0),
+               std::filesystem::current_path().c_str(), mode != nullptr ? mode : "-");
   std::fclose(file);
   return 0;
 }

@@ -37,11 +37,12 @@ std::vector<std::string> split_at_nul(const std::string& bytes) {
 
 struct ReportedIds {
   pid_t pid = 0, parent = 0, session = 0;
+  std::string folder, mode;
 };
 
 ReportedIds parse_report(const std::string& text) {
   ReportedIds ids;
-  std::istringstream(text) >> ids.pid >> ids.parent >> ids.session;
+  std::istringstream(text) >> ids.pid >> ids.parent >> ids.session >> ids.folder >> ids.mode;
   return ids;
 }
 
@@ -280,7 +281,10 @@ TEST(ProcessTest, DetachedChildRunsInItsOwnSessionAndLeavesNoChildBehind) {
   const fs::path fifo = temp.path() / "report";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
-  const Result<std::uint32_t> id = start_detached(helper({"report", fifo.string()}));
+  ProcessOptions options = helper({"report", fifo.string()});
+  options.working_folder = temp.path();
+  options.environment = {{"MODE", "review"}};
+  const Result<std::uint32_t> id = start_detached(options);
   ASSERT_TRUE(id) << id.error().message();
   std::string report;
   std::getline(std::ifstream(fifo), report);  // blocks until the child writes
@@ -289,6 +293,8 @@ TEST(ProcessTest, DetachedChildRunsInItsOwnSessionAndLeavesNoChildBehind) {
   EXPECT_EQ(static_cast<std::uint32_t>(ids.pid), *id);
   EXPECT_NE(ids.session, ::getsid(0));
   EXPECT_NE(ids.parent, ::getpid());
+  EXPECT_EQ(ids.folder, fs::canonical(temp.path()).string());
+  EXPECT_EQ(ids.mode, "review");
   errno = 0;
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
