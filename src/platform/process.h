@@ -80,6 +80,9 @@ struct ProcessOutcome {
   std::string standard_error;
   // A stream went past ProcessOptions::output_limit.
   bool output_truncated = false;
+  // Why the input could not be written whole (the child closed its end
+  // first); none when all of it was written.
+  std::optional<Error> input_error;
 };
 
 // A started child. wait() collects its output and reaps it; a child that is

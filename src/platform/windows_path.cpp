@@ -1,5 +1,6 @@
 #include "platform/windows_path.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/utf8.h"
@@ -58,12 +59,19 @@ bool is_windows_reserved_name(std::string_view component) {
   std::string_view stem = component.substr(0, component.find('.'));
   while (!stem.empty() && stem.back() == ' ')
     stem.remove_suffix(1);
-  static constexpr std::array<std::string_view, 4> kPlainNames = {"CON", "PRN", "AUX", "NUL"};
+  static constexpr std::array<std::string_view, 6> kPlainNames = {"CON", "PRN",    "AUX",
+                                                                  "NUL", "CONIN$", "CONOUT$"};
   for (const std::string_view name : kPlainNames) {
     if (equals_ignoring_case(stem, name)) return true;
   }
-  if (stem.size() != 4 || stem[3] < '1' || stem[3] > '9') return false;
-  return equals_ignoring_case(stem.substr(0, 3), "COM") || equals_ignoring_case(stem.substr(0, 3), "LPT");
+  if (stem.size() < 4) return false;
+  const std::string_view port = stem.substr(0, 3);
+  if (!equals_ignoring_case(port, "COM") && !equals_ignoring_case(port, "LPT")) return false;
+  // The digits 1 to 9, and the superscripts 1, 2 and 3 that Windows also takes.
+  const std::string_view number = stem.substr(3);
+  static constexpr std::array<std::string_view, 3> kSuperscripts = {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
+  if (number.size() == 1) return number[0] >= '1' && number[0] <= '9';
+  return std::find(kSuperscripts.begin(), kSuperscripts.end(), number) != kSuperscripts.end();
 }
 
 bool is_safe_relative_path(std::string_view path) {

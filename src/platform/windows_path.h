@@ -15,8 +15,9 @@ bool has_windows_drive_prefix(std::string_view path);
 bool is_windows_unc_path(std::string_view path);
 
 // Names of devices that Windows opens in every folder: CON, PRN, AUX, NUL,
-// COM1-COM9 and LPT1-LPT9 in any letter case, also with an extension
-// ("nul.txt") and with trailing blanks before it.
+// CONIN$, CONOUT$, COM1-COM9 and LPT1-LPT9 (also with a superscript 1, 2 or
+// 3) in any letter case, also with an extension ("nul.txt") and with
+// trailing blanks before it.
 bool is_windows_reserved_name(std::string_view component);
 
 // True when `path` names a place inside whatever folder it is joined to, on

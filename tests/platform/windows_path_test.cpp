@@ -29,12 +29,13 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"../escape", false}, PathCase{"a/../../escape", false}, PathCase{"a\\..\\..\\escape", false},
         PathCase{"a/./b", false}, PathCase{"a//b", false}, PathCase{"a/", true}, PathCase{"a//", false},
         PathCase{"file.txt:stream", false}, PathCase{"CON", false}, PathCase{"aux.txt", false},
-        PathCase{"dir/nul", false}, PathCase{"Com1.tar.gz", false}, PathCase{"lpt9", false},
-        PathCase{"NUL .txt", false}, PathCase{"trailing.", false}, PathCase{"trailing /x", false},
-        PathCase{"what?", false}, PathCase{"pipe|name", false}, PathCase{"star*", false},
-        PathCase{"less<", false}, PathCase{"quote\"", false}, PathCase{"tab\there", false},
-        PathCase{"line\nbreak", false}, PathCase{"caf\xE9", false}, PathCase{"..", false},
-        PathCase{".", false}));
+        PathCase{"dir/nul", false}, PathCase{"Com1.tar.gz", false}, PathCase{"COM\xC2\xB9", false},
+        PathCase{"lpt\xC2\xB3.txt", false}, PathCase{"COM\xC2\xB4", true}, PathCase{"conout$", false},
+        PathCase{"CONIN$.log", false}, PathCase{"lpt9", false}, PathCase{"NUL .txt", false},
+        PathCase{"trailing.", false}, PathCase{"trailing /x", false}, PathCase{"what?", false},
+        PathCase{"pipe|name", false}, PathCase{"star*", false}, PathCase{"less<", false},
+        PathCase{"quote\"", false}, PathCase{"tab\there", false}, PathCase{"line\nbreak", false},
+        PathCase{"caf\xE9", false}, PathCase{"..", false}, PathCase{".", false}));
 
 TEST(WindowsPathTest, DrivesAndUncNames) {
   struct Row {

@@ -183,6 +183,7 @@ class WaitLoop {
     if (written < 0 && (errno == EAGAIN || errno == EINTR)) return;
     // A child that stops reading (EPIPE) simply gets no more input.
     if (written < 0) {
+      m_outcome.input_error = last_os_error();
       m_state.pipes.input.reset();
       return;
     }
