@@ -1,0 +1,97 @@
+#include "game/program_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/game_test_home.h"
+
+namespace lk {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ProgramCandidatesTest, WorkingTreeRowsOnlyInDevelopmentBuilds) {
+  std::vector<fs::path> expected;
+  if (LK_DEVELOPMENT_BUILD) {
+    for (const char* place : {"bin/", "resources/bin/", "src-vellum/bin/", "src-vellum/target/debug/",
+                              "src-vellum/target/release/", "target/debug/", "target/release/"}) {
+      expected.emplace_back(std::string(place) + "purgewell");
+    }
+  }
+  for (const char* place : {"", "bin/", "resources/bin/", "../Resources/bin/"}) {
+    expected.push_back(fs::path("/opt/lk") / (std::string(place) + "purgewell"));
+  }
+  EXPECT_EQ(program_candidates("purgewell", fs::path("/opt/lk")), expected);
+  EXPECT_EQ(program_candidates("purgewell", std::nullopt).size(), LK_DEVELOPMENT_BUILD ? 7u : 0u);
+}
+
+class ProgramSearchTest : public testing::Test {
+ protected:
+  void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(platform::write_file_atomically(path, text));
+  }
+  test::GameTestHome home;
+};
+
+TEST_F(ProgramSearchTest, FindsRegularFilesByRowOrder) {
+  const AppConfig config = home.config();
+  EXPECT_EQ(find_uninstaller_program(config), std::nullopt);
+  fs::create_directories(home.launcher_dir() / "purgewell");  // a folder never counts
+  EXPECT_EQ(find_uninstaller_program(config), std::nullopt);
+  write(home.launcher_dir() / "bin" / "purgewell", "b");
+  EXPECT_EQ(find_uninstaller_program(config), home.launcher_dir() / "bin" / "purgewell");
+  write(home.launcher_dir() / "resources" / "bin" / "selfrenew", "s");
+  EXPECT_EQ(find_updater_program(config), home.launcher_dir() / "resources" / "bin" / "selfrenew");
+  EXPECT_EQ(launcher_install_dir(config), home.launcher_dir());
+}
+
+TEST_F(ProgramSearchTest, LauncherUninstallerOnlyBesideTheLauncher) {
+  const AppConfig config = home.config();
+  write(home.launcher_dir() / "bin" / "uninstall", "x");
+  EXPECT_EQ(find_launcher_uninstaller(config), std::nullopt);
+  write(home.launcher_dir() / "uninstall", "x");
+  EXPECT_EQ(find_launcher_uninstaller(config), home.launcher_dir() / "uninstall");
+}
+
+TEST_F(ProgramSearchTest, DeployCreatesTheFolderAndReplacesWithoutFollowingLinks) {
+  const AppConfig config = home.config();
+  const fs::path game = home.root() / "Games" / "Emberwake";
+  Result<void> missing = deploy_uninstaller(config, game.string());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "purgewell not found");
+
+  home.place_uninstaller_stand_in();
+  ASSERT_TRUE(deploy_uninstaller(config, game.string()));
+  const std::string program = platform::read_file(home.launcher_dir() / "purgewell").value();
+  EXPECT_EQ(platform::read_file(game / "uninstall").value_or(""), program);
+
+  // A link at the target's place is replaced; the file it points at stays.
+  const fs::path sentinel = home.root() / "sentinel";
+  write(sentinel, "keep");
+  fs::remove(game / "uninstall");
+  fs::create_symlink(sentinel, game / "uninstall");
+  ASSERT_TRUE(deploy_uninstaller(config, game.string()));
+  EXPECT_FALSE(platform::is_symbolic_link(game / "uninstall"));
+  EXPECT_EQ(platform::read_file(game / "uninstall").value_or(""), program);
+  EXPECT_EQ(platform::read_file(sentinel).value_or(""), "keep");
+  EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), 1);
+}
+
+TEST_F(ProgramSearchTest, CopyFailureNamesBothPaths) {
+  home.place_uninstaller_stand_in();
+  const fs::path game = home.root() / "Game";
+  fs::create_directories(game / "uninstall" / "inner");  // a non-empty folder cannot be replaced
+  Result<void> deployed = deploy_uninstaller(home.config(), game.string());
+  ASSERT_FALSE(deployed);
+  EXPECT_EQ(deployed.error().message(), "failed to copy uninstaller from " +
+                                            (home.launcher_dir() / "purgewell").string() + " to " +
+                                            (game / "uninstall").string());
+  EXPECT_NE(deployed.error().cause(), nullptr);
+}
+
+}  // namespace
+}  // namespace lk
