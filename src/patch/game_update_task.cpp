@@ -8,7 +8,8 @@
 
 namespace lk {
 
-Result<records::GameState> update_game_task(shell::Host& host, AppState& state, platform::Clock& clock) {
+Result<records::GameState> update_game_task(AppState& state, OperationEvents& events,
+                                            platform::Clock& clock) {
   std::optional<OperationHold> hold;
   {
     Result<OperationHold> taken = begin_game_operation(state, records::OperationProgress{}, "update");
@@ -18,9 +19,6 @@ Result<records::GameState> update_game_task(shell::Host& host, AppState& state, 
   Result<records::GameInfo> remote = request_game_info(state.game);
   if (!remote) return remote.error();
 
-  OperationEvents events(
-      [&host](std::string_view event, const std::string& payload) { (void)host.emit(event, payload); },
-      clock);
   const GameUpdateRun run{.service = state.game, .clock = clock, .events = events};
   Result<void> updated = run_game_update(run, *remote);
   hold.reset();

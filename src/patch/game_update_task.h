@@ -7,16 +7,17 @@
 #pragma once
 
 #include "base/result.h"
+#include "patch/operation_events.h"
 #include "platform/clock.h"
 #include "records/progress.h"
-#include "shell/host.h"
 #include "state/app_state.h"
 
 namespace lk {
 
 // Answers the state after success; on failure the error text, which the
 // page also receives as "operation-error" once the update has started (a
-// refused start and a failed game-information request send no event).
-Result<records::GameState> update_game_task(shell::Host& host, AppState& state, platform::Clock& clock);
+// refused start and a failed game-information request send no event). The
+// clock makes the waits between download attempts.
+Result<records::GameState> update_game_task(AppState& state, OperationEvents& events, platform::Clock& clock);
 
 }  // namespace lk

@@ -6,6 +6,7 @@
 #include "game/game_info.h"
 #include "game/game_state.h"
 #include "lib/app/command_arguments.h"
+#include "patch/game_update_task.h"
 #include "patch/install_game.h"
 #include "platform/clock.h"
 
@@ -98,6 +99,15 @@ std::vector<CommandSpec> launcher_commands(shell::Host& host, const StateRegistr
         clock);
     return answer_result(install_game(state, *request, events));
   });
+  for (std::string_view name : {"verify_game", "update_game"}) {
+    add(name, task, [&host](AppState& state, const CommandCall&) {
+      static platform::SystemClock clock;
+      OperationEvents events(
+          [&host](std::string_view event, const std::string& payload) { (void)host.emit(event, payload); },
+          clock);
+      return answer_result(update_game_task(state, events, clock));
+    });
+  }
   // "window_control" reads its action before it takes the state.
   table.push_back(
       {"window_control", task, [&host, &registry](const CommandCall& call) -> Result<std::string> {
