@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "scoped_environment.h"
@@ -18,6 +20,11 @@ struct AddressCase {
   const char* address;
   bool openable;
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const AddressCase& row, std::ostream* out) {
+  *out << '"' << row.address << '"';
+}
 
 class WebAddressTest : public ::testing::TestWithParam<AddressCase> {};
 

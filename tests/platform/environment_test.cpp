@@ -1,5 +1,7 @@
 #include "platform/environment.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "scoped_environment.h"
@@ -13,6 +15,11 @@ struct ReadCase {
   EnvironmentStatus status;
   std::optional<std::string> text;
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const ReadCase& row, std::ostream* out) {
+  *out << '"' << row.name << '"';
+}
 
 class EnvironmentReadTest : public ::testing::TestWithParam<ReadCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "scoped_environment.h"
@@ -18,6 +20,11 @@ struct FolderCase {
   std::optional<std::string> data_home;
   std::string expected;
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const FolderCase& row, std::ostream* out) {
+  *out << '"' << row.name << '"';
+}
 
 class KnownFolderTest : public ::testing::TestWithParam<FolderCase> {};
 

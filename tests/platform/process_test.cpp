@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArgumentTest,
                                            std::vector<std::string>{"\"quoted\"", "a\\\"b", "back\\slash\\"},
                                            std::vector<std::string>{"; rm -rf /", "$HOME", "`id`", "*",
                                                                     "a|b"},
-                                           std::vector<std::string>{"\xED\x95\x9C", "line\nbreak"}));
+                                           std::vector<std::string>{"\xED\x95\x9C", "line\nbreak"}),
+                         [](const auto& param_info) { return "list" + std::to_string(param_info.index); });
 
 TEST(ProcessTest, RefusesAnArgumentWithANulByte) {
   const Result<ProcessOutcome> outcome = run_process(helper({"args", std::string("a\0b", 3)}));

@@ -1,5 +1,7 @@
 #include <signal.h>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -32,6 +34,11 @@ struct KillCase {
   const char* stderr_fixture;
   std::vector<std::pair<std::uint32_t, int>> signals;
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const KillCase& row, std::ostream* out) {
+  *out << '"' << row.name << '"';
+}
 
 class TaskkillFormatTest : public ::testing::TestWithParam<KillCase> {};
 

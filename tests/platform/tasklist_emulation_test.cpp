@@ -1,5 +1,7 @@
 #include <fstream>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -23,6 +25,11 @@ struct ListingCase {
   std::vector<ProcessEntry> processes;
   const char* fixture;
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const ListingCase& row, std::ostream* out) {
+  *out << '"' << row.name << '"';
+}
 
 class TasklistFormatTest : public ::testing::TestWithParam<ListingCase> {};
 

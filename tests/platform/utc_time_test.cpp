@@ -1,5 +1,7 @@
 #include "platform/utc_time.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
@@ -16,6 +18,11 @@ struct StampCase {
   nanoseconds after;
   const char* expected;
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const StampCase& row, std::ostream* out) {
+  *out << '"' << row.expected << '"';
+}
 
 class Rfc3339Test : public ::testing::TestWithParam<StampCase> {};
 

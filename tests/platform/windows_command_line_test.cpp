@@ -1,5 +1,7 @@
 #include "platform/windows_command_line.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace lk::platform {
@@ -9,6 +11,11 @@ struct QuoteCase {
   const char* argument;
   const char* quoted;
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const QuoteCase& row, std::ostream* out) {
+  *out << '"' << row.argument << '"';
+}
 
 class QuoteTest : public ::testing::TestWithParam<QuoteCase> {};
 

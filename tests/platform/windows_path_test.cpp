@@ -1,5 +1,7 @@
 #include "platform/windows_path.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace lk::platform {
@@ -9,6 +11,11 @@ struct PathCase {
   const char* path;
   bool safe;
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const PathCase& row, std::ostream* out) {
+  *out << '"' << row.path << '"';
+}
 
 class SafeRelativePathTest : public ::testing::TestWithParam<PathCase> {};
 
