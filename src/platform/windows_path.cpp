@@ -55,6 +55,24 @@ bool is_windows_unc_path(std::string_view path) {
   return path.size() >= 2 && is_windows_separator(path[0]) && is_windows_separator(path[1]);
 }
 
+std::optional<std::string_view> windows_volume_prefix(std::string_view path) {
+  if (has_windows_drive_prefix(path)) return path.substr(0, 2);
+  if (!is_windows_unc_path(path)) return std::nullopt;
+  std::size_t index = 2;
+  const auto component_end = [&](std::size_t start) {
+    while (start < path.size() && !is_windows_separator(path[start]))
+      ++start;
+    return start;
+  };
+  const std::size_t server_end = component_end(index);
+  const std::string_view server = path.substr(index, server_end - index);
+  if (server.empty() || server == "?" || server == "." || server_end == path.size()) return std::nullopt;
+  index = server_end + 1;
+  const std::size_t share_end = component_end(index);
+  if (share_end == index) return std::nullopt;
+  return path.substr(0, share_end);
+}
+
 bool is_windows_reserved_name(std::string_view component) {
   std::string_view stem = component.substr(0, component.find('.'));
   while (!stem.empty() && stem.back() == ' ')

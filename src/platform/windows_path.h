@@ -2,6 +2,7 @@
 // prefixes, UNC names, both separators and the names that Windows reserves.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace lk::platform {
@@ -13,6 +14,13 @@ bool has_windows_drive_prefix(std::string_view path);
 
 // "\\server\share" or "//server/share", including "\\?\" and "\\.\" forms.
 bool is_windows_unc_path(std::string_view path);
+
+// The part of an absolute path that names its volume, in the path's own
+// separators: "E:" for "E:\Games", "\\server\share" for
+// "\\server\share\Games". nullopt for relative and rooted paths without
+// a volume, for a UNC name without a share, and for device paths ("\\?\",
+// "\\.\").
+std::optional<std::string_view> windows_volume_prefix(std::string_view path);
 
 // Names of devices that Windows opens in every folder: CON, PRN, AUX, NUL,
 // CONIN$, CONOUT$, COM1-COM9 and LPT1-LPT9 (also with a superscript 1, 2 or

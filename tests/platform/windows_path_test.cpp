@@ -62,5 +62,28 @@ TEST(WindowsPathTest, DrivesAndUncNames) {
   }
 }
 
+TEST(WindowsPathTest, VolumePrefixOfDrivesAndShares) {
+  struct Row {
+    const char* path;
+    std::optional<std::string_view> prefix;
+  };
+  const Row rows[] = {
+      {"E:\\Games\\Emberwake", "E:"},
+      {"c:", "c:"},
+      {"\\\\server\\share\\Games", "\\\\server\\share"},
+      {"//server/share", "//server/share"},
+      {"\\\\server\\share\\", "\\\\server\\share"},
+      {"\\\\server", std::nullopt},
+      {"\\\\server\\", std::nullopt},
+      {"\\\\?\\C:\\x", std::nullopt},
+      {"\\\\.\\pipe\\x", std::nullopt},
+      {"\\Games", std::nullopt},
+      {"Games", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(windows_volume_prefix(row.path), row.prefix) << row.path;
+}
+
 }  // namespace
 }  // namespace lk::platform
