@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,7 +78,10 @@ ToolOptions parse_options(int argc, char** argv) {
 int main(int argc, char** argv) {
   ToolOptions options = parse_options(argc, argv);
   lk::record_process_arguments(options.start_args);
-  lk::shell::headless::HeadlessHost host(std::cin, std::cout, {options.pick_folder});
+  const auto keep = [](auto*) {};  // the process's own streams are never deleted
+  lk::shell::headless::HeadlessHost host(std::shared_ptr<std::istream>(&std::cin, keep),
+                                         std::shared_ptr<std::ostream>(&std::cout, keep),
+                                         {options.pick_folder});
   const int code = lk::run_app(host, {std::move(options.start_args), std::move(options.sources)});
   std::cout.flush();
   std::fflush(nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,9 +29,8 @@ std::string not_managed(const std::string& command) {
 
 class CommandTableTest : public testing::Test {
  protected:
-  std::istringstream in;
-  std::ostringstream out;
-  shell::headless::HeadlessHost host{in, out};
+  shell::headless::HeadlessHost host{std::make_shared<std::istringstream>(),
+                                     std::make_shared<std::ostringstream>()};
   StateRegistry registry;  // nothing registered
   WorkerPool pool{2};
   Dispatcher dispatcher{launcher_commands(host, registry), pool};
