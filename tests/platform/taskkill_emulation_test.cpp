@@ -17,10 +17,10 @@ using lk::testing::platform_fixture;
 using posix::ProcessEntry;
 
 const std::vector<ProcessEntry> kProcesses = {
-    {736, 1, "lklauncher.exe", 84},
-    {4812, 736, "Emberwake.exe", 1'204'332},
-    {5120, 1, "Unzipper.exe", 10},
-    {5124, 1, "Unzipper.exe", 10},
+    {736, "lklauncher.exe", 84},
+    {4812, "Emberwake.exe", 1'204'332},
+    {5120, "Unzipper.exe", 10},
+    {5124, "Unzipper.exe", 10},
 };
 const std::vector<ProcessEntry> kWithoutUnzipper(kProcesses.begin(), kProcesses.begin() + 2);
 constexpr std::uint32_t kOwnPid = 9000;
@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TaskkillFormatTest, NeverEndsItsOwnProcessByImageName) {
   std::vector<std::uint32_t> signalled;
-  const std::vector<ProcessEntry> processes = {{kOwnPid, 1, "shiftover.exe", 1},
-                                               {kOwnPid + 1, 1, "shiftover.exe", 1}};
+  const std::vector<ProcessEntry> processes = {{kOwnPid, "shiftover.exe", 1},
+                                               {kOwnPid + 1, "shiftover.exe", 1}};
   const SystemToolOutput output =
       posix::run_taskkill({"/F", "/IM", "shiftover.exe"}, processes, kOwnPid, [&](std::uint32_t pid, int) {
         signalled.push_back(pid);

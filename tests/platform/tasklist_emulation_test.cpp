@@ -42,18 +42,18 @@ TEST_P(TasklistFormatTest, PrintsWhatTasklistPrints) {
 }
 
 const std::vector<ProcessEntry> kProcesses = {
-    {4, 1, "kworker", 0},
-    {96, 1, "vantorsdk-bridge.exe", 512},
-    {736, 1, "lklauncher.exe", 84},
-    {4812, 736, "Emberwake.exe", 1'204'332},
-    {10020, 736, "EMBERWAKE.EXE", 9'876},
+    {4, "kworker", 0},
+    {96, "vantorsdk-bridge.exe", 512},
+    {736, "lklauncher.exe", 84},
+    {4812, "Emberwake.exe", 1'204'332},
+    {10020, "EMBERWAKE.EXE", 9'876},
 };
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TasklistFormatTest,
     ::testing::Values(ListingCase{"csv_by_image_ignores_case",
                                   {"/FI", "IMAGENAME eq emberwake.exe", "/FO", "CSV", "/NH"},
-                                  {{4812, 1, "Emberwake.exe", 1'204'332}, {10020, 1, "Emberwake.exe", 9'876}},
+                                  {{4812, "Emberwake.exe", 1'204'332}, {10020, "Emberwake.exe", 9'876}},
                                   "tasklist_csv_no_header.txt"},
                       ListingCase{"csv_by_pid_with_header",
                                   {"/FI", "PID eq 736", "/FO", "CSV"},

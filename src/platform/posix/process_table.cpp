@@ -85,7 +85,6 @@ std::vector<ProcessEntry> list_processes() {
     if (!status || status->find("\nState:\tZ") != std::string::npos) continue;
     ProcessEntry entry;
     entry.pid = *pid;
-    entry.parent_pid = static_cast<std::uint32_t>(status_number(*status, "PPid:"));
     entry.resident_kib = status_number(*status, "VmRSS:");
     entry.image_name = image_name(folder);
     entries.push_back(std::move(entry));

@@ -9,7 +9,6 @@ namespace lk::platform::posix {
 
 struct ProcessEntry {
   std::uint32_t pid = 0;
-  std::uint32_t parent_pid = 0;
   // The file name of the program that was started (of the script, for a
   // script), or the comm name when the program file cannot be read, as for
   // kernel threads and other users' processes.
