@@ -45,6 +45,13 @@ CASES = [
         "src/lib/l.cpp": '#include "lib/app/a.h"\n',
         "src/lib/app/a.h": "#pragma once\n",
     }, 1, "includes lib/app/a.h of module app"),
+    ("two modules in one folder: a file belongs to the one that lists it", {
+        "src/g/CMakeLists.txt": "lk_module(g SOURCES g.cpp)\nlk_module(g_upkeep SOURCES upkeep.cpp DEPS g)",
+        "src/g/g.h": "#pragma once\n",
+        "src/g/upkeep.h": "#pragma once\n",
+        "src/g/upkeep.cpp": "#include \"g/upkeep.h\"\n#include \"g/g.h\"\n",
+        "src/g/g.cpp": "#include \"g/upkeep.h\"\n",
+    }, 1, "src/g/g.cpp: includes g/upkeep.h of module g_upkeep"),
     ("commented-out dependency does not count", {
         "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
         "src/a/a.h": "#pragma once\n",

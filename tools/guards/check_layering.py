@@ -36,32 +36,42 @@ def strip_comments(text):
 
 
 def read_declarations():
-    """Returns {folder: (module name, set of dependency names)}."""
+    """Returns {folder: [(module name, set of dependency names, set of source stems)]}.
+
+    A folder usually declares one module. Where it declares several, each file
+    belongs to the module that lists it (a header to the module that lists the
+    source of the same name); any other file belongs to the first one.
+    """
     modules = {}
     for cmake in SRC.rglob("CMakeLists.txt"):
         text = strip_comments(cmake.read_text(encoding="utf-8"))
-        found = DECLARATION.findall(text)
-        if not found:
-            continue
-        if len(found) > 1:
-            sys.exit(f"{cmake.relative_to(ROOT)}: one lk_module or lk_program per folder")
-        kind, body = found[0]
-        words = body.split()
-        name = words[0] if kind == "module" else "bin:" + words[0]
-        deps, section = set(), None
-        for word in words[1:]:
-            if word in KEYWORDS:
-                section = word
-            elif section == "DEPS":
-                deps.add(word)
-        modules[cmake.parent] = (name, deps)
+        declared = []
+        for kind, body in DECLARATION.findall(text):
+            words = body.split()
+            name = words[0] if kind == "module" else "bin:" + words[0]
+            deps, stems, section = set(), set(), None
+            for word in words[1:]:
+                if word in KEYWORDS:
+                    section = word
+                elif section == "DEPS":
+                    deps.add(word)
+                elif section == "SOURCES":
+                    stems.add(str(pathlib.PurePosixPath(word).with_suffix("")))
+            declared.append((name, deps, stems))
+        if declared:
+            modules[cmake.parent] = declared
     return modules
 
 
 def owner(path, modules):
     for folder in [path.parent, *path.parent.parents]:
         if folder in modules:
-            return modules[folder][0]
+            declared = modules[folder]
+            stem = str(path.relative_to(folder).with_suffix(""))
+            for name, _, stems in declared:
+                if stem in stems:
+                    return name
+            return declared[0][0]
         if folder == SRC:
             return None
     return None
@@ -101,7 +111,7 @@ def main():
         ROOT = pathlib.Path(sys.argv[2]).resolve()
         SRC = ROOT / "src"
     modules = read_declarations()
-    graph = {name: deps for name, deps in modules.values()}
+    graph = {name: deps for declared in modules.values() for name, deps, _ in declared}
     known = set(graph)
     problems = []
     for name, deps in sorted(graph.items()):
