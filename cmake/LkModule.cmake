@@ -54,7 +54,8 @@ function(lk_test name)
     LK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     LK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     LK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  # Parameterised cases are named by their index; their values show in failure messages.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # Adds every direct subfolder of DIR that has a CMakeLists.txt.
