@@ -1,0 +1,84 @@
+#include "patch/install_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "json/writer.h"
+#include "platform/files.h"
+#include "state/create_app_state.h"
+
+namespace lk::test {
+
+namespace fs = std::filesystem;
+
+std::vector<ZipWriterEntry> game_entries(std::size_t files, std::size_t file_size) {
+  std::mt19937 engine(11);
+  std::vector<ZipWriterEntry> entries;
+  entries.push_back({.name = "Emberwake.exe", .content = "#!/bin/sh\nexit 0\n"});
+  entries.push_back({.name = "Emberwake_Data/"});
+  for (std::size_t i = 0; i < files; ++i) {
+    std::string content(file_size, '\0');
+    for (std::size_t b = 0; b < file_size; ++b) {
+      content[b] = i % 2 == 0 ? static_cast<char>(engine() & 0xFF) : static_cast<char>('a' + (b / 64) % 26);
+    }
+    entries.push_back(
+        {.name = "Emberwake_Data/part" + std::to_string(i) + ".bin", .content = std::move(content)});
+  }
+  return entries;
+}
+
+std::string zip_bytes(const std::vector<ZipWriterEntry>& entries) {
+  const std::vector<std::uint8_t> bytes = build_zip(entries);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::map<std::string, std::string> read_tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  std::error_code failure;
+  for (auto it = fs::recursive_directory_iterator(root, failure); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (!it->is_regular_file()) continue;
+    files[fs::relative(it->path(), root).generic_string()] =
+        platform::read_file(it->path()).value_or("<unreadable>");
+  }
+  return files;
+}
+
+std::map<std::string, std::string> expected_tree(const std::vector<ZipWriterEntry>& entries) {
+  std::map<std::string, std::string> files;
+  for (const ZipWriterEntry& entry : entries) {
+    if (!entry.name.ends_with("/")) files[entry.name] = entry.content;
+  }
+  return files;
+}
+
+records::GameInfo test_game_info(std::string version) {
+  records::GameInfo info;
+  info.game_title = "Emberwake";
+  info.version = std::move(version);
+  info.executable_name = "Emberwake.exe";
+  info.zip_file_name = "Game.zip";
+  info.uncompressed_size_mb = 2;
+  return info;
+}
+
+std::string install_request_json(const fs::path& folder, const records::GameInfo& info) {
+  std::string path;
+  json::append_quoted(path, folder.string());
+  return R"({"installPath":)" + path + R"(,"gameInfo":)" + records::game_info_to_json(info) + "}";
+}
+
+std::unique_ptr<AppState> make_app_state(const GameTestHome& home, const std::string& cdn_origin) {
+  ConfigSources sources;
+  sources.environment = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+  sources.roaming_app_data = home.root();
+  sources.servers.cdn_origin = cdn_origin;
+  sources.launcher_dir = home.launcher_dir();
+  Result<std::unique_ptr<AppState>> state = create_app_state(sources);
+  EXPECT_TRUE(state) << state.error().chain();
+  return state ? std::move(*state) : nullptr;
+}
+
+}  // namespace lk::test

@@ -1,0 +1,39 @@
+// The pieces an installation test needs: a game archive of known content
+// served from the local test server where the launcher looks for it, the
+// application state built the way the launcher builds it, and a comparison
+// of the installed tree with the archive.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/game.h"
+#include "state/app_state.h"
+#include "support/game_test_home.h"
+#include "support/http_server.h"
+#include "support/zip_writer.h"
+
+namespace lk::test {
+
+inline const std::string kArchivePath = "/ewake/game/emberwake/live/Game.zip";
+
+// A game of `files` files of `file_size` bytes each, half of them
+// compressible, below "Emberwake_Data/", plus "Emberwake.exe".
+std::vector<ZipWriterEntry> game_entries(std::size_t files, std::size_t file_size);
+std::string zip_bytes(const std::vector<ZipWriterEntry>& entries);
+
+// Every regular file below `root` with its content, by relative path.
+std::map<std::string, std::string> read_tree(const std::filesystem::path& root);
+// What the entries unpack to.
+std::map<std::string, std::string> expected_tree(const std::vector<ZipWriterEntry>& entries);
+
+records::GameInfo test_game_info(std::string version = "1.0.0");
+std::string install_request_json(const std::filesystem::path& folder, const records::GameInfo& info);
+
+// The application state of `home` with the content delivery network at `cdn_origin`.
+std::unique_ptr<AppState> make_app_state(const GameTestHome& home, const std::string& cdn_origin);
+
+}  // namespace lk::test

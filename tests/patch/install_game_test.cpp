@@ -1,0 +1,186 @@
+#include "patch/install_game.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "commands/settings_commands.h"
+#include "game/lookup/uninstall_entry.h"
+#include "lib/stores/installed_games_store.h"
+#include "lib/stores/launcher_config_store.h"
+#include "patch/install_fixture.h"
+#include "patch/recorded_events.h"
+#include "platform/files.h"
+
+namespace lk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallGameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    home.place_uninstaller_stand_in();
+    server.serve(test::kArchivePath, {.body = archive});
+    state = test::make_app_state(home, server.origin());
+    ASSERT_NE(state, nullptr);
+  }
+
+  records::InstallGameRequest request(const fs::path& path = {},
+                                      records::GameInfo info = test::test_game_info()) {
+    return {path.empty() ? folder.string() : path.string(), std::move(info)};
+  }
+
+  std::size_t gets() const {
+    std::size_t count = 0;
+    for (const test::RecordedRequest& seen : server.requests_for(test::kArchivePath))
+      count += seen.method == "GET";
+    return count;
+  }
+
+  test::GameTestHome home;
+  test::HttpServer server;
+  const std::vector<test::ZipWriterEntry> entries = test::game_entries(20, 10'000);
+  const std::string archive = test::zip_bytes(entries);
+  fs::path folder = home.root() / "Games" / "Emberwake";
+  std::unique_ptr<AppState> state;
+};
+
+TEST_F(InstallGameTest, FreshInstallLeavesTheTreeTheRecordAndTheEntry) {
+  test::RecordedEvents events;
+  Result<records::GameState> installed = install_game(*state, request(), events.sink());
+  ASSERT_TRUE(installed) << installed.error().chain();
+  EXPECT_EQ(*installed, records::GameState::ready_to_play);
+
+  std::map<std::string, std::string> expected = test::expected_tree(entries);
+  expected["uninstall"] = platform::read_file(home.launcher_dir() / "purgewell").value();
+  EXPECT_EQ(test::read_tree(folder), expected);
+  EXPECT_EQ(platform::read_file(home.data_dir() / "installed-games.json").value_or(""),
+            "{\n  \"emberwake\": {\n    \"gameId\": \"emberwake\",\n    \"installPath\": \"" +
+                folder.string() + "\",\n    \"installedVersion\": \"1.0.0\",\n    \"executablePath\": \"" +
+                (folder / "Emberwake.exe").string() + "\"\n  }\n}");
+  EXPECT_EQ(read_launcher_config(state->config)->default_install_path, folder.string());
+  std::optional<records::InstalledGameInfo> entry = read_uninstall_entry(state->config, "emberwake");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->install_path, folder.string());
+  EXPECT_EQ(entry->installed_version, "1.0.0");
+
+  const std::vector<test::RecordedEvent> list = events.list();
+  ASSERT_GE(list.size(), 4u);
+  EXPECT_EQ(list.front().text("phase"), "downloading");
+  EXPECT_EQ(list.back().name, "operation-complete");
+  EXPECT_EQ(list.back().payload, json::Value("readyToPlay"));
+  const test::RecordedEvent& last_progress = list[list.size() - 2];
+  EXPECT_EQ(last_progress.text("phase"), "extracting");
+  EXPECT_EQ(last_progress.number("percentage"), 100.0);
+  EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::idle);
+}
+
+TEST_F(InstallGameTest, ArchiveAlreadyThereSkipsTheDownload) {
+  fs::create_directories(folder);
+  ASSERT_TRUE(platform::write_file_atomically(folder / "Game.zip", archive));
+  test::RecordedEvents events;
+  ASSERT_TRUE(install_game(*state, request(), events.sink()));
+  EXPECT_EQ(gets(), 0u);
+  const test::RecordedEvent first = events.list().front();
+  EXPECT_EQ(first.number("percentage"), 70.0);
+  EXPECT_EQ(first.text("currentFile"), "Game.zip");
+  EXPECT_EQ(first.number("totalFiles"), 1.0);
+  EXPECT_EQ(first.number("downloadedBytes"), 0.0);
+  EXPECT_FALSE(fs::exists(folder / "Game.zip"));
+  EXPECT_EQ(test::read_tree(folder).count("Emberwake_Data/part3.bin"), 1u);
+}
+
+TEST_F(InstallGameTest, FailuresResetTheStateAndSendTheirText) {
+  records::GameInfo climbing = test::test_game_info();
+  climbing.zip_file_name = "../Game.zip";
+  records::GameInfo nested_executable = test::test_game_info();
+  nested_executable.executable_name = "bin/Emberwake.exe";
+  records::GameInfo device = test::test_game_info();
+  device.zip_file_name = "NUL.zip";
+  records::GameInfo missing_archive = test::test_game_info();
+  missing_archive.zip_file_name = "Missing.zip";
+  struct Case {
+    std::string name;
+    records::InstallGameRequest request;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"relative folder", request("Games/Emberwake"), "install folder must be an absolute path"},
+      {"climbing archive name", request({}, climbing), "invalid zipFileName in the game information"},
+      {"executable in a folder", request({}, nested_executable),
+       "invalid executableName in the game information"},
+      {"device name", request({}, device), "invalid zipFileName in the game information"},
+      {"version that climbs", request({}, test::test_game_info("1/../../x")),
+       "invalid version in the game information"},
+      {"archive not on the server", request({}, missing_archive),
+       "HTTP status 404 Not Found for " + server.url("/ewake/game/emberwake/live/Missing.zip")},
+  };
+  for (const Case& row : cases) {
+    test::RecordedEvents events;
+    Result<records::GameState> installed = install_game(*state, row.request, events.sink());
+    ASSERT_FALSE(installed) << row.name;
+    EXPECT_EQ(installed.error().message(), row.text) << row.name;
+    const std::vector<test::RecordedEvent> list = events.list();
+    ASSERT_FALSE(list.empty()) << row.name;
+    EXPECT_EQ(list.back().name, "operation-error") << row.name;
+    EXPECT_EQ(list.back().payload, json::Value(row.text)) << row.name;
+    EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::idle) << row.name;
+  }
+  EXPECT_FALSE(fs::exists(home.root() / "Game.zip"));
+  EXPECT_FALSE(*read_installed_game(state->config, "emberwake"));
+}
+
+TEST_F(InstallGameTest, BrokenArchiveIsKeptForTheNextTry) {
+  server.serve(test::kArchivePath, {.body = "this is not a zip archive"});
+  test::RecordedEvents events;
+  EXPECT_FALSE(install_game(*state, request(), events.sink()));
+  EXPECT_EQ(events.list().back().name, "operation-error");
+  EXPECT_TRUE(fs::exists(folder / "Game.zip"));
+  EXPECT_FALSE(*read_installed_game(state->config, "emberwake"));
+}
+
+TEST_F(InstallGameTest, SecondOperationIsRefusedWithoutEventsOrCancel) {
+  Result<OperationHold> running = begin_game_operation(*state, {}, "update");
+  ASSERT_TRUE(running);
+  state->game.cancel_flag->store(true);
+  test::RecordedEvents events;
+  Result<records::GameState> refused = install_game(*state, request(), events.sink());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "game operation in progress");
+  EXPECT_TRUE(events.list().empty());
+  EXPECT_TRUE(state->game.cancel_flag->load());
+  EXPECT_EQ(gets(), 0u);
+}
+
+TEST_F(InstallGameTest, CancelStaysCancellingUntilTheTaskStopsThenInstallResumes) {
+  server.serve(test::kArchivePath, {.body = archive, .bytes_per_second = 20'000});
+  const fs::path partial = folder / "Game.zip_v1.0.0.partial";
+  test::RecordedEvents events;
+  Result<records::GameState> outcome = Error("not run");
+  std::thread task([&] { outcome = install_game(*state, request(), events.sink()); });
+  while (events.list().empty())
+    std::this_thread::yield();  // the first chunk has been written
+
+  cancel_game_operation(*state);
+  EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::cancelling);
+  task.join();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message(), "operation cancelled");
+  EXPECT_EQ(events.list().back().payload, json::Value("operation cancelled"));
+  EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::idle);
+  ASSERT_TRUE(fs::exists(partial));
+  const std::uintmax_t kept = fs::file_size(partial);
+
+  server.serve(test::kArchivePath, {.body = archive});
+  test::RecordedEvents again;
+  ASSERT_TRUE(install_game(*state, request(), again.sink()));
+  EXPECT_EQ(server.requests_for(test::kArchivePath).back().header("Range"),
+            kept == 0 ? std::nullopt : std::optional<std::string>("bytes=" + std::to_string(kept) + "-"));
+  std::map<std::string, std::string> expected = test::expected_tree(entries);
+  expected["uninstall"] = platform::read_file(home.launcher_dir() / "purgewell").value();
+  EXPECT_EQ(test::read_tree(folder), expected);
+}
+
+}  // namespace
+}  // namespace lk
