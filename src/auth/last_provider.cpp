@@ -3,6 +3,7 @@
 #include "auth/parse/auth_mode.h"
 #include "json/reader.h"
 #include "json/value.h"
+#include "json/writer.h"
 #include "lib/text/unicode_text.h"
 #include "platform/files.h"
 
@@ -22,6 +23,12 @@ std::optional<records::AuthProvider> read_last_provider(const AppConfig& config)
   const json::Value* provider = document->find("provider");
   const std::string* text = provider != nullptr ? provider->as_string() : nullptr;
   return text != nullptr ? parse_auth_provider(*text) : std::nullopt;
+}
+
+Result<void> write_last_provider(const AppConfig& config, records::AuthProvider provider) {
+  json::Value document = json::Value::Object{};
+  document["provider"] = records::text_of(provider);
+  return platform::write_file_atomically(last_provider_path(config), json::to_json_pretty(document));
 }
 
 }  // namespace lk

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/result.h"
 #include "lib/app_config.h"
 #include "records/sign_in.h"
 
@@ -15,5 +16,9 @@ std::filesystem::path last_provider_path(const AppConfig& config);
 // The stored provider; none when the file is missing, unreadable, not UTF-8,
 // not JSON, or its "provider" member is missing, not a string or unknown.
 std::optional<records::AuthProvider> read_last_provider(const AppConfig& config);
+
+// Replaces the file with {"provider": "<name>"}, pretty-printed, without a
+// final line break; the system's error when it cannot be written.
+Result<void> write_last_provider(const AppConfig& config, records::AuthProvider provider);
 
 }  // namespace lk

@@ -1,5 +1,6 @@
 #include "lib/app/command_table.h"
 
+#include "auth/sign_in/sign_in_commands.h"
 #include "commands/homepage_content.h"
 #include "commands/settings_commands.h"
 #include "commands/window_commands.h"
@@ -78,6 +79,26 @@ std::vector<CommandSpec> launcher_commands(shell::Host& host, const StateRegistr
     return answer_result(set_debug_enabled(state.config, *enabled));
   });
 
+  add("init_sdk", task,
+      [](AppState& state, const CommandCall&) { return answer_result(sign_in::init_sdk(state.auth)); });
+  add("auth_login", task, [](AppState& state, const CommandCall& call) -> Result<std::string> {
+    Result<records::LoginRequest> request = argument<records::LoginRequest>(call, "request");
+    if (!request) return request.error();
+    return answer_result(sign_in::auth_login(state.auth, *request));
+  });
+  add("auth_auto_login", task, [](AppState& state, const CommandCall&) {
+    return answer_result(sign_in::auth_auto_login(state.auth));
+  });
+  add("auth_logout", task, [](AppState& state, const CommandCall&) {
+    sign_in::auth_logout(state.auth);
+    return answer_null();
+  });
+  add("auth_web_token_login", task, [](AppState& state, const CommandCall& call) -> Result<std::string> {
+    Result<records::WebTokenLoginRequest> request = argument<records::WebTokenLoginRequest>(call, "request");
+    if (!request) return request.error();
+    const auto now = std::chrono::floor<std::chrono::seconds>(platform::SystemClock().system_now());
+    return answer_result(sign_in::auth_web_token_login(state.auth, *request, now.time_since_epoch().count()));
+  });
   add("fetch_homepage_content", task, [](AppState& state, const CommandCall& call) -> Result<std::string> {
     Result<std::string> game_id = argument<std::string>(call, "gameId");
     if (!game_id) return game_id.error();
