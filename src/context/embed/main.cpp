@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,9 +33,13 @@ struct Record {
 };
 
 std::optional<std::string> read_file(const fs::path& path) {
+  std::error_code failure;
+  std::uintmax_t size = fs::file_size(path, failure);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  if (failure || !in) return std::nullopt;
+  std::string data(static_cast<std::size_t>(size), '\0');
+  if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) return std::nullopt;
+  return data;
 }
 
 bool write_atomically(const fs::path& path, const std::string& text) {
@@ -99,7 +102,8 @@ int generate_assets(const fs::path& out_path, const fs::path& folder, bool compr
       std::cerr << "lk_embed: cannot read " << entry.path() << '\n';
       return 1;
     }
-    std::string key = "/" + fs::relative(entry.path(), folder).generic_string();
+    std::string key = "/";
+    key += fs::relative(entry.path(), folder).generic_string();
     std::optional<std::string> stored = compress ? brotli_compress(*data) : data;
     if (!stored) {
       std::cerr << "lk_embed: cannot compress " << entry.path() << '\n';
