@@ -2,7 +2,8 @@
 // parser. Beyond not crashing it checks that
 //   - every text reader error carries its position,
 //   - a parsed value written compact or pretty parses back to the same value,
-//   - a record that reads, written again, reads back to the same text.
+//   - a record that reads, written again, reads back to the same text,
+//   - the value reader agrees with the text reader on a text both accept.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,12 @@ void check_text_reader(std::string_view text) {
   auto pretty_again = records::from_json_text<Record>(records::to_json_pretty(*record));
   require(pretty_again.has_value());
   require(records::to_json(*pretty_again) == written);
+  // Skipped strings are not checked for UTF-8, so the text may not parse.
+  if (auto value = json::parse(text)) {
+    auto from_value = records::from_json_value<Record>(*value);
+    require(from_value.has_value());
+    require(records::to_json(*from_value) == written);
+  }
 }
 
 template <typename Record>
