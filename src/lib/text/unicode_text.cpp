@@ -75,21 +75,30 @@ const std::ctype<wchar_t>* unicode_ctype() {
   return locale ? &std::use_facet<std::ctype<wchar_t>>(*locale) : nullptr;
 }
 
-template <typename Fold>
-std::string map_characters(std::string_view text, Fold fold) {
-  std::string out;
-  out.reserve(text.size());
+// Walks the text sequence by sequence: `on_character` gets each valid
+// character with its bytes, `on_invalid` each byte that starts no valid one.
+template <typename OnCharacter, typename OnInvalid>
+void walk_utf8(std::string_view text, OnCharacter on_character, OnInvalid on_invalid) {
   std::size_t index = 0;
   while (index < text.size()) {
     const Decoded decoded = decode_at(text, index);
     if (decoded.length == 0) {
-      out.push_back(text[index]);
+      on_invalid(text[index]);
       ++index;
-      continue;
+    } else {
+      on_character(decoded.code_point, text.substr(index, decoded.length));
+      index += decoded.length;
     }
-    append_utf8(out, fold(decoded.code_point));
-    index += decoded.length;
   }
+}
+
+template <typename Fold>
+std::string map_characters(std::string_view text, Fold fold) {
+  std::string out;
+  out.reserve(text.size());
+  walk_utf8(
+      text, [&](char32_t code_point, std::string_view) { append_utf8(out, fold(code_point)); },
+      [&](char byte) { out.push_back(byte); });
   return out;
 }
 
@@ -152,28 +161,17 @@ std::string unicode_upper(std::string_view text) {
 std::string to_valid_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  std::size_t index = 0;
-  while (index < bytes.size()) {
-    const Decoded decoded = decode_at(bytes, index);
-    if (decoded.length == 0) {
-      append_utf8(out, 0xFFFD);
-      ++index;
-    } else {
-      out.append(bytes.substr(index, decoded.length));
-      index += decoded.length;
-    }
-  }
+  walk_utf8(
+      bytes, [&](char32_t, std::string_view sequence) { out.append(sequence); },
+      [&](char) { append_utf8(out, 0xFFFD); });
   return out;
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-  std::size_t index = 0;
-  while (index < bytes.size()) {
-    const Decoded decoded = decode_at(bytes, index);
-    if (decoded.length == 0) return false;
-    index += decoded.length;
-  }
-  return true;
+  bool valid = true;
+  walk_utf8(
+      bytes, [](char32_t, std::string_view) {}, [&](char) { valid = false; });
+  return valid;
 }
 
 }  // namespace lk::text
