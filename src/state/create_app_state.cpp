@@ -1,5 +1,6 @@
 #include "state/create_app_state.h"
 
+#include "game/legacy_import.h"
 #include "lib/debug_log.h"
 
 namespace lk {
@@ -7,6 +8,9 @@ namespace lk {
 Result<std::unique_ptr<AppState>> create_app_state(const ConfigSources& sources) {
   Result<AppConfig> config = load_app_config(sources);
   if (!config) return config.error();
+  // Failures only mean that the take-over is tried again at the next start.
+  (void)migrate_legacy_launcher(*config);
+  (void)import_legacy_game(*config);
   debug_log(*config, "app.start",
             "mode=" + config->mode + ", auth_mode=" + std::string(auth_mode_name(*config)) +
                 ", version=" + config->version + ", data_dir=" + config->data_dir.string() +

@@ -132,9 +132,28 @@ std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& 
   return std::nullopt;
 }
 
-void delete_uninstall_entries(const AppConfig& config) {
-  for (const std::string& key : uninstall_key_paths(config)) {
-    (void)run_reg({"delete", key, "/f"});
+bool names_same_folder(std::string_view a, std::string_view b) {
+  const auto without_trailing_separators = [](std::string_view folder) {
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/'))
+      folder.remove_suffix(1);
+    return folder;
+  };
+  return without_trailing_separators(a) == without_trailing_separators(b);
+}
+
+void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder) {
+  const std::vector<std::string> keys = uninstall_key_paths(config);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    // Outside live, the live key may belong to another installation of the
+    // game; it goes only when it names the same folder.
+    if (i > 0) {
+      Result<platform::SystemToolOutput> listing = run_reg({"query", keys[i]});
+      if (!listing || listing->exit_code != 0) continue;
+      const std::optional<std::string> location =
+          parse_reg_query_value(text::to_valid_utf8(listing->standard_output), "InstallLocation");
+      if (!location || !names_same_folder(*location, install_folder)) continue;
+    }
+    (void)run_reg({"delete", keys[i], "/f"});
   }
 }
 

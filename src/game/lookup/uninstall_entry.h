@@ -44,8 +44,12 @@ void register_uninstall_entry(const AppConfig& config, std::string_view display_
 std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& config,
                                                                std::string_view game_id);
 
-// Deletes every key of the key list; every failure is ignored.
-void delete_uninstall_entries(const AppConfig& config);
+// Deletes the mode's key, and the live key of another mode only when its
+// InstallLocation names `install_folder`; every failure is ignored.
+void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder);
+
+// The two folder texts are equal apart from trailing separators.
+bool names_same_folder(std::string_view a, std::string_view b);
 
 // The data of one value in reg.exe's listing of a key, or none.
 std::optional<std::string> parse_reg_query_value(std::string_view output, std::string_view value_name);

@@ -117,7 +117,7 @@ TEST_F(UninstallEntryRegistryTest, WrittenEntryIsReadBackAndDeleted) {
   EXPECT_EQ((*stored)->install_path, game_folder.string());
   EXPECT_FALSE(fs::exists(installed_games_path(review)));
 
-  delete_uninstall_entries(review);
+  delete_uninstall_entries(review, game_folder.string());
   EXPECT_EQ(read_uninstall_entry(review, "emberwake"), std::nullopt);
 }
 

@@ -1,0 +1,193 @@
+#include "game/game_uninstall.h"
+
+#include <gtest/gtest.h>
+
+#include "game/game_language.h"
+#include "game/lookup/uninstall_entry.h"
+#include "lib/debug_log.h"
+#include "lib/stores/installed_games_store.h"
+#include "lib/stores/launcher_config_store.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "upkeep_fixture.h"
+
+namespace lk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::kLiveKey;
+using test::UpkeepHome;
+
+
+struct Installed {
+  explicit Installed(const UpkeepHome& home, fs::path folder_in) : folder(std::move(folder_in)) {
+    records::InstalledGameInfo record{"emberwake", folder.string(), "1.0.0", ""};
+    EXPECT_TRUE(save_installed_game(home.config(), record));
+    register_uninstall_entry(home.config(), "Emberwake", "1.0.0", folder.string(), 0);
+    records::LauncherConfig settings = default_launcher_config();
+    settings.default_install_path = folder.string();
+    EXPECT_TRUE(write_launcher_config(home.config(), settings));
+  }
+  fs::path folder;
+};
+
+std::vector<fs::path> trace_folders(const UpkeepHome& home) {
+  const fs::path low = home.home() / "AppData" / "LocalLow";
+  return {low / "Vantor" / "Emberwake", low / "Unity" / "Vantor_Emberwake", low / "Vantor" / "엠버코어H2",
+          low / "Unity" / "Vantor_엠버코어H2"};
+}
+
+std::vector<fs::path> settings_files(const UpkeepHome& home) {
+  const fs::path launcher = home.home() / "LKLauncher";
+  return {launcher / "emberwake-settings.json", launcher / "review" / "emberwake-settings.json",
+          launcher / "dev" / "emberwake-settings.json", launcher / "live" / "emberwake-settings.json",
+          home.config().data_dir / "emberwake-settings.json"};
+}
+
+void leave_traces(const UpkeepHome& home) {
+  for (const fs::path& folder : trace_folders(home))
+    home.write(folder / "prefs.dat", "x");
+  for (const fs::path& file : settings_files(home))
+    home.write(file, "{}");
+  UpkeepHome::set_registry_value(launcher_game_key("emberwake"), "Language", "ko");
+  UpkeepHome::set_registry_value(player_prefs_key("Emberwake"), "Language_h3872303031", "0", "REG_DWORD");
+  UpkeepHome::set_registry_value(player_prefs_key("엠버코어H2"), "x", "1");
+}
+
+std::string default_install_path(const UpkeepHome& home) {
+  Result<records::LauncherConfig> settings = read_launcher_config(home.config());
+  return settings ? settings->default_install_path : "<unreadable>";
+}
+
+bool has_record(const UpkeepHome& home) {
+  Result<std::optional<records::InstalledGameInfo>> record = read_installed_game(home.config(), "emberwake");
+  return record && record->has_value();
+}
+
+TEST(GameUninstallTest, RemovesTheFolderTheEntryTheRecordAndEveryTrace) {
+  UpkeepHome home("review");
+  const fs::path folder = home.home() / "Games" / "Emberwake";
+  home.write(folder / "Emberwake.exe", "game");
+  home.write(folder / "Emberwake_Data" / "level0", "data");
+  home.write(home.home() / "Games" / "sentinel.txt", "stay");
+  home.write(home.home() / "AppData" / "LocalLow" / "Vantor" / "OtherGame" / "keep", "stay");
+  const Installed installed(home, folder);
+  leave_traces(home);
+
+  ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
+
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_FALSE(has_record(home));
+  EXPECT_EQ(default_install_path(home), "");
+  EXPECT_FALSE(UpkeepHome::registry_key_exists(kLiveKey + "_review"));
+  for (const std::string& key :
+       {launcher_game_key("emberwake"), player_prefs_key("Emberwake"), player_prefs_key("엠버코어H2")})
+    EXPECT_FALSE(UpkeepHome::registry_key_exists(key)) << key;
+  for (const fs::path& path : trace_folders(home))
+    EXPECT_FALSE(fs::exists(path)) << path;
+  for (const fs::path& path : settings_files(home))
+    EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_EQ(home.read(home.home() / "Games" / "sentinel.txt"), "stay");
+  EXPECT_TRUE(fs::exists(home.home() / "AppData" / "LocalLow" / "Vantor" / "OtherGame" / "keep"));
+  Result<void> again = uninstall_installed_game(home.config(), "emberwake");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message(), "installed game not found");
+}
+
+TEST(GameUninstallTest, FoldersThatAreNotTheGamesOwnStayOnDisk) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(const UpkeepHome&)> folder;
+    bool make_game_files;
+  };
+  const Case cases[] = {
+      {"the drive root", [](const UpkeepHome&) { return fs::path("/"); }, false},
+      {"the user's profile", [](const UpkeepHome& h) { return h.home(); }, true},
+      {"a parent of the profile", [](const UpkeepHome& h) { return h.home().parent_path(); }, false},
+      {"the profile with a trailing separator",
+       [](const UpkeepHome& h) { return fs::path(h.home().string() + "/"); }, true},
+      {"a known folder", [](const UpkeepHome& h) { return h.home() / "AppData" / "LocalLow"; }, true},
+      {"a folder without the game", [](const UpkeepHome& h) { return h.home() / "Documents"; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpkeepHome home;
+    ASSERT_TRUE(set_debug_marker(home.config(), true));
+    const fs::path folder = c.folder(home);
+    home.write(home.home() / "Documents" / "letter.txt", "mine");
+    if (c.make_game_files) home.write(folder / "Emberwake.exe", "game");
+    const Installed installed(home, folder);
+
+    ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
+    EXPECT_EQ(home.read(home.home() / "Documents" / "letter.txt"), "mine");
+    if (c.make_game_files) {
+      EXPECT_TRUE(fs::exists(folder / "Emberwake.exe"));
+    }
+    EXPECT_FALSE(has_record(home));
+    EXPECT_EQ(default_install_path(home), "");
+    EXPECT_FALSE(UpkeepHome::registry_key_exists(kLiveKey));
+    Result<std::string> log = platform::read_file(debug_log_path(home.config()));
+    ASSERT_TRUE(log);
+    EXPECT_NE(log->find("[uninstall.folder_kept] folder=" + folder.string()), std::string::npos) << *log;
+  }
+}
+
+TEST(GameUninstallTest, OutsideLiveTheLiveEntryGoesOnlyWhenItNamesTheSameFolder) {
+  for (const bool same_folder : {false, true}) {
+    SCOPED_TRACE(same_folder ? "same folder" : "another installation");
+    UpkeepHome home("review");
+    AppConfig live = home.config();
+    live.mode = "live";
+    const fs::path folder = home.home() / "Games" / "Review";
+    home.write(folder / "Emberwake.exe", "game");
+    const Installed installed(home, folder);
+    register_uninstall_entry(live, "Emberwake", "1.0.0",
+                             same_folder ? folder.string() + "/" : "/opt/live-game", 0);
+
+    ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
+    EXPECT_FALSE(UpkeepHome::registry_key_exists(kLiveKey + "_review"));
+    EXPECT_EQ(UpkeepHome::registry_key_exists(kLiveKey), !same_folder);
+  }
+}
+
+TEST(GameUninstallTest, AFolderThatCannotBeRemovedKeepsTheRecordForARetry) {
+  UpkeepHome home;
+  const fs::path folder = home.home() / "Games" / "Emberwake";
+  home.write(folder / "Emberwake.exe", "game");
+  home.write(folder / "locked.dat", "in use");
+  const Installed installed(home, folder);
+  const auto chattr = [&](const char* flag) {
+    Result<platform::ProcessOutcome> run =
+        platform::run_process({.program = "chattr", .arguments = {flag, (folder / "locked.dat").string()}});
+    return run && run->exit_code == 0;
+  };
+  if (!chattr("+i")) GTEST_SKIP() << "this file system cannot hold a file in place";
+
+  Result<void> result = uninstall_installed_game(home.config(), "emberwake");
+  ASSERT_TRUE(chattr("-i"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "failed to remove install folder: " + folder.string());
+  EXPECT_TRUE(has_record(home));
+  EXPECT_EQ(default_install_path(home), folder.string());
+  EXPECT_TRUE(UpkeepHome::registry_key_exists(kLiveKey));
+
+  ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake")) << "the retry finishes";
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_FALSE(has_record(home));
+}
+
+TEST(GameUninstallTest, DefaultPathInAnotherSpellingAndAFolderAlreadyGone) {
+  UpkeepHome home;
+  const fs::path folder = home.home() / "Games" / "Gone";
+  const Installed installed(home, folder);
+  records::LauncherConfig settings = default_launcher_config();
+  settings.default_install_path = folder.string() + "/";
+  ASSERT_TRUE(write_launcher_config(home.config(), settings));
+
+  ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
+  EXPECT_FALSE(has_record(home));
+  EXPECT_EQ(default_install_path(home), folder.string() + "/");
+}
+
+}  // namespace
+}  // namespace lk
