@@ -222,9 +222,9 @@ struct Codec<std::vector<T>> {
 };
 
 // A map keyed by text; a key repeated in a text keeps its last value.
-template <typename T>
-struct Codec<std::map<std::string, T, std::less<>>> {
-  using Map = std::map<std::string, T, std::less<>>;
+template <typename T, typename Compare>
+struct Codec<std::map<std::string, T, Compare>> {
+  using Map = std::map<std::string, T, Compare>;
   static constexpr bool absent_gives_default = false;
 
   static Result<void> read_text(json::Reader& reader, Map& out) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "records/bridge.h"
@@ -101,6 +103,10 @@ TEST(InstalledGameInfoReadTest, ReadsFromTheTextOfTheStore) {
       {"not a map", text_outcome<InstalledGames>, "[]",
        "error: invalid type: sequence, expected a map at line 1 column 0"},
       {"empty map", text_outcome<InstalledGames>, " {} ", "{}"},
+      {"map of plain values", text_outcome<std::map<std::string, std::uint32_t>>, R"({"b":2,"a":1,"b":3})",
+       R"({"a":1,"b":3})"},
+      {"map value of wrong type", text_outcome<std::map<std::string, std::uint32_t>>, R"({"a":-1})",
+       "error: invalid value: integer `-1`, expected u32 at line 1 column 7"},
   };
   run(std::begin(cases), std::end(cases));
 }
