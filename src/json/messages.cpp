@@ -82,7 +82,6 @@ void append_debug_character(std::string& out, char32_t code_point) {
 
 std::string one_of(std::span<const std::string_view> members) {
   std::string text;
-  if (members.size() == 0) return "there are no variants";
   if (members.size() > 2) text = "one of ";
   std::size_t index = 0;
   for (std::string_view member : members) {
@@ -156,7 +155,6 @@ std::string duplicate_field(std::string_view key) {
 }
 
 std::string unknown_variant(std::string_view text, std::span<const std::string_view> members) {
-  if (members.size() == 0) return "unknown variant `" + std::string(text) + "`, there are no variants";
   return "unknown variant `" + std::string(text) + "`, expected " + one_of(members);
 }
 
