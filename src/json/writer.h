@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "json/value.h"
 
@@ -37,6 +38,14 @@ class Writer {
   void boolean(bool value);
   void integer(std::uint64_t value);
   void integer(std::int64_t value);
+  template <typename Integer>
+  requires(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>) void integer(Integer value) {
+    if constexpr (std::is_signed_v<Integer>) {
+      integer(static_cast<std::int64_t>(value));
+    } else {
+      integer(static_cast<std::uint64_t>(value));
+    }
+  }
   // Shortest round-trip form laid out as format_float does; null when not finite.
   void floating(double value);
   void string(std::string_view text);

@@ -85,6 +85,17 @@ TEST(WriterTest, IntegersAreExact) {
             "[18446744073709551615,-9223372036854775808,0,-1]");
 }
 
+TEST(WriterTest, IntegersOfAnyWidthAreWrittenExactly) {
+  Writer out;
+  out.begin_array();
+  out.integer(5);
+  out.integer(-7);
+  out.integer(std::uint8_t{255});
+  out.integer(std::numeric_limits<std::int64_t>::min());
+  out.end_array();
+  EXPECT_EQ(out.text(), "[5,-7,255,-9223372036854775808]");
+}
+
 TEST(WriterTest, FreeValuesWriteObjectKeysInAscendingByteOrder) {
   Value payload;
   payload["sdkConfig"] = Value::Object{{"z", 1}, {"a", true}};
