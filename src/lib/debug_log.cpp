@@ -47,7 +47,9 @@ void append_line(const AppConfig& config, std::string_view event, std::string_vi
   std::FILE* file = std::fopen(path.string().c_str(), "ab");
   if (file == nullptr) return;
   std::setvbuf(file, nullptr, _IONBF, 0);
-  std::string line = "[" + platform::format_rfc3339_utc(std::chrono::system_clock::now()) + "] [";
+  std::string line(1, '[');
+  line += platform::format_rfc3339_utc(std::chrono::system_clock::now());
+  line += "] [";
   line.append(event);
   line += "] ";
   line += masked;
