@@ -7,6 +7,7 @@
 #include "lib/text/unicode_text.h"
 #include "platform/process.h"
 #include "platform/system_tools.h"
+#include "process/tasklist_csv.h"
 
 namespace lk {
 namespace {
@@ -63,7 +64,8 @@ std::vector<std::string> tasklist_pid_arguments(std::uint32_t pid) {
 bool tasklist_output_lists_image(std::string_view output, std::string_view image_name) {
   const std::string folded_name = text::ascii_lower(image_name);
   for (std::string_view line : split_lines(output)) {
-    if (text::ascii_lower(line).find(folded_name) != std::string::npos) return true;
+    const std::vector<std::string> fields = tasklist_csv_fields(line);
+    if (text::ascii_lower(fields.front()) == folded_name) return true;
   }
   return false;
 }
@@ -81,6 +83,7 @@ bool tasklist_output_lists_pid(std::string_view output, std::uint32_t pid) {
 }
 
 bool is_image_running(std::string_view image_name) {
+  if (has_tasklist_wildcard(image_name)) return false;
   bool started = false;
   const std::string output = run_tasklist(tasklist_image_arguments(image_name), started);
   return started && tasklist_output_lists_image(output, image_name);

@@ -19,7 +19,8 @@ std::vector<std::string> tasklist_pid_arguments(std::uint32_t pid);
 bool tasklist_output_lists_image(std::string_view output, std::string_view image_name);
 bool tasklist_output_lists_pid(std::string_view output, std::uint32_t pid);
 
-// False when tasklist cannot be started.
+// False when tasklist cannot be started, and for a name holding "*" or "?".
+// The image name is the first CSV field, compared whole, ASCII case ignored.
 bool is_image_running(std::string_view image_name);
 bool is_pid_running(std::uint32_t pid);
 

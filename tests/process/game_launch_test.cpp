@@ -1,0 +1,157 @@
+#include "process/game_launch.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "game/game_language.h"
+#include "lib/stores/installed_games_store.h"
+#include "lib/stores/launcher_config_store.h"
+#include "platform/environment.h"
+#include "platform/system_tools.h"
+#include "process/game_process.h"
+#include "shell/headless/headless_host.h"
+#include "support/temp_dir.h"
+
+namespace lk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Short waits, so a watched game that runs for a second ends the test soon.
+constexpr GameWatchTiming kQuickWatch{.first_pause = 0ms, .appearance_window = 20s, .poll_interval = 50ms};
+
+class GameLaunchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::set_environment("XDG_DATA_HOME", dir.path().string()));
+    ASSERT_TRUE(platform::set_environment("HOME", dir.path().string()));
+    ASSERT_TRUE(platform::set_environment("LK_TEST_GAME_REPORT", report.string()));
+    config.mode = "review";
+    config.data_dir = dir.path() / "data";
+    fs::create_directories(config.data_dir);
+    // A unique image name keeps parallel tests from seeing each other's game.
+    game = dir.path() / "Game Folder" / ("Emberwake-" + dir.path().filename().string() + ".exe");
+    fs::create_directories(game.parent_path());
+    fs::copy_file(LK_TEST_GAME, game);
+    ASSERT_TRUE(
+        save_installed_game(config, {"emberwake", game.parent_path().string(), "1.0.0", game.string()}));
+  }
+
+  // Every watcher has reported before the test ends.
+  void TearDown() override {
+    for (std::future<void>& ended : watchers)
+      EXPECT_EQ(ended.wait_for(60s), std::future_status::ready);
+  }
+
+  Result<void> launch(std::chrono::milliseconds run_for) {
+    EXPECT_TRUE(platform::set_environment("LK_TEST_GAME_RUN_MS", std::to_string(run_for.count())));
+    auto ended = std::make_shared<std::promise<void>>();
+    static platform::SystemClock clock;
+    Result<void> launched = launch_game(host, config, {kQuickWatch, clock, [ended] { ended->set_value(); }});
+    if (launched) watchers.push_back(ended->get_future());
+    return launched;
+  }
+
+  void set_minimize_to_tray(bool minimize) const {
+    records::LauncherConfig settings = default_launcher_config();
+    settings.minimize_to_tray = minimize;
+    ASSERT_TRUE(write_launcher_config(config, settings));
+  }
+
+  // The game writes its report as it starts.
+  std::string wait_for_report() const {
+    for (int i = 0; i < 2000 && !fs::exists(report); ++i)
+      std::this_thread::sleep_for(10ms);
+    std::ifstream in(report);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+  test::TempDir dir;
+  fs::path report = dir.path() / "report.txt";
+  fs::path game;
+  AppConfig config;
+  std::shared_ptr<std::ostringstream> output = std::make_shared<std::ostringstream>();
+  shell::headless::HeadlessHost host{std::make_shared<std::istringstream>(), output};
+  std::vector<std::future<void>> watchers;
+};
+
+TEST_F(GameLaunchTest, StartsTheGameWithItsEnvironmentAndRefusesASecondStart) {
+  set_minimize_to_tray(false);
+  ASSERT_TRUE(launch(1500ms));
+  EXPECT_EQ(wait_for_report(),
+            "cwd=" + game.parent_path().string() + "\nVANTOR_LAUNCHED_FROM_LAUNCHER=true\nMODE=review\n");
+  Result<void> second = launch(0ms);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().message(), "game already running");
+  EXPECT_EQ(watchers.size(), 1u);
+  EXPECT_EQ(output->str().find("hide"), std::string::npos) << "minimizeToTray is off";
+}
+
+TEST_F(GameLaunchTest, WatcherReportsOnceTheGameHasGone) {
+  ASSERT_TRUE(launch(1000ms));
+  ASSERT_EQ(watchers.at(0).wait_for(60s), std::future_status::ready);
+  EXPECT_FALSE(is_image_running(game.filename().string())) << "reported only after the game ended";
+  EXPECT_TRUE(fs::exists(report));
+}
+
+TEST_F(GameLaunchTest, WritesTheLanguageAndHidesTheWindowWhenAskedTo) {
+  set_minimize_to_tray(true);
+  ASSERT_TRUE(launch(500ms));
+  EXPECT_NE(output->str().find(R"({"host":"hide"})"), std::string::npos) << output->str();
+  Result<platform::SystemToolOutput> value = platform::run_system_tool(
+      "reg", {"query", player_prefs_key("Emberwake"), "/v", player_prefs_value_name("Language")});
+  ASSERT_TRUE(value);
+  EXPECT_NE(value->standard_output.find("REG_DWORD    0x0"), std::string::npos) << value->standard_output;
+}
+
+TEST_F(GameLaunchTest, RefusalsBeforeTheStart) {
+  fs::remove(game);
+  Result<void> missing = launch(0ms);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "executable not found: " + game.string());
+
+  ASSERT_TRUE(remove_installed_game(config, "emberwake"));
+  Result<void> none = launch(0ms);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message(), "game not installed");
+  EXPECT_FALSE(fs::exists(report));
+}
+
+TEST_F(GameLaunchTest, AGameThatNeverShowsUpEndsAfterTheAppearanceWindow) {
+  platform::ManualClock manual;
+  bool ended = false;
+  // Process id 0 is never running and the image name matches nothing.
+  watch_game_process("no-such-game.exe", 0, GameWatchTiming{}, manual, [&] { ended = true; });
+  EXPECT_TRUE(ended);
+  EXPECT_GE(manual.slept(), 48s);
+  EXPECT_LT(manual.slept(), 51s);
+}
+
+TEST(TasklistFilterTest, WildcardsAreRefusedAndTheImageIsTheWholeFirstField) {
+  EXPECT_FALSE(is_image_running("*"));
+  EXPECT_FALSE(is_image_running("Emberwake?exe"));
+  struct Case {
+    std::string line;
+    bool listed;
+  };
+  const Case cases[] = {
+      {R"("emberwake.EXE","1","Console","1","12,345 K")", true},
+      {R"("NotEmberwake.exe","1","Console","1","1 K")", false},
+      {R"("Emberwake.exe.bak","1","Console","1","1 K")", false},
+      {R"("other.exe","1","Emberwake.exe","1","1 K")", false},
+      {R"("Ember""wake.exe","1")", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tasklist_output_lists_image(c.line + "\r\n", "Emberwake.exe"), c.listed) << c.line;
+  EXPECT_TRUE(tasklist_output_lists_image("\"Ember\"\"wake.exe\",\"1\"", "Ember\"wake.exe"));
+}
+
+}  // namespace
+}  // namespace lk
