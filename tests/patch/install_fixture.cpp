@@ -54,6 +54,23 @@ std::map<std::string, std::string> expected_tree(const std::vector<ZipWriterEntr
   return files;
 }
 
+std::string tree_difference(const std::map<std::string, std::string>& actual,
+                            const std::map<std::string, std::string>& expected) {
+  std::string difference;
+  for (const auto& [path, content] : actual) {
+    auto wanted = expected.find(path);
+    if (wanted == expected.end()) {
+      difference += "extra " + path + "\n";
+    } else if (wanted->second != content) {
+      difference += "different " + path + "\n";
+    }
+  }
+  for (const auto& [path, content] : expected) {
+    if (actual.find(path) == actual.end()) difference += "missing " + path + "\n";
+  }
+  return difference;
+}
+
 records::GameInfo test_game_info(std::string version) {
   records::GameInfo info;
   info.game_title = "Emberwake";

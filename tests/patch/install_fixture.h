@@ -29,6 +29,10 @@ std::string zip_bytes(const std::vector<ZipWriterEntry>& entries);
 std::map<std::string, std::string> read_tree(const std::filesystem::path& root);
 // What the entries unpack to.
 std::map<std::string, std::string> expected_tree(const std::vector<ZipWriterEntry>& entries);
+// The paths that are missing, extra or different between two trees ("" when
+// they are equal), short enough to read in a failure message.
+std::string tree_difference(const std::map<std::string, std::string>& actual,
+                            const std::map<std::string, std::string>& expected);
 
 records::GameInfo test_game_info(std::string version = "1.0.0");
 std::string install_request_json(const std::filesystem::path& folder, const records::GameInfo& info);

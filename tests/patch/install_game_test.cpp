@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "commands/settings_commands.h"
@@ -54,7 +57,7 @@ TEST_F(InstallGameTest, FreshInstallLeavesTheTreeTheRecordAndTheEntry) {
 
   std::map<std::string, std::string> expected = test::expected_tree(entries);
   expected["uninstall"] = platform::read_file(home.launcher_dir() / "purgewell").value();
-  EXPECT_EQ(test::read_tree(folder), expected);
+  EXPECT_EQ(test::tree_difference(test::read_tree(folder), expected), "");
   EXPECT_EQ(platform::read_file(home.data_dir() / "installed-games.json").value_or(""),
             "{\n  \"emberwake\": {\n    \"gameId\": \"emberwake\",\n    \"installPath\": \"" +
                 folder.string() + "\",\n    \"installedVersion\": \"1.0.0\",\n    \"executablePath\": \"" +
@@ -154,16 +157,28 @@ TEST_F(InstallGameTest, SecondOperationIsRefusedWithoutEventsOrCancel) {
 }
 
 TEST_F(InstallGameTest, CancelStaysCancellingUntilTheTaskStopsThenInstallResumes) {
-  server.serve(test::kArchivePath, {.body = archive, .bytes_per_second = 20'000});
   const fs::path partial = folder / "Game.zip_v1.0.0.partial";
   test::RecordedEvents events;
+  // The task waits inside its first progress event while the page cancels,
+  // so the state is seen while the task still runs.
+  std::promise<void> first_event;
+  std::promise<void> cancelled;
+  std::shared_future<void> go_on = cancelled.get_future().share();
+  auto once = std::make_shared<std::once_flag>();
+  events.set_hook([&, once](const test::RecordedEvent&) {
+    std::call_once(*once, [&] {
+      first_event.set_value();
+      go_on.wait();
+    });
+  });
   Result<records::GameState> outcome = Error("not run");
   std::thread task([&] { outcome = install_game(*state, request(), events.sink()); });
-  while (events.list().empty())
-    std::this_thread::yield();  // the first chunk has been written
+  first_event.get_future().wait();
 
   cancel_game_operation(*state);
   EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::cancelling);
+  EXPECT_TRUE(state->game.cancel_flag->load());
+  cancelled.set_value();
   task.join();
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().message(), "operation cancelled");
@@ -179,7 +194,7 @@ TEST_F(InstallGameTest, CancelStaysCancellingUntilTheTaskStopsThenInstallResumes
             kept == 0 ? std::nullopt : std::optional<std::string>("bytes=" + std::to_string(kept) + "-"));
   std::map<std::string, std::string> expected = test::expected_tree(entries);
   expected["uninstall"] = platform::read_file(home.launcher_dir() / "purgewell").value();
-  EXPECT_EQ(test::read_tree(folder), expected);
+  EXPECT_EQ(test::tree_difference(test::read_tree(folder), expected), "");
 }
 
 }  // namespace

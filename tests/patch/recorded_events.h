@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,12 +32,26 @@ class RecordedEvents {
   explicit RecordedEvents(std::chrono::milliseconds interval = OperationEvents::kDefaultInterval)
       : m_events(
             [this](std::string_view name, const std::string& payload) {
-              std::lock_guard guard(m_mutex);
-              m_list.push_back({std::string(name), json::parse(payload).value_or(json::Value("<not json>"))});
+              RecordedEvent event{std::string(name),
+                                  json::parse(payload).value_or(json::Value("<not json>"))};
+              std::function<void(const RecordedEvent&)> hook;
+              {
+                std::lock_guard guard(m_mutex);
+                m_list.push_back(event);
+                hook = m_hook;
+              }
+              if (hook) hook(event);
             },
             m_clock, interval) {}
 
   OperationEvents& sink() { return m_events; }
+
+  // Runs on the operation's thread after each event is recorded; the
+  // operation waits while it runs.
+  void set_hook(std::function<void(const RecordedEvent&)> hook) {
+    std::lock_guard guard(m_mutex);
+    m_hook = std::move(hook);
+  }
   platform::ManualClock& clock() { return m_clock; }
 
   std::vector<RecordedEvent> list() const {
@@ -55,6 +70,7 @@ class RecordedEvents {
   platform::ManualClock m_clock;
   mutable std::mutex m_mutex;
   std::vector<RecordedEvent> m_list;
+  std::function<void(const RecordedEvent&)> m_hook;
   OperationEvents m_events;
 };
 
