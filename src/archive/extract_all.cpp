@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The owner's execute bit of a Unix file mode.
+constexpr std::uint32_t kOwnerExecute = 0100;
+
 enum class Plan { file, folder, skip };
 
 struct EntryPlan {
@@ -140,7 +143,8 @@ class Extraction {
     if (!folders) return folders;
     fs::path temp = destination(index).parent_path() /
                     (".lk-extract-" + m_run_token + "-" + std::to_string(index) + ".tmp");
-    Result<OutputFile> file = OutputFile::create_new(temp);
+    const std::optional<std::uint32_t> mode = m_zip.entry(index).unix_mode();
+    Result<OutputFile> file = OutputFile::create_new(temp, mode && (*mode & kOwnerExecute) != 0);
     if (!file) return std::move(file).error();
     {
       std::lock_guard lock(m_mutex);

@@ -13,8 +13,10 @@ namespace lk::archive {
 class OutputFile {
  public:
   // Creates `path`, failing when anything exists there already, a link
-  // included, so nothing is ever written through a link.
-  static Result<OutputFile> create_new(const std::filesystem::path& path);
+  // included, so nothing is ever written through a link. An executable file
+  // (an entry made on Unix with the owner's execute bit) can be run where the
+  // system keeps that bit; elsewhere the flag changes nothing.
+  static Result<OutputFile> create_new(const std::filesystem::path& path, bool executable = false);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;

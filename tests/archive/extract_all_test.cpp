@@ -118,6 +118,24 @@ const std::vector<ZipWriterEntry> kHostile = {
     {.name = "last.txt", .content = "fine too"},
 };
 
+// A game archive made on Unix marks its programs executable; without the bit
+// an installed game could not be started on such a system.
+TEST(ExtractAll, KeepsTheOwnersExecuteBitOfEntriesMadeOnUnix) {
+  test::TempFolder folder;
+  Outcome run = extract(folder,
+                        {{.name = "Game", .content = "program", .unix_mode = 0100755},
+                         {.name = "data.txt", .content = "data", .unix_mode = 0100644},
+                         {.name = "plain.txt", .content = "made elsewhere"}},
+                        {});
+  ASSERT_TRUE(run.result) << run.result.error().chain();
+  const auto executable = [&](const char* name) {
+    return (fs::status(folder / "out" / name).permissions() & fs::perms::owner_exec) != fs::perms::none;
+  };
+  EXPECT_TRUE(executable("Game"));
+  EXPECT_FALSE(executable("data.txt"));
+  EXPECT_FALSE(executable("plain.txt"));
+}
+
 TEST(ExtractAll, UnsafeEntriesAreSkippedWithoutATrace) {
   test::TempFolder folder;
   Outcome run = extract(folder, kHostile, {.unsafe_entries = UnsafeEntries::skip});

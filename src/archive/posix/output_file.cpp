@@ -9,8 +9,9 @@
 #include "archive/posix/os_error.h"
 
 namespace lk::archive {
-Result<OutputFile> OutputFile::create_new(const std::filesystem::path& path) {
-  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+Result<OutputFile> OutputFile::create_new(const std::filesystem::path& path, bool executable) {
+  const mode_t mode = executable ? 0755 : 0644;
+  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (descriptor < 0) return Error("failed to create " + path.string(), last_os_error());
   return OutputFile(descriptor);
 }
