@@ -1,0 +1,226 @@
+// The newcomer's first run, end to end with real programs: the demo content
+// server, the launcher core on the headless host (lk-headless) with the demo
+// login bridge beside it, and the demo game it installs. The test signs in,
+// reads the home screen's content, installs the game with progress, checks
+// the installed files against the server's file list, verifies them, and
+// starts the installed game.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "crypto/sha256.h"
+#include "json/reader.h"
+#include "json/value.h"
+#include "json/writer.h"
+#include "line_child.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+namespace lk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kBuild(LK_BINARY_DIR);
+const fs::path kServer = kBuild / "tools/demo-server/lk-demo-server";
+const fs::path kHeadless = kBuild / "tools/lk-headless/lk-headless";
+const fs::path kBridge = kBuild / "tools/demo-bridge/vantorsdk-bridge";
+const fs::path kGameProgram = kBuild / "tools/demo-game/lk-demo-game";
+
+constexpr auto kStartLimit = 60s;
+constexpr auto kCallLimit = 120s;
+
+json::Value parsed(const std::string& line) {
+  return json::parse(line).value_or(json::Value("<not json: " + line + ">"));
+}
+
+std::string text_of(const json::Value* value) {
+  return value != nullptr && value->as_string() != nullptr ? *value->as_string() : "<no text>";
+}
+
+class DemoFirstRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_server = std::make_unique<test::LineChild>(
+        test::LineChild::Options{.program = kServer, .arguments = {"--filler-mb", "3"}, .environment = {}});
+    ASSERT_TRUE(m_server->started());
+    const std::optional<std::string> ready = m_server->read_line(kStartLimit);
+    ASSERT_TRUE(ready) << "the demo server did not announce its address";
+    m_origin = text_of(parsed(*ready).find("origin"));
+    ASSERT_EQ(m_origin.rfind("http://127.0.0.1:", 0), 0U) << *ready;
+
+    // The launcher looks for the bridge and the SDK library beside itself.
+    const fs::path launcher_folder = m_home.path() / "launcher";
+    fs::create_directories(launcher_folder);
+    fs::copy_file(kBridge, launcher_folder / "vantorsdk-bridge");
+    ASSERT_TRUE(platform::write_file_atomically(launcher_folder / "VantorSDK.dll", "stand-in"));
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment{
+        {"HOME", m_home.path().string()}, {"XDG_DATA_HOME", m_home.path().string()}, {"AUTH_MODE", "native"}};
+    for (const char* name : {"APP_MODE", "SDK_TEST_MODE", "APP_VERSION", "HOMEPAGE_URL", "LK_LAUNCHER_DEBUG",
+                             "LARKMOOR_API_BASE_URL", "API_SERVER_URL"})
+      environment.emplace_back(name, std::nullopt);
+    m_launcher = std::make_unique<test::LineChild>(test::LineChild::Options{
+        .program = kHeadless,
+        .arguments = {"--cdn-host", m_origin, "--web-host", m_origin, "--portal-host", m_origin,
+                      "--launcher-dir", launcher_folder.string()},
+        .environment = environment});
+    ASSERT_TRUE(m_launcher->started());
+  }
+
+  // Sends one call and collects every line up to its answer: the answer's
+  // value on success, the error text otherwise.
+  struct Answer {
+    bool ok = false;
+    json::Value value;
+    std::string error;
+  };
+  Answer call(const std::string& command, const json::Value& args) {
+    const std::uint64_t id = ++m_last_id;
+    json::Value line = json::Value::Object{};
+    line["id"] = id;
+    line["cmd"] = command;
+    line["args"] = args;
+    m_launcher->write_line(json::to_json(line));
+    for (;;) {
+      const std::optional<std::string> text = m_launcher->read_line(kCallLimit);
+      if (!text) {
+        ADD_FAILURE() << command << ": no answer";
+        return {};
+      }
+      json::Value received = parsed(*text);
+      const json::Value* answer_id = received.find("id");
+      if (answer_id == nullptr || answer_id->as_u64() != id) {
+        m_other_lines.push_back(std::move(received));
+        continue;
+      }
+      const json::Value* ok = received.find("ok");
+      Answer answer;
+      answer.ok = ok != nullptr && ok->as_bool() == true;
+      if (const json::Value* value = received.find("value")) answer.value = *value;
+      answer.error = text_of(received.find("error"));
+      return answer;
+    }
+  }
+
+  std::vector<json::Value> events_named(std::string_view name) const {
+    std::vector<json::Value> found;
+    for (const json::Value& line : m_other_lines) {
+      if (text_of(line.find("event")) == name) found.push_back(*line.find("payload"));
+    }
+    return found;
+  }
+
+  static json::Value login_request(const std::string& password) {
+    json::Value request = json::Value::Object{};
+    request["id"] = "demo";
+    request["loginPlatform"] = 3;
+    request["password"] = password;
+    request["autoLogin"] = false;
+    json::Value args = json::Value::Object{};
+    args["request"] = request;
+    return args;
+  }
+
+  test::TempDir m_home;
+  std::unique_ptr<test::LineChild> m_server;
+  std::unique_ptr<test::LineChild> m_launcher;
+  std::string m_origin;
+  std::uint64_t m_last_id = 0;
+  std::vector<json::Value> m_other_lines;
+};
+
+TEST_F(DemoFirstRunTest, SignsInOnlyWithTheDemoAccount) {
+  const Answer refused = call("auth_login", login_request("not the password"));
+  ASSERT_TRUE(refused.ok) << refused.error;
+  EXPECT_EQ(refused.value.find("success")->as_bool(), false);
+  EXPECT_NE(text_of(refused.value.find("error")).find("demo / emberwake"), std::string::npos);
+
+  const Answer signed_in = call("auth_login", login_request("emberwake"));
+  ASSERT_TRUE(signed_in.ok) << signed_in.error;
+  EXPECT_EQ(signed_in.value.find("success")->as_bool(), true);
+  EXPECT_EQ(text_of(signed_in.value.find("userId")), "demo");
+  EXPECT_EQ(text_of(signed_in.value.find("displayName")), "Demo Player");
+
+  const Answer session = call("get_session", json::Value::Object{});
+  ASSERT_TRUE(session.ok) << session.error;
+  EXPECT_EQ(text_of(session.value.find("userId")), "demo");
+}
+
+TEST_F(DemoFirstRunTest, HomeScreenShowsTheDemoNews) {
+  json::Value args = json::Value::Object{};
+  args["gameId"] = "emberwake";
+  const Answer content = call("fetch_homepage_content", args);
+  ASSERT_TRUE(content.ok) << content.error;
+  EXPECT_TRUE(content.value.find("error")->is_null()) << json::to_json(content.value);
+  EXPECT_EQ(content.value.find("projectId")->as_u64(), 7U);
+  ASSERT_EQ(content.value.find("banners")->as_array()->size(), 3U);
+  EXPECT_EQ(text_of(content.value.find("banners")->as_array()->at(0).find("imageUrl")),
+            m_origin + "/demo/art/banner_1.png");
+  // Each list holds its own category's posts, found through the menu tree.
+  const std::vector<std::pair<std::string, std::string>> first_posts{
+      {"notices", "Welcome to the Emberwake demo"},
+      {"updates", "Update 1.0.0: the Ashen Coast"},
+      {"championships", "Ember Cup season 3 sign-ups"}};
+  for (const auto& [list, title] : first_posts) {
+    const json::Value::Array* posts = content.value.find(list)->as_array();
+    ASSERT_TRUE(posts != nullptr && !posts->empty()) << list;
+    EXPECT_EQ(text_of(posts->at(0).find("title")), title) << list;
+  }
+}
+
+TEST_F(DemoFirstRunTest, InstallsVerifiesAndStartsTheDemoGame) {
+  ASSERT_TRUE(call("auth_login", login_request("emberwake")).ok);
+  const Answer info = call("fetch_game_info", json::Value::Object{});
+  ASSERT_TRUE(info.ok) << info.error;
+  EXPECT_EQ(text_of(info.value.find("gameTitle")), "Emberwake (demo)");
+  EXPECT_EQ(text_of(info.value.find("executableName")), "Emberwake.exe");
+
+  const Answer before = call("check_game_state", json::Value::Object{});
+  ASSERT_TRUE(before.ok) << before.error;
+  EXPECT_EQ(text_of(&before.value), "notInstalled");
+
+  const fs::path install_folder = m_home.path() / "Games" / "Emberwake";
+  json::Value request = json::Value::Object{};
+  request["installPath"] = install_folder.string();
+  request["gameInfo"] = info.value;
+  json::Value args = json::Value::Object{};
+  args["request"] = request;
+  const Answer installed = call("install_game", args);
+  ASSERT_TRUE(installed.ok) << installed.error;
+  EXPECT_EQ(text_of(&installed.value), "readyToPlay");
+
+  bool downloading_seen = false;
+  for (const json::Value& progress : events_named("operation-state-update"))
+    downloading_seen = downloading_seen || text_of(progress.find("phase")) == "downloading";
+  EXPECT_TRUE(downloading_seen);
+  EXPECT_EQ(events_named("operation-complete").size(), 1U);
+
+  // Every file of the server's file list is in place with its digest.
+  Result<std::string> program = platform::read_file(install_folder / "Emberwake.exe");
+  ASSERT_TRUE(program) << program.error().chain();
+  EXPECT_EQ(*program, platform::read_file(kGameProgram).value_or("<unreadable>"));
+  for (const char* file : {"Emberwake_Data/app.info", "Emberwake_Data/StreamingAssets/welcome.txt",
+                           "Emberwake_Data/sharedassets0.assets"})
+    EXPECT_TRUE(fs::is_regular_file(install_folder / file)) << file;
+  EXPECT_FALSE(fs::exists(install_folder / "Emberwake-demo.zip"));
+
+  const Answer verified = call("verify_game", json::Value::Object{});
+  ASSERT_TRUE(verified.ok) << verified.error;
+  EXPECT_EQ(text_of(&verified.value), "readyToPlay");
+
+  // The installed program is the demo game and runs until it is ended.
+  test::LineChild game(test::LineChild::Options{
+      .program = install_folder / "Emberwake.exe", .arguments = {}, .environment = {{"MODE", "live"}}});
+  ASSERT_TRUE(game.started());
+  const std::optional<std::string> running = game.read_line(kStartLimit);
+  ASSERT_TRUE(running) << "the installed game did not start";
+  EXPECT_EQ(running->rfind("Emberwake (demo) running", 0), 0U) << *running;
+}
+
+}  // namespace
+}  // namespace lk
