@@ -190,6 +190,52 @@ TEST_F(InstallHeadlessTest, SecondInstallIsRefusedWhileOneRuns) {
   expect_installed();
 }
 
+TEST_F(InstallHeadlessTest, ArchiveAlreadyThereIsNotDownloadedAgain) {
+  fs::create_directories(folder);
+  ASSERT_TRUE(platform::write_file_atomically(folder / "Game.zip", archive));
+  const ToolRun result = run({install_line(1, folder)});
+  EXPECT_EQ(result.value(1), json::Value("readyToPlay"));
+  for (const test::RecordedRequest& request : server.requests_for(test::kArchivePath)) {
+    EXPECT_EQ(request.method, "HEAD");
+  }
+  const json::Value first = result.events("operation-state-update").front();
+  EXPECT_EQ(*first.find("percentage"), json::Value(70.0));
+  EXPECT_EQ(*first.find("currentFile"), json::Value("Game.zip"));
+  expect_installed();
+}
+
+TEST_F(InstallHeadlessTest, CancelThenInstallAgain) {
+  server.serve(test::kArchivePath, {.body = archive, .bytes_per_second = 50'000});
+  const fs::path partial = folder / "Game.zip_v1.0.0.partial";
+  // The page's cancel arrives once the download has begun: the shell feeds
+  // the second line when the partial file exists.
+  platform::ProcessOptions options = tool_options();
+  options.arguments.insert(options.arguments.begin(), {"-c",
+                                                       R"({ printf '%s
+' "$LK_INSTALL"; while [ ! -e "$LK_PARTIAL" ]; do sleep 0.01; done; )"
+                                                       R"(printf '%s
+' '{"id":2,"cmd":"cancel_game_operation"}'; } | "$0" "$@")",
+                                                       options.program.string()});
+  options.program = "/bin/sh";
+  options.environment.push_back({"LK_INSTALL", install_line(1, folder)});
+  options.environment.push_back({"LK_PARTIAL", partial.string()});
+  Result<platform::ProcessOutcome> outcome = platform::run_process(options);
+  ASSERT_TRUE(outcome && outcome->exit_code == 0);
+  ToolRun cancelled;
+  std::istringstream lines(outcome->standard_output);
+  for (std::string line; std::getline(lines, line);)
+    cancelled.lines.push_back(json::parse(line).value_or("<bad>"));
+  EXPECT_EQ(cancelled.error(1), "operation cancelled");
+  EXPECT_EQ(cancelled.value(2), json::Value());
+  EXPECT_EQ(cancelled.events("operation-error"),
+            std::vector<json::Value>{json::Value("operation cancelled")});
+  EXPECT_TRUE(fs::exists(partial));
+
+  server.serve(test::kArchivePath, {.body = archive});
+  EXPECT_EQ(run({install_line(1, folder)}).value(1), json::Value("readyToPlay"));
+  expect_installed();
+}
+
 // Starts the tool reading `input` from a file (so nothing waits on a pipe),
 // waits until `reached` holds, and kills it there.
 class KilledRun {
