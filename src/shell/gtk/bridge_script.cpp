@@ -75,7 +75,8 @@ std::string_view bridge_script() {
   window.addEventListener(
     "mousedown",
     (event) => {
-      if (event.button !== 0 || event.detail !== 1) return;
+      // Only the user's own single left-button press; a script cannot move the window.
+      if (!event.isTrusted || event.button !== 0 || event.detail !== 1) return;
       const target = event.target instanceof Element ? event.target : null;
       if (!target || !target.closest(".titlebar-drag, .header1") || target.closest(".titlebar-no-drag")) return;
       handler.postMessage({ kind: "drag" }).catch(() => {});

@@ -241,6 +241,10 @@ void* GtkHost::web_view_for_testing() {
 int GtkHost::refused_navigations_for_testing() const {
   return m_impl->refused_navigations;
 }
+
+int GtkHost::drag_requests_for_testing() const {
+  return m_impl->drag_requests;
+}
 #endif
 
 }  // namespace lk::shell::gtk

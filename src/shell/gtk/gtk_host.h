@@ -58,6 +58,8 @@ class GtkHost final : public Host {
   bool activate_tray_item_for_testing(std::string_view item_id);
   // Navigations and new windows refused so far.
   int refused_navigations_for_testing() const;
+  // Presses in the page's drag region reported by the bridge so far.
+  int drag_requests_for_testing() const;
 #endif
 
   struct Impl;

@@ -50,6 +50,7 @@ struct GtkHost::Impl {
   std::optional<int> exit_code;
   std::atomic<int> refused_navigations{0};  // any thread
   ButtonPress last_press;
+  int drag_requests = 0;  // presses the page reported in its drag region
 
   GObject* tray_indicator = nullptr;
   GtkWidget* tray_menu = nullptr;

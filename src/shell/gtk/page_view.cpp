@@ -122,6 +122,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   }
   std::string kind = string_property(message, "kind");
   if (kind == "drag") {
+    ++host.drag_requests;
     begin_window_drag(host);
     return answer_now(std::string("null"));
   }

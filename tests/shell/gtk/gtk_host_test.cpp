@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "gtk_shell_fixture.h"
 #include "page_script.h"
 #include "support/temp_dir.h"
 
@@ -46,30 +47,6 @@ void save_screenshot(const std::string& name) {
   std::string command = "import -window root '" + (folder / (name + ".png")).string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
-
-// Passes for an ok Result and shows the error's chain otherwise.
-testing::AssertionResult is_ok(const Result<void>& result) {
-  if (result) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << result.error().chain();
-}
-
-class GtkShell : public testing::Test {
- protected:
-  GtkShell() : m_context(*context::app_context(context::AssetSet(context::embedded_assets()))) {}
-
-  GtkHostOptions options() const {
-    GtkHostOptions options;
-    options.application_id = "com.vantor.lklauncher.test" + std::to_string(getpid());
-    options.data_folder = m_temp.path() / "data";
-    options.args = {"gtk_host_test"};
-    return options;
-  }
-
-  GtkWindow* window(GtkHost& host) { return GTK_WINDOW(host.window_for_testing()); }
-
-  test::TempDir m_temp;
-  context::AppContext m_context;
-};
 
 TEST_F(GtkShell, WindowAppearsCentredAtItsSizeWithoutDecorations) {
   GtkHost host(m_context, options());
