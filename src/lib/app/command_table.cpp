@@ -1,10 +1,13 @@
 #include "lib/app/command_table.h"
 
 #include "auth/sign_in/sign_in_commands.h"
+#include "commands/folder_commands.h"
+#include "commands/game_commands.h"
 #include "commands/homepage_content.h"
 #include "commands/settings_commands.h"
 #include "commands/window_commands.h"
 #include "game/game_info.h"
+#include "game/game_language.h"
 #include "game/game_state.h"
 #include "lib/app/command_arguments.h"
 #include "patch/game_update_task.h"
@@ -129,6 +132,34 @@ std::vector<CommandSpec> launcher_commands(shell::Host& host, const StateRegistr
       return answer_result(update_game_task(state, events, clock));
     });
   }
+  add("launch_game", task, [&host](AppState& state, const CommandCall&) {
+    static platform::SystemClock clock;
+    return answer_done(launch_game_command(host, state, GameWatchTiming{}, clock));
+  });
+  add("get_game_language", sync,
+      [](AppState&, const CommandCall&) { return answer(std::string(kGameLanguage)); });
+  add("set_game_language", sync, [](AppState& state, const CommandCall& call) -> Result<std::string> {
+    Result<std::string> language = argument<std::string>(call, "language");
+    if (!language) return language.error();
+    return answer_done(set_game_language(state.config));
+  });
+  table.push_back({"get_os_drive", sync, [](const CommandCall&) { return answer_result(get_os_drive()); }});
+  table.push_back({"get_disk_free_space", sync, [](const CommandCall& call) -> Result<std::string> {
+                     Result<std::string> path = argument<std::string>(call, "path");
+                     if (!path) return path.error();
+                     return answer_result(get_disk_free_space(*path));
+                   }});
+  add("open_game_folder", sync, [&host](AppState& state, const CommandCall&) {
+    return answer_done(open_game_folder(host, state.config));
+  });
+  add("open_launcher_folder", sync, [&host](AppState& state, const CommandCall&) {
+    return answer_done(open_launcher_folder(host, state.config));
+  });
+  // The removal of the game folder may take long: it runs on the pool.
+  add("uninstall_game", task,
+      [](AppState& state, const CommandCall&) { return answer_result(uninstall_game(state)); });
+  add("uninstall_launcher", sync,
+      [](AppState& state, const CommandCall&) { return answer_done(uninstall_launcher(state.config)); });
   // "window_control" reads its action before it takes the state.
   table.push_back(
       {"window_control", task, [&host, &registry](const CommandCall& call) -> Result<std::string> {
