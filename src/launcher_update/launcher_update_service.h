@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "lib/app_config.h"
 #include "net/http_client.h"
@@ -18,5 +20,15 @@ struct LauncherUpdateService {
 // default settings is used; when not even that can be built, `client` stays
 // empty and the update commands report the missing client.
 LauncherUpdateService create_launcher_update_service(AppConfig config);
+
+// The remote version document: launcher_cdn_base, the mode, "/" and
+// launcher_version_file. The mode is percent-encoded as one path segment,
+// so no mode can change the address's host or climb out of the folder.
+std::string launcher_version_document_url(const AppConfig& config);
+
+// The default launcher package of a version: launcher_cdn_base, the mode,
+// "/", the version and "/VellumLauncher.zip", the mode and the version each
+// percent-encoded as one path segment.
+std::string default_launcher_zip_url(const AppConfig& config, std::string_view version);
 
 }  // namespace lk

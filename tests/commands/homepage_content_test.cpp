@@ -151,6 +151,15 @@ TEST_F(HomepageServerTest, ProjectRepliesOfEveryShape) {
   }
 }
 
+TEST_F(HomepageServerTest, OversizedReplyIsAFailureNotAMemoryHog) {
+  // A valid reply that names the project, padded past the 4 MiB cap.
+  server.serve("/api/projects",
+               json_route(R"([{"name":"emberwake","id":17})" + std::string(5 * 1024 * 1024, ' ') + "]"));
+  const records::HomepageContent content = gather("https://www.example");
+  ASSERT_TRUE(content.error);
+  EXPECT_EQ(content.project_id, std::nullopt);
+}
+
 TEST_F(HomepageServerTest, UnreachableApiGivesTheErrorInTheAnswer) {
   Result<std::shared_ptr<net::HttpClient>> client = make_homepage_client();
   ASSERT_TRUE(client);
