@@ -7,11 +7,14 @@
 #include <webkit2/webkit2.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gtk_shell_fixture.h"
 #include "page_script.h"
@@ -173,6 +176,62 @@ TEST_F(GtkShell, NavigationAwayFromTheOriginIsRefused) {
   EXPECT_EQ(host.run({}), 0);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(host.refused_navigations_for_testing(), 1);
+}
+
+// The opener hands addresses and folders to the desktop's default
+// application: here a handler of the test's own that writes down what it got.
+TEST_F(GtkShell, OpenerHandsWebAddressesAndFoldersToTheDefaultApplication) {
+  std::filesystem::path log = m_temp.path() / "opened.log";
+  std::filesystem::path applications = m_temp.path() / "share/applications";
+  std::filesystem::create_directories(applications);
+  std::filesystem::create_directories(m_temp.path() / "config");
+  std::filesystem::path handler = m_temp.path() / "opener.sh";
+  {
+    std::ofstream script(handler);
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+    std::ofstream desktop(applications / "lk-test-opener.desktop");
+    desktop << "[Desktop Entry]\nType=Application\nName=Opener\nExec=" << handler.string() << " %u\n"
+            << "MimeType=x-scheme-handler/http;x-scheme-handler/https;inode/directory;\n";
+    std::ofstream defaults(m_temp.path() / "config/mimeapps.list");
+    defaults << "[Default Applications]\nx-scheme-handler/http=lk-test-opener.desktop\n"
+             << "x-scheme-handler/https=lk-test-opener.desktop\ninode/directory=lk-test-opener.desktop\n";
+  }
+  std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+  setenv("XDG_DATA_HOME", (m_temp.path() / "share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (m_temp.path() / "config").c_str(), 1);
+
+  auto opened = [&] {
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+    return lines;
+  };
+  std::filesystem::path folder = m_temp.path() / "game folder";
+  std::filesystem::create_directories(folder);
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  std::thread worker;
+  script
+      .act(R"({"do":"open","url":"https://example.com/news?id=1&x=%20"})",
+           [](const std::string& report) { EXPECT_EQ(report, R"({"ok":true,"value":null})"); })
+      .run([&](PageScript::Continue next) {
+        worker = std::thread([&] {
+          EXPECT_TRUE(is_ok(host.open_path(folder)));
+          Result<void> file = host.open_url("file:///etc/passwd");
+          ASSERT_FALSE(file);
+          EXPECT_EQ(file.error().message(), "only http and https addresses can be opened");
+          EXPECT_FALSE(host.open_path(m_temp.path() / "missing"));
+        });
+        test::when([&] { return opened().size() >= 2; }, next);
+      });
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
+  worker.join();
+  std::vector<std::string> lines = opened();
+  std::sort(lines.begin(), lines.end());
+  // A local folder reaches the application as its path.
+  EXPECT_EQ(lines, (std::vector<std::string>{folder.string(), "https://example.com/news?id=1&x=%20"}));
 }
 
 TEST_F(GtkShell, WebStorageSurvivesARestart) {
