@@ -1,0 +1,159 @@
+// Web sign-in from a start argument and from a second start, and init_sdk,
+// through lk-headless with the fake bridge.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "crypto/base64.h"
+#include "json/writer.h"
+#include "sign_in_fixture.h"
+
+namespace lk::test {
+namespace {
+
+std::int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A test ticket that expires `ahead` seconds from now.
+std::string ticket_code(std::string_view account, std::string_view token, std::string_view refresh,
+                        std::int64_t ahead = 60) {
+  const std::string json = R"({"v":1,"accountId":")" + std::string(account) + R"(","token":")" +
+                           std::string(token) + R"(","refreshToken":")" + std::string(refresh) +
+                           R"(","exp":)" + std::to_string(now_seconds() + ahead) + "}";
+  return crypto::base64_encode(json, crypto::Base64Alphabet::url_safe, crypto::Base64Padding::none);
+}
+
+std::string request_args(std::string_view code, bool is_test, std::string_view provider = "null") {
+  return R"({"request":{"code":")" + std::string(code) + R"(","isTest":)" + (is_test ? "true" : "false") +
+         R"(,"provider":)" + std::string(provider) + "}}";
+}
+
+std::string refused(std::string_view error_json) {
+  return R"({"success":false,"userId":null,"displayName":null,"token":null,"refreshToken":null,"error":)" +
+         std::string(error_json) + R"(,"code":null})";
+}
+
+class WebSignInTest : public SignInFixture {};
+
+TEST_F(WebSignInTest, FromAStartArgumentAndFromASecondStart) {
+  bridge.set_scenario(R"({"token_login":{"stdout":"{\"success\":true,\"data\":{\"name\":\"Kim\"}}"}})");
+  const std::string first_code = ticket_code("acct-1", "wtok-1", "wref-1");
+  const std::string first_link = "lklauncher://test-auth?version=1&code=" + first_code + "&launch=quenby";
+  auto session = start("web", {"--lk-debug", first_link});
+  const json::Value pending = outcome_of(session->call("consume_pending_web_auth"));
+  EXPECT_EQ(pending, parse_json(R"({"code":")" + first_code + R"(","isTest":true,"provider":"quenby"})"));
+  EXPECT_EQ(
+      outcome_of(session->call("auth_web_token_login", R"({"request":)" + json::to_json(pending) + "}")),
+      parse_json(R"({"success":true,"userId":"acct-1","displayName":"Kim","token":"wtok-1",)"
+                 R"("refreshToken":"wref-1","error":null,"code":null})"));
+  EXPECT_EQ(outcome_of(session->call("get_session")),
+            parse_json(R"({"userId":"acct-1","displayName":"Kim","token":"wtok-1","provider":"quenby"})"));
+  EXPECT_EQ(data_file("last-provider.json"), "{\n  \"provider\": \"quenby\"\n}");
+  EXPECT_EQ(body_of(0), R"({"refreshToken":"wref-1","token":"wtok-1"})");
+
+  bridge.set_scenario(
+      R"({"token_login":{"stdout":"{\"success\":true,\"data\":{\"userId\":\"\",\"id\":\"u1\"}}"}})");
+  const std::string second_code = ticket_code(" acct-2 ", "wtok-2", "wref-2", 120);
+  const std::string second_link = "lklauncher:Test-Auth?code=" + second_code + "&version=1";
+  session->send(R"({"second_instance":{"args":["lklauncher",")" + second_link + R"("],"cwd":"/"}})");
+  const json::Value second_pending = outcome_of(session->call("consume_pending_web_auth"));
+  EXPECT_EQ(second_pending,
+            parse_json(R"({"code":")" + second_code + R"(","isTest":true,"provider":"larkmoor"})"));
+  EXPECT_EQ(outcome_of(session->call("auth_web_token_login", request_args(second_code, true))),
+            parse_json(R"({"success":true,"userId":" acct-2 ","displayName":" acct-2 ","token":"wtok-2",)"
+                       R"("refreshToken":"wref-2","error":null,"code":null})"));
+  EXPECT_EQ(
+      outcome_of(session->call("get_session")),
+      parse_json(R"({"userId":" acct-2 ","displayName":" acct-2 ","token":"wtok-2","provider":"larkmoor"})"));
+  session->finish();
+  EXPECT_EQ(data_file("last-provider.json"), "{\n  \"provider\": \"larkmoor\"\n}");
+  EXPECT_EQ(bridge.actions(), (std::vector<std::string>{"token_login", "token_login"}));
+  int received = 0;
+  for (const json::Value& event : session->events())
+    received += event == parse_json(R"({"event":"web-auth-received","payload":true})") ? 1 : 0;
+  EXPECT_EQ(received, 2);
+  EXPECT_NE(debug_log().find("] [auth.web_token_login.result] success=true, error=None, data_keys=name\n"),
+            std::string::npos);
+  EXPECT_EQ(stored("user_id_live"), std::nullopt);
+  expect_kept_secret(*session, {first_link, second_link},
+                     {first_code, second_code, "wtok-1", "wref-1", "wtok-2"});
+}
+
+TEST_F(WebSignInTest, RefusalsAndFailures) {
+  struct Row {
+    std::string auth_mode;
+    std::string scenario;
+    std::string args;
+    std::string expected;
+    std::size_t bridge_starts;
+  };
+  const std::string good = ticket_code("acct", "tk", "rf");
+  const Row rows[] = {
+      {"native", "{}", request_args(good, true), refused("\"web SSO is disabled in native auth mode\""), 0},
+      {"web", "{}", request_args("not+base64", false),
+       refused("\"production web SSO login is not available yet\""), 0},
+      {"web", "{}", request_args(ticket_code("acct", "tk", "rf", 0), true),
+       R"({"error":"web auth ticket is expired or too long-lived"})", 0},
+      {"web", "{}", request_args(ticket_code("acct", "tk", "rf", 600), true),
+       R"({"error":"web auth ticket is expired or too long-lived"})", 0},
+      {"web", "{}", request_args(good + "=", true), R"({"error":"invalid web auth code encoding"})", 0},
+      {"web", R"({"token_login":{"stdout":"{\"success\":false,\"error\":\"\"}"}})", request_args(good, true),
+       refused("\"\""), 1},
+      {"web", R"({"token_login":{"stdout":"{\"success\":false}"}})", request_args(good, true),
+       refused("\"web sign-in failed\""), 1},
+      {"web", R"({"token_login":{"exit":9,"stderr":"refused tk"}})", request_args(good, true),
+       R"({"error":"bridge process failed: refused ***"})", 1},
+      {"web", "{}", R"({"request":{"isTest":true}})",
+       R"({"error":"invalid args `request` for command `auth_web_token_login`: missing field `code`"})", 0},
+  };
+  for (const Row& row : rows) {
+    bridge.set_scenario(row.scenario);
+    const std::size_t before = bridge.starts().size();
+    auto session = start(row.auth_mode);
+    EXPECT_EQ(json::to_json(outcome_of(session->call("auth_web_token_login", row.args))),
+              json::to_json(parse_json(row.expected)))
+        << row.args;
+    EXPECT_EQ(outcome_of(session->call("get_session")), json::Value());
+    session->finish();
+    EXPECT_EQ(bridge.starts().size() - before, row.bridge_starts) << row.args;
+    expect_kept_secret(*session, {good}, {"rf"});
+  }
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "last-provider.json"));
+}
+
+TEST_F(WebSignInTest, InitSdkSendsTheProfileAndTheMode) {
+  bridge.set_scenario(R"({"init_sdk":{"stdout":"{\"success\":false}"}})");
+  auto session = start("web", {}, {{"APP_MODE", "review"}, {"SDK_TEST_MODE", "test"}});
+  EXPECT_EQ(outcome_of(session->call("init_sdk")), json::Value(false));
+  session->finish();
+  ASSERT_EQ(bridge.starts().size(), 1u);
+  EXPECT_EQ(bridge.starts()[0].mode, "review");
+  const json::Value request = parse_json(bridge.starts()[0].input);
+  const json::Value& config = *request.find("payload")->find("sdkConfig");
+  json::Value expected_body = config;
+  expected_body["mode"] = "review";
+  EXPECT_EQ(body_of(0), json::to_json(expected_body));
+  EXPECT_EQ(config.find("isTestMode")->as_bool(), true);
+  EXPECT_TRUE(
+      config.find("cdnUrl")->as_string()->ends_with(":4997/KMDEV/ServerInfo/Windows/ServerState.json"));
+  EXPECT_TRUE(config.find("sdkLogHost")->as_string()->ends_with(":4001"));
+  const std::string log = data_file("review/logs/launcher-debug.log");
+  EXPECT_NE(log.find("] [auth.init_sdk] mode=review, is_test_mode=true\n"), std::string::npos);
+  EXPECT_NE(log.find("] [auth.init_sdk.result] success=false, error=None\n"), std::string::npos);
+}
+
+TEST_F(WebSignInTest, InitSdkWithoutTheBridgeProgram) {
+  std::filesystem::remove(bridge.program());
+  auto session = start("native");
+  EXPECT_EQ(outcome_of(session->call("init_sdk")),
+            parse_json(R"({"error":"VantorSDK bridge executable not found"})"));
+  session->finish();
+  EXPECT_NE(debug_log().find("] [auth.init_sdk] mode=live, is_test_mode=false\n"), std::string::npos);
+  EXPECT_EQ(debug_log().find("auth.init_sdk.result"), std::string::npos);
+  EXPECT_EQ(debug_log().find("auth.bridge"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lk::test
