@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/debug_log.h"
 #include "lib/stores/installed_games_store.h"
 #include "lib/stores/launcher_config_store.h"
 #include "platform/environment.h"
@@ -107,6 +108,19 @@ TEST_F(StoresTest, UnusableSettingsFailReadsAndAreSetAsideBeforeAWrite) {
     ASSERT_EQ(kept.size(), 1u) << c.content;
     EXPECT_EQ(read(config.data_dir / kept[0]), c.content) << "the user's file is kept whole";
   }
+}
+
+TEST_F(StoresTest, SettingAsideIsWrittenToTheDebugLog) {
+  ASSERT_TRUE(set_debug_marker(config, true));
+  write(installed_games_path(config), "[]");
+  ASSERT_TRUE(save_installed_game(config, game("emberwake", "/g")));
+  const std::vector<std::string> kept = set_aside_files("installed-games.json");
+  ASSERT_EQ(kept.size(), 1u);
+  const std::string log = read(debug_log_path(config));
+  EXPECT_NE(log.find("] [store.set_aside] file=" + installed_games_path(config).string() +
+                     ", kept_as=" + kept[0] + ", reason=invalid type: sequence, expected a map"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(StoresTest, GoodSettingsAreReplacedWithoutASetAsideCopy) {
