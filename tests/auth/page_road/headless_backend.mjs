@@ -1,0 +1,68 @@
+// lk-headless as the page's backend: window.lk.invoke calls become JSON
+// lines on the tool's input, its answers settle the page's promises and its
+// events reach the page's listeners.
+import { spawn } from "node:child_process";
+import { createInterface } from "node:readline";
+
+export function startHeadless(tool, args, env) {
+  const child = spawn(tool, args, { env, stdio: ["pipe", "pipe", "inherit"] });
+  const waiting = new Map();
+  const lines = [];
+  let onEvent = () => {};
+  let nextId = 1;
+  createInterface({ input: child.stdout }).on("line", (text) => {
+    lines.push(text);
+    const line = JSON.parse(text);
+    if ("event" in line) onEvent(line.event, line.payload);
+    if (typeof line.id === "number" && waiting.has(line.id)) {
+      waiting.get(line.id)(line);
+      waiting.delete(line.id);
+    }
+  });
+  const ended = new Promise((resolve) =>
+    child.on("exit", (code) => resolve(code)),
+  );
+  return {
+    lines,
+    call(cmd, args) {
+      const id = nextId++;
+      const answered = new Promise((resolve) => waiting.set(id, resolve));
+      child.stdin.write(`${JSON.stringify({ id, cmd, args: args ?? {} })}\n`);
+      return answered;
+    },
+    onEvent(handler) {
+      onEvent = handler;
+    },
+    async close() {
+      child.stdin.end();
+      return ended;
+    },
+  };
+}
+
+// The page's side: defined before the page's scripts run. Serialised into
+// the page, so it uses nothing from this module.
+export function installForwardingBackend() {
+  const listeners = {};
+  window.__lkEmit = (event, payload) => {
+    for (const handler of [...(listeners[event] || [])]) handler(payload);
+  };
+  window.lk = {
+    async invoke(command, args) {
+      const line = await window.__lkForward(command, args ?? {});
+      if (line.ok) return line.value;
+      throw line.error;
+    },
+    listen(event, handler) {
+      const handlers = (listeners[event] = listeners[event] || []);
+      handlers.push(handler);
+      return () => {
+        const index = handlers.indexOf(handler);
+        if (index >= 0) handlers.splice(index, 1);
+      };
+    },
+    open() {
+      return Promise.resolve(null);
+    },
+  };
+}
