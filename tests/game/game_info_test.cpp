@@ -109,6 +109,19 @@ TEST_F(GameInfoTest, ModeIsEncodedAsOnePathSegment) {
   EXPECT_TRUE(request_game_info(*service));
 }
 
+TEST_F(GameInfoTest, OnlyWebAddressesAreReached) {
+  AppConfig config = home.config(server.origin());
+  config.game_cdn_base = "ftp://127.0.0.1/ewake/game/emberwake/";
+  Result<GameService> service = new_game_service(config);
+  ASSERT_TRUE(service);
+  Result<records::GameInfo> info = request_game_info(*service);
+  ASSERT_FALSE(info);
+  EXPECT_EQ(info.error().message(), "failed to fetch game info");
+  ASSERT_NE(info.error().cause(), nullptr);
+  EXPECT_EQ(info.error().cause()->message(), "game content address must use https");
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(GameInfoTest, LogsTheKeysInByteOrder) {
   home.enable_debug_log();
   ASSERT_TRUE(fetch({.body = R"({"zipFileName":"b","version":"1","gameTitle":"t","executableName":"a",)"
