@@ -78,9 +78,13 @@ void OperationHold::update(records::OperationProgress progress) {
   m_state->m_operation.progress = std::move(progress);
 }
 
+bool game_operation_in_progress(const AppState& state) {
+  std::lock_guard guard(state.m_operation_lock);
+  return state.m_operation_held || state.m_operation.phase != records::OperationPhase::idle;
+}
+
 Result<void> ensure_game_idle(const AppState& state) {
-  if (operation_state_snapshot(state).phase != records::OperationPhase::idle)
-    return Error("game operation in progress");
+  if (game_operation_in_progress(state)) return Error("game operation in progress");
   if (is_game_running(state.process_config)) return Error("game is running");
   return ok();
 }

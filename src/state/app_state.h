@@ -47,6 +47,7 @@ class AppState {
   friend void set_operation_state(AppState&, records::OperationProgress, std::string);
   friend void reset_operation_state(AppState&);
   friend Result<OperationHold> begin_game_operation(AppState&, records::OperationProgress, std::string);
+  friend bool game_operation_in_progress(const AppState&);
   friend void store_pending_web_auth(AppState&, records::WebTokenLoginRequest);
   friend bool pending_web_auth_exists(const AppState&);
   friend std::optional<records::WebTokenLoginRequest> take_pending_web_auth(AppState&);
@@ -94,7 +95,11 @@ class [[nodiscard]] OperationHold {
 Result<OperationHold> begin_game_operation(AppState& state, records::OperationProgress initial,
                                            std::string operation_type);
 
-// "game operation in progress" while the state is not idle, else "game is
+// True while an operation holds the state (whatever phase it shows) or the
+// stored phase is not idle.
+bool game_operation_in_progress(const AppState& state);
+
+// "game operation in progress" while an operation runs, else "game is
 // running" while the game's process is found, else success.
 Result<void> ensure_game_idle(const AppState& state);
 

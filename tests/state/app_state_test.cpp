@@ -90,6 +90,15 @@ TEST_F(AppStateTest, OneGameOperationAtATime) {
   EXPECT_EQ(idle.error().message(), "game operation in progress");
 }
 
+TEST_F(AppStateTest, AnOperationThatShowsNoPhaseStillBlocks) {
+  // Verify and update hold the operation without storing a phase.
+  Result<OperationHold> update = begin_game_operation(*state, records::OperationProgress{}, "update");
+  ASSERT_TRUE(update);
+  EXPECT_EQ(ensure_game_idle(*state).error().message(), "game operation in progress");
+  EXPECT_EQ(begin_game_operation(*state, records::OperationProgress{}, "verify").error().message(),
+            "game operation in progress");
+}
+
 TEST_F(AppStateTest, CancelKeepsCancellingUntilTheHolderEnds) {
   {
     Result<OperationHold> install =
