@@ -5,8 +5,10 @@
 #include "game/lookup/uninstall_entry.h"
 #include "lib/stores/installed_games_store.h"
 #include "lib/stores/launcher_config_store.h"
+#include "platform/credentials/credential_entry.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
+#include "support/secret_service.h"
 #include "upkeep_fixture.h"
 
 namespace lk {
@@ -78,6 +80,23 @@ TEST_F(LegacyImportTest, MigrationTakesOverSettingsUserIdAndTheGameOnce) {
   ASSERT_TRUE(migrate(home));
   EXPECT_FALSE(record(home));
   EXPECT_EQ(credentials.size(), 1u);
+}
+
+TEST_F(LegacyImportTest, TheRememberedUserIdReachesTheSystemCredentialStore) {
+  test::PrivateSecretService secrets;
+  if (!secrets.skip_reason().empty()) GTEST_SKIP() << secrets.skip_reason();
+  ASSERT_TRUE(platform::set_environment("DBUS_SESSION_BUS_ADDRESS", secrets.bus_address()));
+  UpkeepHome home("dev");
+  home.write(home.config().data_dir / "config.json", R"({"vantor_user_id":" player-7 "})");
+
+  ASSERT_TRUE(migrate_legacy_launcher(home.config()));
+  Result<platform::CredentialEntry> entry =
+      platform::CredentialEntry::open("com.vantor.lklauncher", "user_id_dev");
+  ASSERT_TRUE(entry);
+  Result<std::string> stored = entry->read();
+  ASSERT_TRUE(stored) << stored.error().chain();
+  EXPECT_EQ(*stored, "player-7");
+  EXPECT_TRUE(fs::exists(legacy_migration_marker(home.config())));
 }
 
 TEST_F(LegacyImportTest, DocumentPlacesAndValueTypes) {
