@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +234,72 @@ TEST_F(GtkShell, OpenerHandsWebAddressesAndFoldersToTheDefaultApplication) {
   std::sort(lines.begin(), lines.end());
   // A local folder reaches the application as its path.
   EXPECT_EQ(lines, (std::vector<std::string>{folder.string(), "https://example.com/news?id=1&x=%20"}));
+}
+
+// The folder dialog, answered the way a user would: a folder picked, then
+// the dialog cancelled. A worker waits for each answer, as a command does.
+TEST_F(GtkShell, FolderDialogAnswersThePickedFolderOrNothing) {
+  std::filesystem::path chosen = m_temp.path() / "Games";
+  std::filesystem::create_directories(chosen);
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  std::thread worker;
+  std::vector<std::optional<std::string>> answers;
+  std::atomic<int> answered{0};
+
+  auto open_dialog = [] {
+    GtkWindow* found = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+      auto* candidate = GTK_WINDOW(item->data);
+      if (GTK_IS_FILE_CHOOSER_DIALOG(candidate) && gtk_widget_get_visible(GTK_WIDGET(candidate)) &&
+          g_strcmp0(gtk_window_get_title(candidate), "Select Install Folder") == 0) {
+        found = candidate;
+      }
+    }
+    g_list_free(toplevels);
+    return found;
+  };
+  auto answer_dialog = [&](std::function<void(GtkWindow*)> user, PageScript::Continue next, int count) {
+    test::when([&] { return open_dialog() != nullptr; },
+               [&, user, next, count] {
+                 user(open_dialog());
+                 test::when([&, count] { return answered.load() >= count; }, next);
+               });
+  };
+  script
+      .run([&](PageScript::Continue next) {
+        worker = std::thread([&] {
+          for (int i = 0; i < 2; ++i) {
+            answers.push_back(host.pick_folder("Select Install Folder"));
+            ++answered;
+          }
+        });
+        answer_dialog(
+            [&](GtkWindow* dialog) {
+              // The chooser loads folders in the background: accept once it shows the pick.
+              gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), chosen.c_str());
+              test::when(
+                  [&, dialog] {
+                    gchar* selected = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+                    bool ready = selected != nullptr && chosen == selected;
+                    g_free(selected);
+                    return ready;
+                  },
+                  [dialog] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT); });
+            },
+            next, 1);
+      })
+      .run([&](PageScript::Continue next) {
+        answer_dialog([](GtkWindow* dialog) { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); },
+                      next, 2);
+      });
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
+  worker.join();
+  ASSERT_EQ(answers.size(), 2U);
+  EXPECT_EQ(answers[0], std::optional<std::string>(chosen.string()));
+  EXPECT_EQ(answers[1], std::nullopt);
 }
 
 TEST_F(GtkShell, WebStorageSurvivesARestart) {
