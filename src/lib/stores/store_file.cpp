@@ -48,7 +48,9 @@ fs::path aside_name(const fs::path& path) {
 std::mutex& store_file_lock(const fs::path& path) {
   LockTable& table = lock_table();
   std::lock_guard guard(table.guard);
-  return table.locks[fs::absolute(path).lexically_normal().string()];
+  std::error_code failure;
+  const fs::path absolute = fs::absolute(path, failure);
+  return table.locks[(failure ? path : absolute).lexically_normal().string()];
 }
 
 Result<std::optional<std::string>> read_store_text(const fs::path& path) {
