@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "json/reader.h"
 #include "shell/gtk/host_state.h"
 #include "shell/gtk/page_view.h"
 
@@ -159,6 +160,9 @@ int GtkHost::run(std::function<Result<void>(Host&)> setup) {
 }
 
 Result<void> GtkHost::emit(std::string_view event, std::string_view payload_json) {
+  if (Result<json::Value> payload = json::parse(payload_json); !payload) {
+    return Error("the event's payload is not JSON", payload.error());
+  }
   if (!m_impl->window_alive) return Error("there is no window to send the event to");
   return call_on_main<void>(*m_impl->queue,
                             [this, name = std::string(event), payload = std::string(payload_json)]() {

@@ -159,6 +159,10 @@ TEST_F(GtkShell, EventsFromAnyThreadReachListenersUntilTheyUnlisten) {
   EXPECT_EQ(script.heard()[0], R"({"event":"tick","payload":{"n":1}})");
   EXPECT_EQ(script.heard()[1], R"({"event":"tock","payload":"last"})");
 
+  Result<void> not_json = host.emit("tick", "{oops");
+  ASSERT_FALSE(not_json);
+  EXPECT_EQ(not_json.error().message(), "the event's payload is not JSON");
+
   Result<void> after = host.emit("tick", "{}");
   ASSERT_FALSE(after);
   EXPECT_EQ(after.error().message(), "there is no window to send the event to");
