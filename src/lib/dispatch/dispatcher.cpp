@@ -1,5 +1,6 @@
 #include "lib/dispatch/dispatcher.h"
 
+#include <exception>
 #include <memory>
 
 #include "json/reader.h"
@@ -7,10 +8,18 @@
 namespace lk {
 namespace {
 
+// The edge between the page and the bodies: a stray exception from a body
+// rejects its one call instead of ending the program.
 void run_body(const CommandSpec& command, const shell::Invocation& call) {
   Result<json::Value> args = json::parse(call.args_json);
   const json::Value arguments = args ? std::move(*args) : json::Value();
-  call.reply(command.body(CommandCall{command.name, arguments, call.window}));
+  try {
+    call.reply(command.body(CommandCall{command.name, arguments, call.window}));
+  } catch (const std::exception& failure) {
+    call.reply(Error(failure.what()));
+  } catch (...) {
+    call.reply(Error("command " + std::string(command.name) + " failed"));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <future>
 #include <latch>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,25 @@ TEST(DispatcherTest, BodyErrorsRejectWithTheTopMessageAlone) {
   Result<std::string> answer = call.wait();
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().message(), "failed to fetch game info");
+}
+
+TEST(DispatcherTest, StrayExceptionsRejectOnlyTheirCall) {
+  WorkerPool pool(1);
+  Dispatcher dispatcher(
+      {{"fetch_game_info", CommandKind::Task,
+        [](const CommandCall&) -> Result<std::string> { throw std::runtime_error("disk gone"); }},
+       {"get_app_mode", CommandKind::Synchronous,
+        [](const CommandCall&) -> Result<std::string> { throw 42; }}},
+      pool);
+  PendingCall task;
+  dispatcher.dispatch(task.invocation("fetch_game_info"));
+  EXPECT_EQ(task.wait().error().message(), "disk gone");
+  PendingCall sync;
+  dispatcher.dispatch(sync.invocation("get_app_mode"));
+  EXPECT_EQ(sync.wait().error().message(), "command get_app_mode failed");
+  PendingCall after;
+  dispatcher.dispatch(after.invocation("fetch_game_info"));
+  EXPECT_FALSE(after.wait()) << "the worker survived";
 }
 
 TEST(DispatcherTest, BodiesSeeTheParsedArguments) {
