@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/settings_commands.h"
 #include "lib/stores/installed_games_store.h"
 #include "platform/environment.h"
 #include "state/create_app_state.h"
@@ -85,6 +86,23 @@ TEST_F(GameUpdateTaskTest, RefusedWhileAnotherOperationRunsWithoutEventOrCancel)
   EXPECT_TRUE(sent.empty());
   EXPECT_TRUE(state->game.cancel_flag->load()) << "the running operation's cancel request stays";
   EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(GameUpdateTaskTest, CancelKeepsCancellingUntilTheTaskHasStopped) {
+  record_installation();
+  server.serve("/ewake/game/emberwake/live/2.0.0/filelist.json",
+               {.body = R"({"files":[{"path":"a","sha256":"00","size":1}]})"});
+  std::vector<records::OperationPhase> phases;
+  on_event = [&] {
+    if (phases.empty()) cancel_game_operation(*state);
+    phases.push_back(operation_state_snapshot(*state).phase);
+  };
+  Result<records::GameState> result = run_task();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "operation cancelled");
+  EXPECT_EQ(phases.front(), records::OperationPhase::cancelling);
+  EXPECT_EQ(sent.back(), "operation-error \"operation cancelled\"");
+  EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::idle);
 }
 
 TEST_F(GameUpdateTaskTest, FailuresAfterTheGameInformationAreSentAsOperationError) {
