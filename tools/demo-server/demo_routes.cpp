@@ -10,7 +10,6 @@
 #include "demo_homepage.h"
 #include "json/value.h"
 #include "json/writer.h"
-#include "platform/files.h"
 
 namespace lk::demo {
 namespace {
@@ -45,9 +44,9 @@ void serve_archive(httplib::Response& response, const DemoSite& site) {
       });
 }
 
-void serve_png(httplib::Response& response, const std::filesystem::path& file) {
-  Result<std::string> bytes = platform::read_file(file);
-  if (!bytes) {
+void serve_png(httplib::Response& response, const DemoArt& art, const std::string& name) {
+  const std::string* bytes = art.png(name);
+  if (bytes == nullptr) {
     response.status = 404;
     return;
   }
@@ -94,11 +93,11 @@ void add_launcher_routes(httplib::Server& server, const DemoSite& site) {
              });
   server.Get(R"(/ewake/launcher/[^/]+/background/(launcher_bg_[12]\.png))",
              [&site](const httplib::Request& request, httplib::Response& response) {
-               serve_png(response, site.art_folder / request.matches[1].str());
+               serve_png(response, site.art, request.matches[1].str());
              });
   server.Get(R"(/demo/art/([a-z0-9_]+\.png))",
              [&site](const httplib::Request& request, httplib::Response& response) {
-               serve_png(response, site.art_folder / request.matches[1].str());
+               serve_png(response, site.art, request.matches[1].str());
              });
 }
 

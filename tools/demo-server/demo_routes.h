@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 
+#include "demo_art.h"
 #include "demo_game.h"
 
 namespace httplib {
@@ -18,8 +18,8 @@ namespace lk::demo {
 struct DemoSite {
   std::string origin;  // "http://127.0.0.1:PORT"
   DemoGame game;
-  std::string launcher_version;              // answered as the newest launcher, so no update is offered
-  std::filesystem::path art_folder;          // the PNG artwork
+  std::string launcher_version;  // answered as the newest launcher, so no update is offered
+  DemoArt art;
   std::size_t archive_bytes_per_second = 0;  // 0: as fast as the connection goes
 };
 

@@ -118,7 +118,9 @@ int main(int argc, char** argv) {
                                          .art_origin = site.origin,
                                          .filler_bytes = options.filler_mebibytes << 20});
   site.launcher_version = options.launcher_version;
-  site.art_folder = options.art_folder;
+  lk::Result<lk::demo::DemoArt> art = lk::demo::DemoArt::load(options.art_folder);
+  if (!art) fail(art.error().chain());
+  site.art = std::move(*art);
   site.archive_bytes_per_second = options.archive_kib_per_second * 1024;
   lk::demo::add_demo_routes(server, site);
 
