@@ -35,6 +35,9 @@ ListedNames listed_names(const std::vector<records::ManifestFileEntry>& listed) 
 struct FoundFile {
   std::filesystem::path path;
   std::string relative;
+  // A pipe, socket or device is never opened (a pipe would block the
+  // scan): it counts as a file that cannot be read.
+  bool regular = true;
 };
 
 void walk(const std::filesystem::path& folder, const std::string& prefix, const ListedNames& names,
@@ -50,7 +53,7 @@ void walk(const std::filesystem::path& folder, const std::string& prefix, const 
     if (std::filesystem::is_directory(status)) {
       if (names.folders.contains(relative)) walk(it->path(), relative, names, found);
     } else if (names.files.contains(relative)) {
-      found.push_back({it->path(), relative});
+      found.push_back({it->path(), relative, std::filesystem::is_regular_file(status)});
     }
   }
 }
@@ -91,6 +94,7 @@ Result<std::vector<LocalFileHash>> scan_listed_files(const std::filesystem::path
   const auto work = [&] {
     for (std::size_t index = next++; index < found.size() && !cancelled.load(); index = next++) {
       hashes[index].path = found[index].relative;
+      if (!found[index].regular) continue;
       if (hash_file(found[index].path, cancel, hashes[index].sha256) == HashOutcome::Cancelled) {
         cancelled.store(true);
       }

@@ -9,6 +9,7 @@
 #include "lib/debug_log.h"
 #include "lib/stores/installed_games_store.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "update_fixture.h"
 
 namespace lk {
@@ -126,6 +127,18 @@ TEST(GameUpdateTest, TargetThatCannotBeReplacedIsNotTriedAgain) {
   EXPECT_EQ(file_requests(fixture, "locked"), 1u);
   EXPECT_EQ(fixture.read_game_file("locked/inner.txt"), "in use");
   EXPECT_TRUE(leftover_temp_files(fixture.game_folder()).empty());
+}
+
+TEST(GameUpdateTest, APipeWhereAListedFileShouldBeIsReplacedWithoutBeingOpened) {
+  UpdateFixture fixture;
+  fixture.record_installation();
+  fs::create_directories(fixture.game_folder());
+  ASSERT_TRUE(
+      platform::run_process({.program = "mkfifo", .arguments = {(fixture.game_folder() / "pipe").string()}}));
+  fixture.serve_version({{"pipe", "content"}});
+  Result<void> result = fixture.run();
+  ASSERT_TRUE(result) << result.error().chain();
+  EXPECT_EQ(fixture.read_game_file("pipe"), "content");
 }
 
 TEST(GameUpdateTest, WrongDigestIsTriedThreeTimesWithGrowingWaits) {

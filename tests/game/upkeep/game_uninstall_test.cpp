@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 using test::kLiveKey;
 using test::UpkeepHome;
 
-
 struct Installed {
   explicit Installed(const UpkeepHome& home, fs::path folder_in) : folder(std::move(folder_in)) {
     records::InstalledGameInfo record{"emberwake", folder.string(), "1.0.0", ""};
@@ -174,6 +173,18 @@ TEST(GameUninstallTest, AFolderThatCannotBeRemovedKeepsTheRecordForARetry) {
   ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake")) << "the retry finishes";
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_FALSE(has_record(home));
+}
+
+TEST(GameUninstallTest, AnInstallationKnownOnlyThroughTheUninstallEntry) {
+  UpkeepHome home;
+  const fs::path folder = home.home() / "Games" / "Emberwake";
+  home.write(folder / "Emberwake.exe", "game");
+  register_uninstall_entry(home.config(), "Emberwake", "1.0.0", folder.string(), 0);
+
+  ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_FALSE(UpkeepHome::registry_key_exists(kLiveKey));
+  EXPECT_FALSE(fs::exists(installed_games_path(home.config())));
 }
 
 TEST(GameUninstallTest, DefaultPathInAnotherSpellingAndAFolderAlreadyGone) {
