@@ -76,14 +76,15 @@ class Transfer {
     }
     if (head.status >= 400) return stop(net::status_error(head));
     PartialFile::Open how = PartialFile::Open::create_empty;
-    if (ranged && head.status == 206) {
+    if (head.status == 206) {
+      // A part of the archive: it must be the part asked for.
       const std::optional<std::string> range_header = head.header("Content-Range");
       const std::optional<net::ContentRange> range =
           range_header ? net::parse_content_range(*range_header) : std::nullopt;
       if (!range || range->first != requested_offset) {
         return stop(Error("the archive download did not resume at byte " + std::to_string(requested_offset)));
       }
-      how = PartialFile::Open::append_existing;
+      if (ranged) how = PartialFile::Open::append_existing;
     } else {
       m_present = 0;  // the whole archive again: never appended to the bytes already there
     }

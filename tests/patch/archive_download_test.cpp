@@ -35,7 +35,7 @@ struct DownloadCase {
   std::optional<std::string> partial;  // present before the run
   std::optional<std::string> range;    // the Range header the first GET must carry, none for no header
   std::string failure;                 // empty: the download succeeds with the archive equal to kBody
-  std::optional<std::size_t> partial_after_failure{};
+  std::optional<std::size_t> partial_after_failure{};  // the partial file's size; none: no partial file
 };
 
 class ArchiveDownloadTest : public testing::Test {
@@ -52,6 +52,8 @@ class ArchiveDownloadTest : public testing::Test {
 TEST_F(ArchiveDownloadTest, ResumeRules) {
   test::Route wrong_offset{.body = kBody, .status = 206, .ranges = test::RangeHandling::Ignore};
   wrong_offset.extra_headers = {{"Content-Range", "bytes 0-299999/300000"}};
+  test::Route wrong_offset_from_start = wrong_offset;
+  wrong_offset_from_start.extra_headers = {{"Content-Range", "bytes 100-299999/300000"}};
   const std::vector<DownloadCase> cases = {
       {"fresh download", {.body = kBody}, std::nullopt, std::nullopt, ""},
       {"resume after 1000 bytes", {.body = kBody}, kBody.substr(0, 1000), "bytes=1000-", ""},
@@ -62,6 +64,8 @@ TEST_F(ArchiveDownloadTest, ResumeRules) {
        ""},
       {"206 at another offset", wrong_offset, kBody.substr(0, 1000), "bytes=1000-",
        "the archive download did not resume at byte 1000", 1000},
+      {"unasked part of the archive", wrong_offset_from_start, std::nullopt, std::nullopt,
+       "the archive download did not resume at byte 0"},
       {"partial larger than the archive", {.body = kBody}, random_bytes(400'000, 3), std::nullopt, ""},
       {"partial already complete", {.body = kBody}, kBody, "bytes=300000-", ""},
       {"range refused with unknown size",
@@ -129,7 +133,11 @@ TEST_F(ArchiveDownloadTest, ResumeRules) {
       ASSERT_FALSE(done) << row.name;
       EXPECT_EQ(done.error().message(), row.failure) << row.name;
       EXPECT_FALSE(fs::exists(download().archive_path)) << row.name;
-      EXPECT_EQ(fs::file_size(download().partial_path), row.partial_after_failure.value_or(0)) << row.name;
+      if (row.partial_after_failure) {
+        EXPECT_EQ(fs::file_size(download().partial_path), *row.partial_after_failure) << row.name;
+      } else {
+        EXPECT_FALSE(fs::exists(download().partial_path)) << row.name;
+      }
     }
   }
 }
