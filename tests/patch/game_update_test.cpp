@@ -87,6 +87,23 @@ TEST(GameUpdateTest, NothingToReplaceStillRecordsTheNewVersion) {
   EXPECT_EQ(installed_version(fixture.config()), "2.0.0");
 }
 
+TEST(GameUpdateTest, ProgressBetweenTheFirstAndTheLastFileIsPaced) {
+  UpdateFixture fixture;
+  fixture.record_installation();
+  fixture.serve_version({{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}, {"5", "e"}});
+  std::vector<std::string> completed;
+  fixture.on_event = [&](const test::SentEvent& event) {
+    const std::size_t at = event.payload.find("\"completedFiles\":");
+    completed.push_back(event.payload.substr(at + 17, 1));
+  };
+  // The injected clock stands still, so within the phase only its first
+  // and its last event go out.
+  ASSERT_TRUE(fixture.run());
+  EXPECT_EQ(completed, (std::vector<std::string>{"0", "1", "5"}));
+  for (const char* path : {"1", "2", "3", "4", "5"})
+    EXPECT_EQ(file_requests(fixture, path), 1u);
+}
+
 TEST(GameUpdateTest, SelectionFollowsTheListedTextExactly) {
   struct Case {
     const char* name;
