@@ -49,6 +49,19 @@ TEST_F(ProgramSearchTest, FindsRegularFilesByRowOrder) {
   EXPECT_EQ(launcher_install_dir(config), home.launcher_dir());
 }
 
+TEST_F(ProgramSearchTest, WorkingFolderCopyWinsOnlyInDevelopmentBuilds) {
+  const fs::path working = home.root() / "work";
+  write(working / "bin" / "purgewell", "working tree");
+  write(home.launcher_dir() / "purgewell", "installed");
+  const fs::path before = fs::current_path();
+  fs::current_path(working);
+  const std::optional<fs::path> found = find_uninstaller_program(home.config());
+  fs::current_path(before);
+  const fs::path expected =
+      LK_DEVELOPMENT_BUILD ? fs::path("bin/purgewell") : home.launcher_dir() / "purgewell";
+  EXPECT_EQ(found, expected);
+}
+
 TEST_F(ProgramSearchTest, LauncherUninstallerOnlyBesideTheLauncher) {
   const AppConfig config = home.config();
   write(home.launcher_dir() / "bin" / "uninstall", "x");
