@@ -17,6 +17,7 @@
 #include "patch/install_fixture.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/headless_tool.h"
 
 namespace lk {
 namespace {
@@ -25,37 +26,22 @@ namespace fs = std::filesystem;
 
 const fs::path kTool = fs::path(LK_BINARY_DIR) / "tools" / "lk-headless" / "lk-headless";
 
-struct ToolRun {
-  std::vector<json::Value> lines;
+// The payloads of the events named `name`, in order.
+std::vector<json::Value> events(const test::HeadlessRun& run, std::string_view name) {
+  std::vector<json::Value> found;
+  for (const json::Value& line : run.with_member("event")) {
+    if (*line.find("event") == json::Value(name)) found.push_back(*line.find("payload"));
+  }
+  return found;
+}
 
-  const json::Value* answer(std::uint64_t id) const {
-    for (const json::Value& line : lines) {
-      const json::Value* line_id = line.find("id");
-      if (line_id != nullptr && line_id->as_u64() == id) return &line;
-    }
-    return nullptr;
-  }
-  json::Value value(std::uint64_t id) const {
-    const json::Value* line = answer(id);
-    return line != nullptr && line->find("value") != nullptr ? *line->find("value")
-                                                             : json::Value("<no value>");
-  }
-  std::string error(std::uint64_t id) const {
-    const json::Value* line = answer(id);
-    const json::Value* text = line != nullptr ? line->find("error") : nullptr;
-    return text != nullptr && text->as_string() != nullptr ? *text->as_string() : "<no error>";
-  }
-  std::vector<json::Value> events(std::string_view name) const {
-    std::vector<json::Value> found;
-    for (const json::Value& line : lines) {
-      const json::Value* event = line.find("event");
-      if (event != nullptr && event->as_string() != nullptr && *event->as_string() == name) {
-        found.push_back(*line.find("payload"));
-      }
-    }
-    return found;
-  }
-};
+test::HeadlessRun parse_lines(const std::string& output) {
+  test::HeadlessRun run;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    run.lines.push_back(test::parse_json(line));
+  return run;
+}
 
 class InstallHeadlessTest : public testing::Test {
  protected:
@@ -79,18 +65,10 @@ class InstallHeadlessTest : public testing::Test {
     return options;
   }
 
-  ToolRun run(const std::vector<std::string>& input) const {
-    platform::ProcessOptions options = tool_options();
-    options.input = "";
-    for (const std::string& line : input)
-      *options.input += line + "\n";
-    Result<platform::ProcessOutcome> outcome = platform::run_process(options);
-    EXPECT_TRUE(outcome && outcome->exit_code == 0);
-    ToolRun result;
-    if (!outcome) return result;
-    std::istringstream lines(outcome->standard_output);
-    for (std::string line; std::getline(lines, line);)
-      result.lines.push_back(json::parse(line).value_or("<bad>"));
+  test::HeadlessRun run(const std::vector<std::string>& input) const {
+    test::HeadlessRun result = test::run_headless(
+        home.root(), input, {"--cdn-host", server.origin(), "--launcher-dir", home.launcher_dir().string()});
+    EXPECT_EQ(result.exit_code, 0) << result.error_output;
     return result;
   }
 
@@ -127,20 +105,20 @@ class InstallHeadlessTest : public testing::Test {
 };
 
 TEST_F(InstallHeadlessTest, FreshInstallThenStateIsReadyToPlay) {
-  const ToolRun installing = run({R"({"id":1,"cmd":"fetch_game_info"})", install_line(2, folder)});
+  const test::HeadlessRun installing = run({R"({"id":1,"cmd":"fetch_game_info"})", install_line(2, folder)});
   EXPECT_EQ(installing.value(1), json::parse(records::game_info_to_json(info)).value());
   EXPECT_EQ(installing.value(2), json::Value("readyToPlay"));
-  const std::vector<json::Value> progress = installing.events("operation-state-update");
+  const std::vector<json::Value> progress = events(installing, "operation-state-update");
   ASSERT_GE(progress.size(), 3u);
   EXPECT_EQ(*progress.front().find("phase"), json::Value("downloading"));
   EXPECT_EQ(*progress.back().find("phase"), json::Value("extracting"));
   EXPECT_EQ(*progress.back().find("percentage"), json::Value(100.0));
-  EXPECT_EQ(installing.events("operation-complete"), std::vector<json::Value>{json::Value("readyToPlay")});
-  EXPECT_TRUE(installing.events("operation-error").empty());
+  EXPECT_EQ(events(installing, "operation-complete"), std::vector<json::Value>{json::Value("readyToPlay")});
+  EXPECT_TRUE(events(installing, "operation-error").empty());
   expect_installed();
   EXPECT_EQ(read_launcher_config(home.config())->default_install_path, folder.string());
 
-  const ToolRun after =
+  const test::HeadlessRun after =
       run({R"({"id":1,"cmd":"check_game_state"})", R"({"id":2,"cmd":"get_operation_state"})"});
   EXPECT_EQ(after.value(1), json::Value("readyToPlay"));
   EXPECT_EQ(*after.value(2).find("phase"), json::Value("idle"));
@@ -167,38 +145,38 @@ TEST_F(InstallHeadlessTest, FailureTextsReachAnswerAndEvent) {
   hostile.zip_file_name = "..\\Game.zip";
   const std::string hostile_line = R"({"id":1,"cmd":"install_game","args":{"request":)" +
                                    test::install_request_json(folder, hostile) + "}}";
-  const ToolRun result = run({hostile_line, R"({"id":2,"cmd":"install_game","args":{}})"});
+  const test::HeadlessRun result = run({hostile_line, R"({"id":2,"cmd":"install_game","args":{}})"});
   EXPECT_EQ(result.error(1), "invalid zipFileName in the game information");
-  EXPECT_EQ(result.events("operation-error"),
+  EXPECT_EQ(events(result, "operation-error"),
             std::vector<json::Value>{json::Value("invalid zipFileName in the game information")});
   EXPECT_EQ(result.error(2),
             "invalid args `request` for command `install_game`: command install_game missing "
             "required key request");
-  EXPECT_TRUE(result.events("operation-state-update").empty());
+  EXPECT_TRUE(events(result, "operation-state-update").empty());
   EXPECT_FALSE(fs::exists(home.root() / "Game.zip"));
 }
 
 TEST_F(InstallHeadlessTest, SecondInstallIsRefusedWhileOneRuns) {
   server.serve(test::kArchivePath, {.body = archive, .bytes_per_second = 400'000});
-  const ToolRun result = run({install_line(1, folder), install_line(2, folder)});
+  const test::HeadlessRun result = run({install_line(1, folder), install_line(2, folder)});
   const std::vector<std::string> answers = {result.error(1), result.error(2)};
   const bool first_won = result.value(1) == json::Value("readyToPlay");
   EXPECT_EQ(answers[first_won ? 1 : 0], "game operation in progress");
   EXPECT_EQ(result.value(first_won ? 1 : 2), json::Value("readyToPlay"));
-  EXPECT_EQ(result.events("operation-complete").size(), 1u);
-  EXPECT_TRUE(result.events("operation-error").empty());
+  EXPECT_EQ(events(result, "operation-complete").size(), 1u);
+  EXPECT_TRUE(events(result, "operation-error").empty());
   expect_installed();
 }
 
 TEST_F(InstallHeadlessTest, ArchiveAlreadyThereIsNotDownloadedAgain) {
   fs::create_directories(folder);
   ASSERT_TRUE(platform::write_file_atomically(folder / "Game.zip", archive));
-  const ToolRun result = run({install_line(1, folder)});
+  const test::HeadlessRun result = run({install_line(1, folder)});
   EXPECT_EQ(result.value(1), json::Value("readyToPlay"));
   for (const test::RecordedRequest& request : server.requests_for(test::kArchivePath)) {
     EXPECT_EQ(request.method, "HEAD");
   }
-  const json::Value first = result.events("operation-state-update").front();
+  const json::Value first = events(result, "operation-state-update").front();
   EXPECT_EQ(*first.find("percentage"), json::Value(70.0));
   EXPECT_EQ(*first.find("currentFile"), json::Value("Game.zip"));
   expect_installed();
@@ -221,13 +199,10 @@ TEST_F(InstallHeadlessTest, CancelThenInstallAgain) {
   options.environment.push_back({"LK_PARTIAL", partial.string()});
   Result<platform::ProcessOutcome> outcome = platform::run_process(options);
   ASSERT_TRUE(outcome && outcome->exit_code == 0);
-  ToolRun cancelled;
-  std::istringstream lines(outcome->standard_output);
-  for (std::string line; std::getline(lines, line);)
-    cancelled.lines.push_back(json::parse(line).value_or("<bad>"));
+  const test::HeadlessRun cancelled = parse_lines(outcome->standard_output);
   EXPECT_EQ(cancelled.error(1), "operation cancelled");
   EXPECT_EQ(cancelled.value(2), json::Value());
-  EXPECT_EQ(cancelled.events("operation-error"),
+  EXPECT_EQ(events(cancelled, "operation-error"),
             std::vector<json::Value>{json::Value("operation cancelled")});
   EXPECT_TRUE(fs::exists(partial));
 
