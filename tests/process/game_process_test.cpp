@@ -63,8 +63,9 @@ class GameProcessTest : public testing::Test {
 };
 
 TEST_F(GameProcessTest, ProbesFindARealProcessByImageAndById) {
-  platform::ChildProcess game = start_program_named("EmberwakeH2.exe");
-  EXPECT_TRUE(is_image_running("EmberwakeH2.exe"));
+  const std::string image = "EmberwakeH2-" + dir.path().filename().string() + ".exe";
+  platform::ChildProcess game = start_program_named(image);
+  EXPECT_TRUE(is_image_running(image));
   EXPECT_TRUE(is_pid_running(game.id()));
   EXPECT_FALSE(is_pid_running(0));
   EXPECT_FALSE(is_image_running("NoSuchGame.exe"));
@@ -79,11 +80,10 @@ TEST_F(GameProcessTest, GameIsLookedForByTheRecordedExecutableName) {
   config.mode = "live";
   config.data_dir = dir.path() / "data";
   fs::create_directories(config.data_dir);
-  platform::ChildProcess game = start_program_named("EmberwakeH2.exe");
-  EXPECT_FALSE(is_game_running(config)) << "without a record the default name is looked for";
-
-  records::InstalledGameInfo record{"emberwake", dir.path().string(), "1.0.0",
-                                    (dir.path() / "EmberwakeH2.exe").string()};
+  // A name of this test's own: other tests run games beside it.
+  const std::string image = "EmberwakeH2-" + dir.path().filename().string() + ".exe";
+  platform::ChildProcess game = start_program_named(image);
+  records::InstalledGameInfo record{"emberwake", dir.path().string(), "1.0.0", (dir.path() / image).string()};
   ASSERT_TRUE(save_installed_game(config, record));
   EXPECT_TRUE(is_game_running(config));
   ASSERT_TRUE(game.kill());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/debug_log.h"
+#include "lib/stores/installed_games_store.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -48,12 +49,18 @@ class AppStateTest : public testing::Test {
     Result<std::unique_ptr<AppState>> created = create_app_state(test_sources(dir.path()));
     ASSERT_TRUE(created) << created.error().chain();
     state = std::move(*created);
+    // The game's image name is this test's own, so that games started by
+    // tests running beside it are not seen.
+    game_image = "Emberwake-" + dir.path().filename().string() + ".exe";
+    ASSERT_TRUE(save_installed_game(state->process_config, {"emberwake", dir.path().string(), "1.0.0",
+                                                            (dir.path() / game_image).string()}));
   }
 
   std::string snapshot_json() const { return records::to_json(operation_state_snapshot(*state)); }
 
   test::TempDir dir;
   std::unique_ptr<AppState> state;
+  std::string game_image;
 };
 
 constexpr std::string_view kIdleJson =
@@ -133,7 +140,7 @@ TEST_F(AppStateTest, PendingSignInKeepsTheLatestAndIsTakenOnce) {
 
 TEST_F(AppStateTest, RunningGameBlocksTheLauncherUpdate) {
   // A real process whose image name is the game's.
-  const fs::path game = dir.path() / "Emberwake.exe";
+  const fs::path game = dir.path() / game_image;
   fs::copy_file("/bin/sleep", game);
   fs::permissions(game, fs::perms::owner_all);
   Result<platform::ChildProcess> running =
