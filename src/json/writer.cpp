@@ -189,6 +189,11 @@ void Writer::string(std::string_view text) {
   append_quoted(m_out, text);
 }
 
+void Writer::raw_value(std::string_view json_text) {
+  before_value();
+  m_out.append(json_text);
+}
+
 void Writer::open(char bracket) {
   before_value();
   m_out.push_back(bracket);

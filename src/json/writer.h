@@ -50,6 +50,9 @@ class Writer {
   void floating(double value);
   void string(std::string_view text);
   void value(const Value& value);  // objects with their keys in ascending byte order
+  // Splices `json_text`, compact JSON the caller has already written (a record
+  // in its declaration order, say), in as one value, unchanged.
+  void raw_value(std::string_view json_text);
 
   void begin_object();
   void key(std::string_view name);

@@ -33,6 +33,17 @@ std::variant<InputLine, BadLine> parse_second_instance(const json::Value& start)
   return InputLine{std::move(line)};
 }
 
+// Answers and payloads are checked to be JSON, then passed on as the command
+// wrote them, so records keep their declaration order on the line. Text with
+// a line break (not compact) is written anew, since one message is one line.
+void splice(json::Writer& out, std::string_view json_text, const json::Value& parsed) {
+  if (json_text.find_first_of("\r\n") == std::string_view::npos) {
+    out.raw_value(json_text);
+  } else {
+    out.value(parsed);
+  }
+}
+
 }  // namespace
 
 std::variant<InputLine, BadLine> parse_input_line(std::string_view line) {
@@ -59,7 +70,7 @@ std::string answer_line(const json::Value& id, const Result<std::string>& answer
   out.boolean(value.has_value());
   if (value) {
     out.key("value");
-    out.value(*value);
+    splice(out, *answer, *value);
   } else {
     out.key("error");
     out.string(value.error().message());
@@ -76,7 +87,7 @@ Result<std::string> event_line(std::string_view event, std::string_view payload_
   out.key("event");
   out.string(event);
   out.key("payload");
-  out.value(*payload);
+  splice(out, payload_json, *payload);
   out.end_object();
   return out.take();
 }

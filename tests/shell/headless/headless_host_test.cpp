@@ -80,6 +80,11 @@ class HeadlessRun {
       call.reply.reject("it failed");
     } else if (cmd == "not-json") {
       call.reply.resolve("{oops");
+    } else if (cmd == "record") {
+      // A record answers its keys in declaration order, not sorted.
+      call.reply.resolve(R"({"phase":"idle","percentage":0.0,"currentFile":null})");
+    } else if (cmd == "pretty") {
+      call.reply.resolve("{\n  \"b\": 1,\n  \"a\": 2\n}");
     } else if (cmd == "after-input-ends") {
       // A task still running when the input ends: the run waits for it.
       m_workers.emplace_back([reply = call.reply, ended = m_ended] {
@@ -148,16 +153,23 @@ TEST(HeadlessHost, AnswersCallsInOrderWithValuesAndRejections) {
                   R"({"id":5,"cmd":"nope"})"
                   "\n"
                   R"({"id":6,"cmd":"echo","args":"\u00e9\n"})"
+                  "\n"
+                  R"({"id":7,"cmd":"record"})"
+                  "\n"
+                  R"({"id":8,"cmd":"pretty"})"
                   "\n");
   EXPECT_EQ(run.run(), 0);
-  EXPECT_EQ(run.output(), (std::vector<std::string>{
-                              R"({"id":1,"ok":true,"value":{"a":null,"b":[1,2.5,"x"]}})",
-                              R"({"id":"two","ok":true,"value":{}})",
-                              R"({"id":3,"ok":false,"error":"it failed"})",
-                              R"({"id":4,"ok":false,"error":"the command's answer is not JSON"})",
-                              R"({"id":5,"ok":false,"error":"unknown command nope"})",
-                              R"({"id":6,"ok":true,"value":"é\n"})",
-                          }));
+  EXPECT_EQ(run.output(),
+            (std::vector<std::string>{
+                R"({"id":1,"ok":true,"value":{"a":null,"b":[1,2.5,"x"]}})",
+                R"({"id":"two","ok":true,"value":{}})",
+                R"({"id":3,"ok":false,"error":"it failed"})",
+                R"({"id":4,"ok":false,"error":"the command's answer is not JSON"})",
+                R"({"id":5,"ok":false,"error":"unknown command nope"})",
+                R"({"id":6,"ok":true,"value":"é\n"})",
+                R"({"id":7,"ok":true,"value":{"phase":"idle","percentage":0.0,"currentFile":null}})",
+                R"({"id":8,"ok":true,"value":{"a":2,"b":1}})",
+            }));
 }
 
 TEST(HeadlessHost, MalformedLinesGetAnErrorLineAndTheRunGoesOn) {
