@@ -110,6 +110,8 @@ Result<void> bring_files_up_to_date(const GameUpdateRun& run, const records::Gam
                                     const std::filesystem::path& game_folder) {
   const GameService& service = run.service;
   if (service.cancel_flag->load()) return Error("operation cancelled");
+  // The version names a folder of the address: "..", for one, would climb out.
+  if (Result<void> plain = check_plain_remote_name("version", remote.version); !plain) return plain.error();
   Result<std::string> version_address = game_cdn_address(service.config, remote.version);
   if (!version_address) return version_address.error();
   Result<records::FileListManifest> manifest = fetch_file_list(service, *version_address + "/filelist.json");

@@ -72,6 +72,25 @@ TEST(GameUpdateTest, ReplacesChangedAndMissingFilesAndLeavesOthersAlone) {
       << fixture.events[2].payload;
 }
 
+// A replaced game program must still start where the system keeps an
+// execute bit.
+TEST(GameUpdateTest, AReplacedFileKeepsItsPermissions) {
+  UpdateFixture fixture;
+  fixture.record_installation();
+  fixture.write_game_file("Game", "old program");
+  fs::permissions(fixture.game_folder() / "Game", fs::perms::owner_exec | fs::perms::group_exec,
+                  fs::perm_options::add);
+  fixture.serve_version({{"Game", "new program"}});
+
+  Result<void> result = fixture.run();
+  ASSERT_TRUE(result) << result.error().chain();
+
+  EXPECT_EQ(fixture.read_game_file("Game"), "new program");
+  const fs::perms permissions = fs::status(fixture.game_folder() / "Game").permissions();
+  EXPECT_NE(permissions & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_NE(permissions & fs::perms::group_exec, fs::perms::none);
+}
+
 TEST(GameUpdateTest, NothingToReplaceStillRecordsTheNewVersion) {
   UpdateFixture fixture;
   fixture.record_installation();
@@ -210,6 +229,18 @@ TEST(GameUpdateTest, UnsafeListedPathsWriteNothing) {
     EXPECT_EQ(result.error().message(), "failed to update game file: " + std::string(path));
     EXPECT_TRUE(fixture.server().requests_for(fixture.file_route(path)).empty());
     EXPECT_FALSE(fs::exists(fixture.game_folder().parent_path() / "outside.txt"));
+  }
+}
+
+TEST(GameUpdateTest, AVersionThatIsNoPlainNameIsRefused) {
+  for (const char* version : {"..", ".", "", "2.0/../../x", "a\\b"}) {
+    SCOPED_TRACE(version);
+    UpdateFixture fixture;
+    fixture.record_installation();
+    Result<void> result = fixture.run(4, version);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), "invalid version in the game information");
+    EXPECT_TRUE(fixture.server().requests().empty());
   }
 }
 

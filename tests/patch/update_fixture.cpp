@@ -96,7 +96,7 @@ std::string UpdateFixture::read_game_file(const std::filesystem::path& relative)
   return content.str();
 }
 
-Result<void> UpdateFixture::run(std::size_t hash_threads) {
+Result<void> UpdateFixture::run(std::size_t hash_threads, std::string_view version) {
   OperationEvents sink(
       [this](std::string_view event, const std::string& payload) {
         events.push_back({std::string(event), payload});
@@ -105,7 +105,7 @@ Result<void> UpdateFixture::run(std::size_t hash_threads) {
       m_clock);
   const GameUpdateRun run{
       .service = m_service, .clock = m_clock, .events = sink, .hash_threads = hash_threads};
-  return run_game_update(run, remote_info(kVersion));
+  return run_game_update(run, remote_info(version));
 }
 
 records::GameInfo remote_info(std::string_view version) {

@@ -49,8 +49,8 @@ class UpdateFixture {
   void write_game_file(const std::filesystem::path& relative, std::string_view content) const;
   std::string read_game_file(const std::filesystem::path& relative) const;
 
-  // Runs the update to kVersion, recording the events.
-  Result<void> run(std::size_t hash_threads = 4);
+  // Runs the update to `version`, recording the events.
+  Result<void> run(std::size_t hash_threads = 4, std::string_view version = kVersion);
 
   std::vector<SentEvent> events;
   // Called with every event as it goes out (for a cancel at a chosen point).
