@@ -1,6 +1,7 @@
 #include "patch/update_temp_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,11 @@ Result<void> UpdateTempFile::write(std::string_view bytes) {
 Result<void> UpdateTempFile::move_over(const std::filesystem::path& target) {
   const int fd = static_cast<int>(m_handle);
   m_handle = -1;
+  // The new content keeps the permissions of the file it replaces, so a
+  // game program stays executable; a new file keeps the creation mode.
+  struct stat replaced {};
+  if (::lstat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+    (void)::fchmod(fd, replaced.st_mode & 07777);
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     const int code = errno;
     ::unlink(m_path.c_str());
