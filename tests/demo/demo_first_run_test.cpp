@@ -1,17 +1,18 @@
 // The newcomer's first run, end to end with real programs: the demo content
 // server, the launcher core on the headless host (lk-headless) with the demo
 // login bridge beside it, and the demo game it installs. The test signs in,
-// reads the home screen's content, installs the game with progress, checks
-// the installed files against the server's file list, verifies them, and
-// starts the installed game.
+// reads the home screen's content, installs the game with progress, repairs
+// it, plays it (the launcher starts it and sees it end) and uninstalls it.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "crypto/sha256.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -32,6 +33,7 @@ const fs::path kBridge = kBuild / "tools/demo-bridge/vantorsdk-bridge";
 const fs::path kGameProgram = kBuild / "tools/demo-game/lk-demo-game";
 
 constexpr auto kStartLimit = 60s;
+constexpr const char* kWelcomeFile = "Emberwake_Data/StreamingAssets/welcome.txt";
 constexpr auto kCallLimit = 120s;
 
 json::Value parsed(const std::string& line) {
@@ -115,6 +117,35 @@ class DemoFirstRunTest : public testing::Test {
     return found;
   }
 
+  std::string state() {
+    const Answer answer = call("check_game_state", json::Value::Object{});
+    EXPECT_TRUE(answer.ok) << answer.error;
+    return text_of(&answer.value);
+  }
+
+  // True once the event has come, among the lines read so far or later ones.
+  bool wait_for_event(std::string_view name) {
+    for (;;) {
+      if (!events_named(name).empty()) return true;
+      const std::optional<std::string> text = m_launcher->read_line(kCallLimit);
+      if (!text) return false;
+      m_other_lines.push_back(parsed(*text));
+    }
+  }
+
+  // The id of a running process of that program file, when there is one.
+  static std::optional<int> process_running(const fs::path& program) {
+    std::error_code failure;
+    const fs::path wanted = fs::canonical(program, failure);
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", failure)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code unreadable;
+      if (fs::read_symlink(entry.path() / "exe", unreadable) == wanted) return std::stoi(name);
+    }
+    return std::nullopt;
+  }
+
   static json::Value login_request(const std::string& password) {
     json::Value request = json::Value::Object{};
     request["id"] = "demo";
@@ -173,16 +204,13 @@ TEST_F(DemoFirstRunTest, HomeScreenShowsTheDemoNews) {
   }
 }
 
-TEST_F(DemoFirstRunTest, InstallsVerifiesAndStartsTheDemoGame) {
+TEST_F(DemoFirstRunTest, InstallsRepairsPlaysAndUninstallsTheDemoGame) {
   ASSERT_TRUE(call("auth_login", login_request("emberwake")).ok);
   const Answer info = call("fetch_game_info", json::Value::Object{});
   ASSERT_TRUE(info.ok) << info.error;
   EXPECT_EQ(text_of(info.value.find("gameTitle")), "Emberwake (demo)");
   EXPECT_EQ(text_of(info.value.find("executableName")), "Emberwake.exe");
-
-  const Answer before = call("check_game_state", json::Value::Object{});
-  ASSERT_TRUE(before.ok) << before.error;
-  EXPECT_EQ(text_of(&before.value), "notInstalled");
+  EXPECT_EQ(state(), "notInstalled");
 
   const fs::path install_folder = m_home.path() / "Games" / "Emberwake";
   json::Value request = json::Value::Object{};
@@ -193,33 +221,41 @@ TEST_F(DemoFirstRunTest, InstallsVerifiesAndStartsTheDemoGame) {
   const Answer installed = call("install_game", args);
   ASSERT_TRUE(installed.ok) << installed.error;
   EXPECT_EQ(text_of(&installed.value), "readyToPlay");
-
   bool downloading_seen = false;
   for (const json::Value& progress : events_named("operation-state-update"))
     downloading_seen = downloading_seen || text_of(progress.find("phase")) == "downloading";
   EXPECT_TRUE(downloading_seen);
   EXPECT_EQ(events_named("operation-complete").size(), 1U);
-
-  // Every file of the server's file list is in place with its digest.
-  Result<std::string> program = platform::read_file(install_folder / "Emberwake.exe");
-  ASSERT_TRUE(program) << program.error().chain();
-  EXPECT_EQ(*program, platform::read_file(kGameProgram).value_or("<unreadable>"));
-  for (const char* file : {"Emberwake_Data/app.info", "Emberwake_Data/StreamingAssets/welcome.txt",
-                           "Emberwake_Data/sharedassets0.assets"})
-    EXPECT_TRUE(fs::is_regular_file(install_folder / file)) << file;
   EXPECT_FALSE(fs::exists(install_folder / "Emberwake-demo.zip"));
+  EXPECT_EQ(platform::read_file(install_folder / "Emberwake.exe").value_or("<unreadable>"),
+            platform::read_file(kGameProgram).value_or("<unreadable>"));
 
+  // A damaged program and a lost data file come back from the server's copies.
+  const std::string welcome = platform::read_file(install_folder / kWelcomeFile).value_or("");
+  ASSERT_FALSE(welcome.empty());
+  std::ofstream(install_folder / "Emberwake.exe", std::ios::binary | std::ios::trunc) << "damaged";
+  fs::remove(install_folder / kWelcomeFile);
   const Answer verified = call("verify_game", json::Value::Object{});
   ASSERT_TRUE(verified.ok) << verified.error;
   EXPECT_EQ(text_of(&verified.value), "readyToPlay");
+  EXPECT_EQ(platform::read_file(install_folder / kWelcomeFile).value_or(""), welcome);
 
-  // The installed program is the demo game and runs until it is ended.
-  test::LineChild game(test::LineChild::Options{
-      .program = install_folder / "Emberwake.exe", .arguments = {}, .environment = {{"MODE", "live"}}});
-  ASSERT_TRUE(game.started());
-  const std::optional<std::string> running = game.read_line(kStartLimit);
-  ASSERT_TRUE(running) << "the installed game did not start";
-  EXPECT_EQ(running->rfind("Emberwake (demo) running", 0), 0U) << *running;
+  // The launcher starts the installed program, watches it, and sees it end.
+  const Answer launched = call("launch_game", json::Value::Object{});
+  ASSERT_TRUE(launched.ok) << launched.error;
+  const std::optional<int> game = process_running(install_folder / "Emberwake.exe");
+  ASSERT_TRUE(game) << "the installed game is not running";
+  const std::string environment =
+      platform::read_file("/proc/" + std::to_string(*game) + "/environ").value_or("");
+  EXPECT_NE(environment.find(std::string("MODE=live") + '\0'), std::string::npos);
+  EXPECT_NE(environment.find("VANTOR_LAUNCHED_FROM_LAUNCHER="), std::string::npos);
+  kill(*game, SIGTERM);
+  EXPECT_TRUE(wait_for_event("game-ended")) << "the launcher did not see the game end";
+
+  const Answer uninstalled = call("uninstall_game", json::Value::Object{});
+  ASSERT_TRUE(uninstalled.ok) << uninstalled.error;
+  EXPECT_FALSE(fs::exists(install_folder / "Emberwake.exe"));
+  EXPECT_EQ(state(), "notInstalled");
 }
 
 }  // namespace
