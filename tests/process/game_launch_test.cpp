@@ -14,6 +14,7 @@
 #include "platform/system_tools.h"
 #include "process/game_process.h"
 #include "shell/headless/headless_host.h"
+#include "support/headless_tool.h"
 #include "support/temp_dir.h"
 
 namespace lk {
@@ -132,6 +133,23 @@ TEST_F(GameLaunchTest, AGameThatNeverShowsUpEndsAfterTheAppearanceWindow) {
   EXPECT_TRUE(ended);
   EXPECT_GE(manual.slept(), 48s);
   EXPECT_LT(manual.slept(), 51s);
+}
+
+TEST_F(GameLaunchTest, ThroughTheHeadlessTool) {
+  fs::create_directories(dir.path() / "LKLauncher" / "dev");
+  AppConfig dev = config;
+  dev.data_dir = dir.path() / "LKLauncher" / "dev";
+  ASSERT_TRUE(save_installed_game(dev, {"emberwake", game.parent_path().string(), "1.0.0", game.string()}));
+  const test::HeadlessRun run = test::run_headless(
+      dir.path(), {R"({"id":1,"cmd":"launch_game"})"}, {},
+      {{"APP_MODE", "dev"}, {"LK_TEST_GAME_REPORT", report.string()}, {"LK_TEST_GAME_RUN_MS", "0"}});
+  EXPECT_EQ(run.exit_code, 0) << run.error_output;
+  EXPECT_EQ(run.value(1), json::Value()) << run.error(1);
+  EXPECT_NE(wait_for_report().find("MODE=dev\n"), std::string::npos);
+  std::vector<std::string> host_requests;
+  for (const json::Value& line : run.with_member("host"))
+    host_requests.push_back(*line.find("host")->as_string());
+  EXPECT_EQ(host_requests.back(), "hide") << "minimizeToTray is on by default";
 }
 
 TEST(TasklistFilterTest, WildcardsAreRefusedAndTheImageIsTheWholeFirstField) {
