@@ -8,6 +8,7 @@
 #include "lib/debug_log.h"
 #include "lib/text/unicode_text.h"
 #include "platform/files.h"
+#include "platform/program_files.h"
 #include "platform/system_tools.h"
 #include "platform/utc_time.h"
 
@@ -31,10 +32,14 @@ std::string mode_key(std::string_view mode) {
   return key;
 }
 
+// The uninstaller copied into the game folder ("uninstall.exe" on Windows),
+// joined with the host's own separator.
 std::string quoted_uninstaller(std::string_view folder) {
   std::string path(folder);
-  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
-  path += "uninstall.exe";
+  if (path.empty() || (path.back() != '\\' && path.back() != '/')) {
+    path += static_cast<char>(std::filesystem::path::preferred_separator);
+  }
+  path += platform::program_file_name("uninstall");
   return "\"" + path + "\"";
 }
 

@@ -35,15 +35,28 @@ TEST(UninstallKeyPathsTest, ModeKeyFirstThenTheLiveKey) {
   EXPECT_EQ(uninstall_key_paths(config_in_mode("", "/d")).front(), kLiveKey + "_");
 }
 
+// Folders in the host's own form; the uninstaller is the program copied in.
+#ifdef _WIN32
+const char* const kFolder = "C:\\Games\\Ember wake\\";
+const char* const kUninstaller = "\"C:\\Games\\Ember wake\\uninstall.exe\"";
+const char* const kBareFolder = "D:\\Emberwake";
+const char* const kBareUninstaller = "\"D:\\Emberwake\\uninstall.exe\"";
+#else
+const char* const kFolder = "/games/Ember wake/";
+const char* const kUninstaller = "\"/games/Ember wake/uninstall\"";
+const char* const kBareFolder = "/opt/Emberwake";
+const char* const kBareUninstaller = "\"/opt/Emberwake/uninstall\"";
+#endif
+
 TEST(UninstallEntryValuesTest, SevenValuesInOrder) {
-  const UninstallEntryInput input{"Emberwake", "1.4.0", "C:\\Games\\Ember wake\\", 3072, "20261221"};
+  const UninstallEntryInput input{"Emberwake", "1.4.0", kFolder, 3072, "20261221"};
   const std::vector<UninstallValue> values = uninstall_entry_values(config_in_mode("review", "/d"), input);
   const std::vector<UninstallValue> expected{
       {"DisplayName", "REG_SZ", "Emberwake (REVIEW)"},
       {"DisplayVersion", "REG_SZ", "1.4.0"},
-      {"InstallLocation", "REG_SZ", "C:\\Games\\Ember wake\\"},
-      {"UninstallString", "REG_SZ", "\"C:\\Games\\Ember wake\\uninstall.exe\""},
-      {"QuietUninstallString", "REG_SZ", "\"C:\\Games\\Ember wake\\uninstall.exe\" /S"},
+      {"InstallLocation", "REG_SZ", kFolder},
+      {"UninstallString", "REG_SZ", kUninstaller},
+      {"QuietUninstallString", "REG_SZ", std::string(kUninstaller) + " /S"},
       {"InstallDate", "REG_SZ", "20261221"},
       {"EstimatedSize", "REG_DWORD", "3072"},
   };
@@ -53,10 +66,10 @@ TEST(UninstallEntryValuesTest, SevenValuesInOrder) {
     EXPECT_EQ(values[i].type, expected[i].type);
     EXPECT_EQ(values[i].data, expected[i].data) << values[i].name;
   }
-  const UninstallEntryInput live{"Emberwake", "0.0.0", "D:\\Emberwake", 0, "20260101"};
+  const UninstallEntryInput live{"Emberwake", "0.0.0", kBareFolder, 0, "20260101"};
   const std::vector<UninstallValue> live_values = uninstall_entry_values(config_in_mode("live", "/d"), live);
   EXPECT_EQ(live_values[0].data, "Emberwake");
-  EXPECT_EQ(live_values[3].data, "\"D:\\Emberwake\\uninstall.exe\"");
+  EXPECT_EQ(live_values[3].data, kBareUninstaller);
   EXPECT_EQ(live_values[6].data, "0");
   const UninstallEntryInput huge{"Emberwake", "1", "D:\\E", 5ull << 32, "20260101"};
   EXPECT_EQ(uninstall_entry_values(config_in_mode("live", "/d"), huge)[6].data, "4294967295");
