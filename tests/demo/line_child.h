@@ -28,7 +28,6 @@ class LineChild {
   LineChild& operator=(const LineChild&) = delete;
 
   bool started() const { return m_pid > 0; }
-  int pid() const { return m_pid; }
 
   void write_line(const std::string& line);
   void close_input();
