@@ -30,7 +30,6 @@ class LineChild {
   bool started() const { return m_pid > 0; }
 
   void write_line(const std::string& line);
-  void close_input();
   // The next line without its newline; none when the output ends or the
   // limit passes first.
   std::optional<std::string> read_line(std::chrono::milliseconds limit);
@@ -40,6 +39,7 @@ class LineChild {
 
  private:
   using Clock = std::chrono::steady_clock;
+  void close_input();
   // Reads what has come, up to the deadline; false at the end or the deadline.
   bool fill(Clock::time_point deadline);
 
