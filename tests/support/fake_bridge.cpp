@@ -9,7 +9,9 @@
 //    "init_sdk": {"hang": true}, "default": {"stdout_bytes": 10485760}}
 // Members of an entry: "stdout" (text written), "stdout_bytes" (that many
 // "x" written after it), "stderr", "exit" (code, 0 when absent), "hang"
-// (never ends), "read_input" (false: answers and exits without reading).
+// (never ends), "read_input" (false: answers and exits without reading),
+// "wait_for_starts" (answers only once that many starts are logged, which
+// shows that bridge programs run side by side).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "json/reader.h"
@@ -61,6 +64,26 @@ void log_start(const fs::path& folder, const std::string& input, bool read) {
   log << lk::json::to_json(entry) << '\n';
 }
 
+std::size_t logged_starts(const fs::path& folder) {
+  std::ifstream log(folder / "bridge-requests.jsonl", std::ios::binary);
+  std::size_t count = 0;
+  for (std::string line; std::getline(log, line);)
+    ++count;
+  return count;
+}
+
+// Blocks until the request log holds `count` starts, woken by every change
+// in the folder.
+void wait_for_starts(const fs::path& folder, std::uint64_t count) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ::inotify_add_watch(watch, folder.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
+  char events[4096];
+  while (logged_starts(folder) < count) {
+    if (::read(watch, events, sizeof events) < 0) break;
+  }
+  ::close(watch);
+}
+
 bool flag(const lk::json::Value& entry, std::string_view name, bool fallback) {
   const lk::json::Value* member = entry.find(name);
   return member != nullptr && member->as_bool() ? *member->as_bool() : fallback;
@@ -94,6 +117,8 @@ int main(int, char** argv) {
   const lk::json::Value empty = lk::json::Value::Object{};
   if (entry == nullptr) entry = &empty;
   log_start(folder, input, read_first);
+  if (const lk::json::Value* starts = entry->find("wait_for_starts"); starts != nullptr && starts->as_u64())
+    wait_for_starts(folder, *starts->as_u64());
 
   write_all(STDOUT_FILENO, text(*entry, "stdout"));
   if (const lk::json::Value* count = entry->find("stdout_bytes"); count != nullptr && count->as_u64()) {

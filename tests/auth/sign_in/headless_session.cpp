@@ -54,17 +54,31 @@ void HeadlessSession::send(std::string_view line) {
   m_in.flush();
 }
 
-json::Value HeadlessSession::call(std::string_view command, std::string_view args_json) {
+std::uint64_t HeadlessSession::begin_call(std::string_view command, std::string_view args_json) {
   const std::uint64_t id = m_next_id++;
   send(R"({"id":)" + std::to_string(id) + R"(,"cmd":")" + std::string(command) + R"(","args":)" +
        std::string(args_json) + "}");
+  return id;
+}
+
+json::Value HeadlessSession::answer(std::uint64_t id) {
+  const auto is_answer = [id](const json::Value& line) {
+    const json::Value* line_id = line.find("id");
+    return line_id != nullptr && line_id->as_u64() == id;
+  };
+  for (const json::Value& line : m_lines) {
+    if (is_answer(line)) return line;
+  }
   for (std::string text; std::getline(m_out, text);) {
     m_raw.push_back(text);
     m_lines.push_back(json::parse(text).value_or(json::Value(text)));
-    const json::Value* line_id = m_lines.back().find("id");
-    if (line_id != nullptr && line_id->as_u64() == id) return m_lines.back();
+    if (is_answer(m_lines.back())) return m_lines.back();
   }
   return json::Value("<the tool ended without answering>");
+}
+
+json::Value HeadlessSession::call(std::string_view command, std::string_view args_json) {
+  return answer(begin_call(command, args_json));
 }
 
 int HeadlessSession::finish() {

@@ -30,6 +30,10 @@ class HeadlessSession {
 
   // Sends {"id":n,"cmd":command,"args":args} and answers its answer line.
   json::Value call(std::string_view command, std::string_view args_json = "{}");
+  // The same in two halves, for calls that run at the same time: the call
+  // is sent and its id returned; answer() reads up to that call's answer.
+  std::uint64_t begin_call(std::string_view command, std::string_view args_json = "{}");
+  json::Value answer(std::uint64_t id);
   // Sends any input line without waiting (a second start, for example).
   void send(std::string_view line);
   // Ends the input and answers the exit code once the tool has ended.

@@ -219,5 +219,25 @@ TEST_F(NativeSignInTest, AutoLoginRefusals) {
   }
 }
 
+// The page starts init_sdk and auto login together: the two bridge programs
+// must run side by side (each answers only once both have started).
+TEST_F(NativeSignInTest, BridgeCallsAreNotSerialised) {
+  bridge.set_scenario(R"({"init_sdk":{"wait_for_starts":2,"stdout":"{\"success\":true}"},)"
+                      R"("get_stored_tokens":{"wait_for_starts":2,"stdout":"{\"success\":false}"}})");
+  std::filesystem::create_directories(data_dir());
+  ASSERT_TRUE(platform::write_file_atomically(
+      data_dir() / "launcher-config.json",
+      R"({"language":"ko","autoLogin":true,"autoStart":false,"defaultInstallPath":"",)"
+      R"("downloadLimitMbps":0,"maxConcurrentDownloads":1,"minimizeToTray":true})"));
+  auto session = start("native");
+  const std::uint64_t init = session->begin_call("init_sdk");
+  const std::uint64_t auto_login = session->begin_call("auth_auto_login");
+  EXPECT_EQ(*outcome_of(session->answer(auto_login)).find("error"),
+            json::Value("Stored SDK tokens not found"));
+  EXPECT_EQ(outcome_of(session->answer(init)), json::Value(true));
+  session->finish();
+  EXPECT_EQ(bridge.starts().size(), 2u);
+}
+
 }  // namespace
 }  // namespace lk::test
