@@ -155,5 +155,21 @@ TEST_F(WebSignInTest, InitSdkWithoutTheBridgeProgram) {
   EXPECT_EQ(debug_log().find("auth.bridge"), std::string::npos);
 }
 
+TEST_F(WebSignInTest, LogoutWithoutABridgeStillClearsEverything) {
+  bridge.set_scenario(R"({"token_login":{"stdout":"{\"success\":true}"}})");
+  auto session = start("web");
+  EXPECT_EQ(
+      *outcome_of(session->call("auth_web_token_login", request_args(ticket_code("a1", "t1", "r1"), true)))
+           .find("success"),
+      json::Value(true));
+  std::filesystem::remove(bridge.program());
+  EXPECT_EQ(outcome_of(session->call("auth_logout")), json::Value());
+  EXPECT_EQ(outcome_of(session->call("get_session")), json::Value());
+  session->finish();
+  EXPECT_EQ(parse_json(data_file("launcher-config.json")).find("autoLogin")->as_bool(), false);
+  EXPECT_EQ(data_file("last-provider.json"), "{\n  \"provider\": \"larkmoor\"\n}") << "logout keeps it";
+  EXPECT_EQ(debug_log().find("auth.logout.clear_tokens"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lk::test
