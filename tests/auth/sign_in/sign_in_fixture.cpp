@@ -6,10 +6,6 @@
 
 namespace lk::test {
 
-json::Value parse_json(std::string_view text) {
-  return json::parse(text).value_or(json::Value("<not json>"));
-}
-
 void SignInFixture::SetUp() {
   if (!secrets.skip_reason().empty()) GTEST_SKIP() << secrets.skip_reason();
 }

@@ -13,6 +13,7 @@
 #include "headless_session.h"
 #include "json/value.h"
 #include "support/fake_bridge_folder.h"
+#include "support/headless_tool.h"
 #include "support/secret_service.h"
 #include "support/temp_dir.h"
 
@@ -45,7 +46,5 @@ class SignInFixture : public testing::Test {
   TempDir work;
   FakeBridgeFolder bridge;
 };
-
-json::Value parse_json(std::string_view text);
 
 }  // namespace lk::test
