@@ -19,7 +19,7 @@ Result<void> launch_game_command(shell::Host& host, const AppState& state, const
   const auto on_ended = [&host] {
     (void)host.emit("game-ended", records::serialize_game_state(records::GameState::ready_to_play));
   };
-  return launch_game(host, state.process_config, {timing, clock, on_ended});
+  return launch_game(host, state.process_config, {timing, clock, on_ended, state.game.game_launched});
 }
 
 Result<records::GameState> uninstall_game(AppState& state) {

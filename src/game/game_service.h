@@ -17,6 +17,9 @@ struct GameService {
   AppConfig config;
   std::shared_ptr<net::HttpClient> client;
   std::shared_ptr<std::atomic<bool>> cancel_flag;
+  // Set by "launch_game" from its running check until its watcher has seen
+  // the game end, so two launches at the same moment start one game.
+  std::shared_ptr<std::atomic<bool>> game_launched = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The client: User-Agent "LKLauncher/1.0", connect time-out 10 s, read

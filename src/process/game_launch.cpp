@@ -26,6 +26,27 @@ std::string image_name_of(const std::filesystem::path& executable) {
   return name.empty() ? std::string(kGameExecutableName) : name;
 }
 
+// Holds a launch's flag; lets it go when dropped unless handed on.
+class LaunchClaim {
+ public:
+  explicit LaunchClaim(std::shared_ptr<std::atomic<bool>> flag) {
+    bool free = false;
+    if (flag->compare_exchange_strong(free, true)) m_flag = std::move(flag);
+  }
+  LaunchClaim(LaunchClaim&& other) noexcept : m_flag(std::move(other.m_flag)) {}
+  LaunchClaim(const LaunchClaim&) = delete;
+  LaunchClaim& operator=(const LaunchClaim&) = delete;
+  LaunchClaim& operator=(LaunchClaim&&) = delete;
+  ~LaunchClaim() {
+    if (m_flag) m_flag->store(false);
+  }
+
+  bool held() const { return m_flag != nullptr; }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> m_flag;
+};
+
 }  // namespace
 
 Result<std::uint32_t> start_game_process(const AppConfig& config, const std::filesystem::path& executable,
@@ -48,7 +69,8 @@ Result<void> launch_game(shell::Host& host, const AppConfig& config, GameWatch w
   const std::filesystem::path executable = game_executable(**record);
   const std::string image_name = image_name_of(executable);
   if (!platform::path_exists(executable)) return Error("executable not found: " + executable.string());
-  if (is_image_running(image_name)) return Error("game already running");
+  LaunchClaim claim(watch.launched);
+  if (!claim.held() || is_image_running(image_name)) return Error("game already running");
   const std::filesystem::path working_folder = executable.has_parent_path()
                                                    ? executable.parent_path()
                                                    : std::filesystem::path((*record)->install_path);
@@ -57,8 +79,12 @@ Result<void> launch_game(shell::Host& host, const AppConfig& config, GameWatch w
   if (!process_id) return process_id.error();
 
   // The watcher outlives the command; nothing waits for it or stops it.
-  std::thread([image_name, id = *process_id, watch = std::move(watch)]() mutable {
-    watch_game_process(image_name, id, watch.timing, watch.clock, watch.on_ended);
+  // The claim goes with it and is let go before the page hears of the end.
+  std::thread([image_name, id = *process_id, watch = std::move(watch), claim = std::move(claim)]() mutable {
+    watch_game_process(image_name, id, watch.timing, watch.clock, [&claim, &watch] {
+      { LaunchClaim released = std::move(claim); }
+      if (watch.on_ended) watch.on_ended();
+    });
   }).detach();
 
   Result<records::LauncherConfig> settings = read_launcher_config(config);

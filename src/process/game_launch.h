@@ -5,9 +5,11 @@
 // "minimizeToTray" setting is on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "base/result.h"
 #include "lib/app_config.h"
@@ -28,6 +30,9 @@ struct GameWatch {
   platform::Clock& clock;
   // Called on the watcher's own thread once the game has ended.
   std::function<void()> on_ended;
+  // Held from the running check until the game has ended: a second launch
+  // meanwhile is refused with "game already running".
+  std::shared_ptr<std::atomic<bool>> launched = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Fails with the stores' texts, "game not installed", "executable not

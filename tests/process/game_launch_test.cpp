@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -53,7 +54,8 @@ class GameLaunchTest : public testing::Test {
     EXPECT_TRUE(platform::set_environment("LK_TEST_GAME_RUN_MS", std::to_string(run_for.count())));
     auto ended = std::make_shared<std::promise<void>>();
     static platform::SystemClock clock;
-    Result<void> launched = launch_game(host, config, {kQuickWatch, clock, [ended] { ended->set_value(); }});
+    Result<void> launched =
+        launch_game(host, config, {kQuickWatch, clock, [ended] { ended->set_value(); }, launch_flag});
     if (launched) watchers.push_back(ended->get_future());
     return launched;
   }
@@ -81,6 +83,8 @@ class GameLaunchTest : public testing::Test {
   std::shared_ptr<std::ostringstream> output = std::make_shared<std::ostringstream>();
   shell::headless::HeadlessHost host{std::make_shared<std::istringstream>(), output};
   std::vector<std::future<void>> watchers;
+  // Shared by every launch of a test, as the launcher's game service shares it.
+  std::shared_ptr<std::atomic<bool>> launch_flag = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST_F(GameLaunchTest, StartsTheGameWithItsEnvironmentAndRefusesASecondStart) {
@@ -93,6 +97,34 @@ TEST_F(GameLaunchTest, StartsTheGameWithItsEnvironmentAndRefusesASecondStart) {
   EXPECT_EQ(second.error().message(), "game already running");
   EXPECT_EQ(watchers.size(), 1u);
   EXPECT_EQ(output->str().find("hide"), std::string::npos) << "minimizeToTray is off";
+}
+
+TEST_F(GameLaunchTest, TwoLaunchesAtOnceStartOneGameAndTheNextWaitsForItsEnd) {
+  EXPECT_TRUE(platform::set_environment("LK_TEST_GAME_RUN_MS", "1000"));
+  platform::SystemClock clock;
+  std::vector<std::future<void>> ends;
+  std::vector<std::promise<void>> promises(8);
+  for (std::promise<void>& promise : promises)
+    ends.push_back(promise.get_future());
+  std::vector<std::future<Result<void>>> launches;
+  for (std::promise<void>& promise : promises) {
+    launches.push_back(std::async(std::launch::async, [&, ended = &promise] {
+      return launch_game(host, config, {kQuickWatch, clock, [ended] { ended->set_value(); }, launch_flag});
+    }));
+  }
+  int started = 0;
+  for (std::size_t i = 0; i < launches.size(); ++i) {
+    Result<void> launched = launches[i].get();
+    if (launched) {
+      ++started;
+      watchers.push_back(std::move(ends[i]));
+    } else {
+      EXPECT_EQ(launched.error().message(), "game already running");
+    }
+  }
+  EXPECT_EQ(started, 1);
+  ASSERT_EQ(watchers.at(0).wait_for(60s), std::future_status::ready);
+  EXPECT_TRUE(launch(0ms)) << "the game has ended, so it may start again";
 }
 
 TEST_F(GameLaunchTest, WatcherReportsOnceTheGameHasGone) {
