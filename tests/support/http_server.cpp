@@ -252,7 +252,7 @@ std::string HttpServer::origin() const {
 void HttpServer::serve(const std::string& path, Route route) {
   std::lock_guard lock(m_mutex);
   const int failures = route.failures;
-  m_routes[path] = RouteState{std::move(route), failures};
+  m_routes[path] = RouteState{std::make_shared<const Route>(std::move(route)), failures};
 }
 
 std::vector<RecordedRequest> HttpServer::requests() const {
@@ -335,10 +335,10 @@ void HttpServer::handle(int fd) {
   close(fd);
 }
 
-std::optional<Route> HttpServer::take_route(const std::string& path, bool& fail_now) {
+std::shared_ptr<const Route> HttpServer::take_route(const std::string& path, bool& fail_now) {
   std::lock_guard lock(m_mutex);
   const auto found = m_routes.find(path);
-  if (found == m_routes.end()) return std::nullopt;
+  if (found == m_routes.end()) return nullptr;
   fail_now = found->second.failures_left > 0;
   if (fail_now) --found->second.failures_left;
   return found->second.route;
@@ -358,7 +358,10 @@ void HttpServer::answer(Connection& connection, const RecordedRequest& request) 
   if (!route->redirect_to.empty())
     return simple(route->redirect_status, "Location: " + route->redirect_to + "\r\n");
 
-  const std::string whole = route->file.empty() ? route->body : read_file(route->file);
+  // An in-memory body is served from the route itself: a large archive is not
+  // copied for every request, HEAD included.
+  const std::string from_file = route->file.empty() ? std::string() : read_file(route->file);
+  const std::string_view whole = route->file.empty() ? std::string_view(route->body) : from_file;
   std::string_view body = whole;
   int status = route->status;
   std::string headers = "Content-Type: " + route->content_type + "\r\n";

@@ -108,7 +108,7 @@ class HttpServer {
  private:
   class Connection;
   struct RouteState {
-    Route route;
+    std::shared_ptr<const Route> route;  // shared with requests under way, never copied
     int failures_left = 0;
   };
 
@@ -117,7 +117,7 @@ class HttpServer {
   void handle(int fd);
   void answer(Connection& connection, const RecordedRequest& request);
   void send_body(Connection& connection, const Route& route, std::string_view body);
-  std::optional<Route> take_route(const std::string& path, bool& fail_now);
+  std::shared_ptr<const Route> take_route(const std::string& path, bool& fail_now);
   // Waits for that long; false when the server is stopping.
   bool pause(std::chrono::milliseconds duration);
   bool stopping() const;
