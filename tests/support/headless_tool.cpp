@@ -68,6 +68,7 @@ HeadlessRun run_headless(const std::filesystem::path& home, const std::vector<st
     run.error_output = outcome.error().chain();
     return run;
   }
+  run.started = true;
   run.exit_code = outcome->exit_code.value_or(-1);
   run.error_output = outcome->standard_error;
   std::istringstream lines(outcome->standard_output);

@@ -16,6 +16,8 @@
 namespace lk::test {
 
 struct HeadlessRun {
+  // False when the tool could not be started; error_output says why.
+  bool started = false;
   int exit_code = -1;
   std::vector<json::Value> lines;
   std::string error_output;
