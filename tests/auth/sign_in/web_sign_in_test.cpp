@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 
 #include "crypto/base64.h"
 #include "json/writer.h"
@@ -169,6 +170,33 @@ TEST_F(WebSignInTest, LogoutWithoutABridgeStillClearsEverything) {
   EXPECT_EQ(parse_json(data_file("launcher-config.json")).find("autoLogin")->as_bool(), false);
   EXPECT_EQ(data_file("last-provider.json"), "{\n  \"provider\": \"larkmoor\"\n}") << "logout keeps it";
   EXPECT_EQ(debug_log().find("auth.logout.clear_tokens"), std::string::npos);
+}
+
+// A bridge program in the working folder's "bin/" serves development builds
+// only; an installed launcher never hands it anything.
+TEST_F(WebSignInTest, TheWorkingFolderCountsOnlyInDevelopmentBuilds) {
+  std::filesystem::create_directories(work.path() / "bin");
+  std::filesystem::create_directories(work.path() / "dlls");
+  std::filesystem::create_symlink(bridge.program(), work.path() / "bin" / bridge.program().filename());
+  std::ofstream(work.path() / "dlls" / "VantorSDK.dll") << "stand-in";
+  std::ofstream(work.path() / "bin" / "bridge-scenario.json")
+      << R"({"default":{"stdout":"{\"success\":false}"}})";
+  bridge.set_scenario(R"({"default":{"stdout":"{\"success\":true}"}})");
+  auto session = start("web");
+  const json::Value answer = outcome_of(session->call("init_sdk"));
+  session->finish();
+  if (LK_DEVELOPMENT_BUILD) {
+    EXPECT_EQ(answer, json::Value(false));
+    EXPECT_TRUE(bridge.starts().empty());
+    EXPECT_NE(debug_log().find("bridge_path=bin/" + bridge.program().filename().string() +
+                               ", dll_path=dlls/VantorSDK.dll\n"),
+              std::string::npos);
+  } else {
+    EXPECT_EQ(answer, json::Value(true));
+    ASSERT_EQ(bridge.starts().size(), 1u);
+    EXPECT_NE(bridge.starts()[0].input.find(R"("dllPath":")" + bridge.library().string() + "\""),
+              std::string::npos);
+  }
 }
 
 }  // namespace
