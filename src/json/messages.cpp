@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "json/utf8.h"
 #include "json/writer.h"
+#include "utf8/utf8.h"
 
 namespace lk::json {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "json/messages.h"
-#include "json/utf8.h"
+#include "utf8/utf8.h"
 
 namespace lk::json {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "json/utf8.h"
+#include "utf8/utf8.h"
 
 namespace lk::json {
 

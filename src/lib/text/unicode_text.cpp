@@ -4,6 +4,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "utf8/utf8.h"
+
 namespace lk::text {
 namespace {
 
@@ -12,53 +14,12 @@ struct Decoded {
   std::size_t length;  // bytes consumed; 0 when the bytes are not valid UTF-8
 };
 
-unsigned byte_at(std::string_view text, std::size_t index) {
-  return static_cast<unsigned char>(text[index]);
-}
-
 // Decodes one UTF-8 sequence starting at `index` (strict: no overlong forms,
 // no surrogates, nothing above U+10FFFF).
 Decoded decode_at(std::string_view text, std::size_t index) {
-  const unsigned lead = byte_at(text, index);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t minimum = 0;
-  char32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, minimum = 0x80, value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, minimum = 0x800, value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, minimum = 0x10000, value = lead & 0x07;
-  } else {
-    return {0, 0};
-  }
-  if (index + length > text.size()) return {0, 0};
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned next = byte_at(text, index + i);
-    if ((next & 0xC0) != 0x80) return {0, 0};
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {0, 0};
-  return {value, length};
-}
-
-void append_utf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
+  const std::size_t length = utf8_sequence_length(text, index);
+  if (length == 0) return {0, 0};
+  return {decode_utf8(text, index, length), length};
 }
 
 // The UTF-8 character type facet of the C library, when the system has one.
@@ -165,13 +126,6 @@ std::string to_valid_utf8(std::string_view bytes) {
       bytes, [&](char32_t, std::string_view sequence) { out.append(sequence); },
       [&](char) { append_utf8(out, 0xFFFD); });
   return out;
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-  bool valid = true;
-  walk_utf8(
-      bytes, [](char32_t, std::string_view) {}, [&](char) { valid = false; });
-  return valid;
 }
 
 }  // namespace lk::text

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "utf8/utf8.h"
+
 namespace lk::text {
 
 // True for the characters of the Unicode White_Space property.
@@ -26,6 +28,7 @@ std::string unicode_upper(std::string_view text);
 
 // Invalid UTF-8 byte sequences replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
+// The strict check of utf8/utf8.h, here too for the callers of these helpers.
+using lk::is_valid_utf8;
 
 }  // namespace lk::text

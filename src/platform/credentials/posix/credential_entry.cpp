@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/utf8.h"
+#include "utf8/utf8.h"
 
 namespace lk::platform {
 

@@ -1,12 +1,13 @@
-// UTF-8 checks shared by the reader (strings must be valid UTF-8) and the
-// writer (which never emits invalid UTF-8).
+// Strict UTF-8, checked, decoded and encoded in one place for every module
+// that takes text from outside (JSON, file and entry names, environment
+// variables, stored secrets).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace lk::json {
+namespace lk {
 
 // True when `text` is well-formed UTF-8: no overlong forms, no surrogate code
 // points, nothing above U+10FFFF, no truncated sequence.
@@ -23,4 +24,4 @@ void append_utf8(std::string& out, char32_t code_point);
 // utf8_sequence_length accepted.
 char32_t decode_utf8(std::string_view text, std::size_t index, std::size_t length);
 
-}  // namespace lk::json
+}  // namespace lk

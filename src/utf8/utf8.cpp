@@ -1,9 +1,9 @@
-#include "json/utf8.h"
+#include "utf8/utf8.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace lk::json {
+namespace lk {
 
 namespace {
 
@@ -96,4 +96,4 @@ char32_t decode_utf8(std::string_view text, std::size_t index, std::size_t lengt
   return static_cast<char32_t>(cp);
 }
 
-}  // namespace lk::json
+}  // namespace lk

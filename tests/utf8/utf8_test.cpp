@@ -1,8 +1,8 @@
-#include "platform/utf8.h"
+#include "utf8/utf8.h"
 
 #include <gtest/gtest.h>
 
-namespace lk::platform {
+namespace lk {
 namespace {
 
 struct Utf8Case {
@@ -39,4 +39,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8Test,
                          });
 
 }  // namespace
-}  // namespace lk::platform
+}  // namespace lk
