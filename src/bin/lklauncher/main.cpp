@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,16 +15,23 @@
 
 namespace {
 
-// The application context, built on a thread of its own and waited for at
-// once, so that its large tables never sit on the main thread's stack.
+// The application context, built on a thread of its own (the system's
+// default thread stack, 8 MiB here) and waited for at once, so that its large
+// tables never sit on the main thread's stack.
 lk::context::AppContext build_context() {
   std::optional<lk::Result<lk::context::AppContext>> built;
-  std::thread builder([&built] {
-    built.emplace(lk::context::app_context(lk::context::AssetSet(lk::context::embedded_assets())));
-  });
+  std::thread builder;
+  try {
+    builder = std::thread([&built] {
+      built.emplace(lk::context::app_context(lk::context::AssetSet(lk::context::embedded_assets())));
+    });
+  } catch (const std::system_error&) {
+    std::fputs("unable to create thread with 8MiB stack\n", stderr);
+    std::_Exit(101);
+  }
   builder.join();
   if (!*built) {
-    std::fprintf(stderr, "the application context could not be created: %s\n",
+    std::fprintf(stderr, "the generated Vellum `Context` panicked during creation\n%s\n",
                  built->error().chain().c_str());
     std::_Exit(101);
   }
