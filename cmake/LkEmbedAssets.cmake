@@ -34,9 +34,12 @@ function(lk_embed_assets target)
   target_link_libraries(${target} PRIVATE lk_context)
 endfunction()
 
+set(LK_PAGE_FOLDER "${PROJECT_SOURCE_DIR}/frontend/dist" CACHE PATH
+    "The built page the launcher embeds (the demo preset embeds a page built for the demo servers)")
+
 function(lk_embed_page target)
-  if(EXISTS "${PROJECT_SOURCE_DIR}/frontend/dist/index.html")
-    lk_embed_assets(${target} FOLDER "${PROJECT_SOURCE_DIR}/frontend/dist")
+  if(EXISTS "${LK_PAGE_FOLDER}/index.html")
+    lk_embed_assets(${target} FOLDER "${LK_PAGE_FOLDER}")
   else()
     lk_embed_assets(${target} FOLDER "${PROJECT_SOURCE_DIR}/src/context/placeholder")
   endif()
