@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ascii/ascii.h"
 #include "utf8/utf8.h"
 
 namespace lk::archive {
@@ -10,18 +11,6 @@ namespace {
 
 bool is_separator(char c) {
   return c == '/' || c == '\\';
-}
-
-char to_upper_ascii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (to_upper_ascii(a[i]) != to_upper_ascii(b[i])) return false;
-  }
-  return true;
 }
 
 bool holds_control_character(std::string_view text) {
@@ -45,7 +34,7 @@ bool names_device(std::string_view component) {
   while (!base.empty() && base.back() == ' ')
     base.remove_suffix(1);
   for (std::string_view device : kDevices) {
-    if (equals_ignoring_ascii_case(base, device)) return true;
+    if (equal_ignoring_ascii_case(base, device)) return true;
   }
   return false;
 }

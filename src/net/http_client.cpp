@@ -1,6 +1,6 @@
 #include "net/http_client.h"
 
-#include "net/ascii.h"
+#include "ascii/ascii.h"
 
 namespace lk::net {
 

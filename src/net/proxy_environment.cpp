@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "net/ascii.h"
+#include "ascii/ascii.h"
 
 namespace lk::net {
 namespace {

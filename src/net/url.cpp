@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "net/ascii.h"
+#include "ascii/ascii.h"
 
 namespace lk::net {
 namespace {

@@ -3,26 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "ascii/ascii.h"
 #include "utf8/utf8.h"
 
 namespace lk::platform {
 
 namespace {
 
-char ascii_upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t index = 0; index < a.size(); ++index) {
-    if (ascii_upper(a[index]) != ascii_upper(b[index])) return false;
-  }
-  return true;
 }
 
 bool is_forbidden_character(char c) {
@@ -80,11 +69,11 @@ bool is_windows_reserved_name(std::string_view component) {
   static constexpr std::array<std::string_view, 6> kPlainNames = {"CON", "PRN",    "AUX",
                                                                   "NUL", "CONIN$", "CONOUT$"};
   for (const std::string_view name : kPlainNames) {
-    if (equals_ignoring_case(stem, name)) return true;
+    if (equal_ignoring_ascii_case(stem, name)) return true;
   }
   if (stem.size() < 4) return false;
   const std::string_view port = stem.substr(0, 3);
-  if (!equals_ignoring_case(port, "COM") && !equals_ignoring_case(port, "LPT")) return false;
+  if (!equal_ignoring_ascii_case(port, "COM") && !equal_ignoring_ascii_case(port, "LPT")) return false;
   // The digits 1 to 9, and the superscripts 1, 2 and 3 that Windows also takes.
   const std::string_view number = stem.substr(3);
   static constexpr std::array<std::string_view, 3> kSuperscripts = {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};

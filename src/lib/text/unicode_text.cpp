@@ -96,13 +96,6 @@ std::string_view trim_unicode(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::string ascii_lower(std::string_view text) {
-  return map_characters(text, ascii_lower_char);
-}
-std::string ascii_upper(std::string_view text) {
-  return map_characters(text, ascii_upper_char);
-}
-
 std::string unicode_lower(std::string_view text) {
   const std::ctype<wchar_t>* ctype = unicode_ctype();
   return map_characters(text, [ctype](char32_t c) {

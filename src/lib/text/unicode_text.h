@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ascii/ascii.h"
 #include "utf8/utf8.h"
 
 namespace lk::text {
@@ -17,9 +18,9 @@ bool is_unicode_white_space(char32_t code_point);
 // valid UTF-8 are never white space and stay.
 std::string_view trim_unicode(std::string_view text);
 
-// ASCII letters folded; every other byte unchanged.
-std::string ascii_lower(std::string_view text);
-std::string ascii_upper(std::string_view text);
+// ASCII letters folded; every other byte unchanged (from ascii/ascii.h).
+using lk::ascii_lower;
+using lk::ascii_upper;
 
 // Every character folded by the Unicode simple case mapping; invalid UTF-8
 // bytes are kept as they are.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "net/ascii.h"
+#include "ascii/ascii.h"
 #include "net/url.h"
 
 namespace lk::net::curl {

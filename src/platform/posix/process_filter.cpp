@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "ascii/ascii.h"
 #include "platform/posix/tool_text.h"
 
 namespace lk::platform::posix {
@@ -35,7 +36,7 @@ std::optional<ProcessFilter> ProcessFilter::parse(std::string_view text) {
   };
   bool known_comparison = false;
   for (const auto& [word, comparison] : kComparisons) {
-    if (equals_ignoring_case(words[1], word)) {
+    if (equal_ignoring_ascii_case(words[1], word)) {
       filter.m_comparison = comparison;
       known_comparison = true;
     }
@@ -46,13 +47,13 @@ std::optional<ProcessFilter> ProcessFilter::parse(std::string_view text) {
   filter.m_value = std::string(text.substr(value_start));
   while (!filter.m_value.empty() && filter.m_value.back() == ' ')
     filter.m_value.pop_back();
-  if (equals_ignoring_case(words[0], "IMAGENAME")) {
+  if (equal_ignoring_ascii_case(words[0], "IMAGENAME")) {
     filter.m_field = Field::ImageName;
     return filter.m_comparison == Comparison::Equal || filter.m_comparison == Comparison::NotEqual
                ? std::optional(filter)
                : std::nullopt;
   }
-  if (!equals_ignoring_case(words[0], "PID")) return std::nullopt;
+  if (!equal_ignoring_ascii_case(words[0], "PID")) return std::nullopt;
   filter.m_field = Field::Pid;
   const std::string& value = filter.m_value;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), filter.m_pid);

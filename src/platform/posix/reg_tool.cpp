@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "ascii/ascii.h"
 #include "platform/posix/tool_text.h"
 
 namespace lk::platform::posix {
@@ -41,9 +42,9 @@ std::string_view usage_of(Operation operation) {
 }
 
 std::optional<Operation> parse_operation(std::string_view word) {
-  if (equals_ignoring_case(word, "add")) return Operation::Add;
-  if (equals_ignoring_case(word, "query")) return Operation::Query;
-  if (equals_ignoring_case(word, "delete")) return Operation::Delete;
+  if (equal_ignoring_ascii_case(word, "add")) return Operation::Add;
+  if (equal_ignoring_ascii_case(word, "query")) return Operation::Query;
+  if (equal_ignoring_ascii_case(word, "delete")) return Operation::Delete;
   return std::nullopt;
 }
 
@@ -145,7 +146,7 @@ std::vector<const RegistryKey*> subkeys_of(const RegistryKeys& keys, const std::
 
 RegistryValue* find_value(RegistryKey& key, std::string_view name) {
   for (RegistryValue& value : key.values) {
-    if (equals_ignoring_case(value.name, name)) return &value;
+    if (equal_ignoring_ascii_case(value.name, name)) return &value;
   }
   return nullptr;
 }
@@ -237,7 +238,7 @@ SystemToolOutput run_delete(const RegCommand& command, const RegistryStore& stor
     if (command.all_values || command.value_name) {
       auto& values = key->second.values;
       const auto erased = std::erase_if(values, [&](const RegistryValue& value) {
-        return command.all_values || equals_ignoring_case(value.name, *command.value_name);
+        return command.all_values || equal_ignoring_ascii_case(value.name, *command.value_name);
       });
       found = erased > 0 || command.all_values;
       return erased > 0;
@@ -264,7 +265,7 @@ std::optional<std::string> canonical_registry_key(std::string_view key) {
   const std::string_view rest = key.substr(root.size());
   if (rest.find("\\\\") != std::string_view::npos) return std::nullopt;
   for (const auto& [abbreviation, full] : kRoots) {
-    if (equals_ignoring_case(root, abbreviation) || equals_ignoring_case(root, full)) {
+    if (equal_ignoring_ascii_case(root, abbreviation) || equal_ignoring_ascii_case(root, full)) {
       return std::string(full) + std::string(rest);
     }
   }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "ascii/ascii.h"
 #include "platform/environment.h"
 #include "platform/os_error.h"
 #include "platform/posix/process_table.h"
@@ -30,7 +31,7 @@ bool listed_in_environment(std::string_view name) {
   std::string_view rest = list;
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
-    if (posix::equals_ignoring_case(rest.substr(0, comma), name)) return true;
+    if (equal_ignoring_ascii_case(rest.substr(0, comma), name)) return true;
     rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
   }
   return false;
@@ -39,7 +40,7 @@ bool listed_in_environment(std::string_view name) {
 bool startable(std::string_view name) {
   if (listed_in_environment(name)) return false;
   const std::lock_guard lock(g_unstartable_mutex);
-  return !g_unstartable.contains(posix::ascii_upper(name));
+  return !g_unstartable.contains(ascii_upper(name));
 }
 #else
 bool startable(std::string_view) {
@@ -57,9 +58,9 @@ int send_signal(std::uint32_t pid, int signal) {
 void set_system_tool_startable_for_testing(std::string_view name, bool can_start) {
   const std::lock_guard lock(g_unstartable_mutex);
   if (can_start) {
-    g_unstartable.erase(posix::ascii_upper(name));
+    g_unstartable.erase(ascii_upper(name));
   } else {
-    g_unstartable.insert(posix::ascii_upper(name));
+    g_unstartable.insert(ascii_upper(name));
   }
 }
 #endif
@@ -69,14 +70,14 @@ void set_system_tool_startable_for_testing(std::string_view name, bool can_start
 Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vector<std::string>& arguments,
                                          std::uint32_t /*creation_flags*/) {
   if (!startable(name)) return os_error(ENOENT);
-  if (posix::equals_ignoring_case(name, "reg")) {
+  if (equal_ignoring_ascii_case(name, "reg")) {
     Result<posix::RegistryStore> store = posix::RegistryStore::open_default();
     if (!store) return store.error();
     return posix::run_reg(arguments, *store);
   }
-  if (posix::equals_ignoring_case(name, "tasklist"))
+  if (equal_ignoring_ascii_case(name, "tasklist"))
     return posix::run_tasklist(arguments, posix::list_processes());
-  if (posix::equals_ignoring_case(name, "taskkill")) {
+  if (equal_ignoring_ascii_case(name, "taskkill")) {
     return posix::run_taskkill(arguments, posix::list_processes(), static_cast<std::uint32_t>(::getpid()),
                                send_signal);
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ascii/ascii.h"
 #include "platform/posix/process_filter.h"
 #include "platform/posix/tool_text.h"
 
@@ -30,9 +31,9 @@ std::optional<TasklistCommand> parse_command(const std::vector<std::string>& arg
       command.filters.push_back(std::move(*filter));
     } else if (is_tool_option(option, "fo") && has_next) {
       const std::string& format = arguments[++index];
-      if (equals_ignoring_case(format, "csv")) {
+      if (equal_ignoring_ascii_case(format, "csv")) {
         command.format = Format::Csv;
-      } else if (equals_ignoring_case(format, "table")) {
+      } else if (equal_ignoring_ascii_case(format, "table")) {
         command.format = Format::Table;
       } else {
         return std::nullopt;

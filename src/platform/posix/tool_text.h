@@ -8,14 +8,8 @@
 
 namespace lk::platform::posix {
 
-// ASCII case-insensitive equality, as the tools compare options and names.
-bool equals_ignoring_case(std::string_view a, std::string_view b);
-
 // True for "/name" or "-name", the name in any case: how the tools take options.
 bool is_tool_option(std::string_view argument, std::string_view name);
-
-// Upper-case ASCII copy.
-std::string ascii_upper(std::string_view text);
 
 // An output with exit code 1 and `message` on standard error.
 SystemToolOutput tool_failure(std::string message, int exit_code = 1);

@@ -1,6 +1,6 @@
-#include "net/ascii.h"
+#include "ascii/ascii.h"
 
-namespace lk::net {
+namespace lk {
 namespace {
 
 constexpr bool is_blank(char c) {
@@ -39,4 +39,4 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
-}  // namespace lk::net
+}  // namespace lk
