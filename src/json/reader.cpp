@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "ascii/ascii.h"
 #include "json/messages.h"
 #include "utf8/utf8.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The character that a one-letter escape such as \n stands for, or '\0'
@@ -511,7 +505,7 @@ Result<char16_t> Reader::read_hex_escape() {
   unsigned value = 0;
   bool valid = true;
   for (int i = 0; i < 4; ++i) {
-    const int digit = hex_value(m_text[m_index + static_cast<std::size_t>(i)]);
+    const int digit = hex_digit_value(m_text[m_index + static_cast<std::size_t>(i)]);
     valid = valid && digit >= 0;
     value = (value << 4U) | static_cast<unsigned>(digit & 0xF);
   }

@@ -24,13 +24,6 @@ bool is_form_safe(char c) {
   return is_alpha(c) || is_digit(c) || c == '*' || c == '-' || c == '.' || c == '_';
 }
 
-std::optional<int> hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return std::nullopt;
-}
-
 void append_percent_encoded(std::string& out, char c) {
   static constexpr std::array<char, 16> kHex = {'0', '1', '2', '3', '4', '5', '6', '7',
                                                 '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
@@ -51,10 +44,10 @@ std::string decode(std::string_view text, bool plus_is_space) {
       continue;
     }
     if (c == '%' && i + 2 < text.size()) {
-      const auto high = hex_value(text[i + 1]);
-      const auto low = hex_value(text[i + 2]);
-      if (high && low) {
-        out += static_cast<char>((*high << 4) | *low);
+      const int high = hex_digit_value(text[i + 1]);
+      const int low = hex_digit_value(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out += static_cast<char>((high << 4) | low);
         i += 2;
         continue;
       }

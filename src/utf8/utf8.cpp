@@ -67,6 +67,24 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string to_valid_utf8(std::string_view bytes) {
+  constexpr std::string_view replacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t index = 0;
+  while (index < bytes.size()) {
+    const std::size_t length = utf8_sequence_length(bytes, index);
+    if (length == 0) {
+      out += replacement;
+      ++index;
+    } else {
+      out += bytes.substr(index, length);
+      index += length;
+    }
+  }
+  return out;
+}
+
 void append_utf8(std::string& out, char32_t code_point) {
   const auto cp = static_cast<std::uint32_t>(code_point);
   if (cp < 0x80U) {

@@ -17,6 +17,10 @@ bool is_valid_utf8(std::string_view text);
 // when the bytes there do not form one.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t index);
 
+// The bytes with every byte that starts no well-formed sequence replaced by
+// U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
 // Appends the UTF-8 form of `code_point` (at most U+10FFFF, not a surrogate).
 void append_utf8(std::string& out, char32_t code_point);
 

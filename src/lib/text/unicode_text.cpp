@@ -112,13 +112,4 @@ std::string unicode_upper(std::string_view text) {
   });
 }
 
-std::string to_valid_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  walk_utf8(
-      bytes, [&](char32_t, std::string_view sequence) { out.append(sequence); },
-      [&](char) { append_utf8(out, 0xFFFD); });
-  return out;
-}
-
 }  // namespace lk::text

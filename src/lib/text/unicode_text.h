@@ -27,9 +27,9 @@ using lk::ascii_upper;
 std::string unicode_lower(std::string_view text);
 std::string unicode_upper(std::string_view text);
 
-// Invalid UTF-8 byte sequences replaced by U+FFFD.
-std::string to_valid_utf8(std::string_view bytes);
-// The strict check of utf8/utf8.h, here too for the callers of these helpers.
+// The strict check, and invalid UTF-8 byte sequences replaced by U+FFFD
+// (from utf8/utf8.h, here too for the callers of these helpers).
 using lk::is_valid_utf8;
+using lk::to_valid_utf8;
 
 }  // namespace lk::text
