@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "archive/extract_all.h"
+#include "common/measure.h"
 #include "crypto/sha256.h"
 #include "sample_data.h"
 #include "support/zip_writer.h"
@@ -37,17 +38,15 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using lk::bench::Clock;
+using lk::bench::peak_rss_kib;
+using lk::bench::seconds_since;
 
 struct Settings {
   std::size_t mib = 1024;
   std::size_t files = 2000;
   std::size_t threads = std::min<std::size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
 };
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Runs a program and waits; the exit status, or -1 when it could not start.
 int run_program(const std::vector<std::string>& arguments) {
@@ -76,16 +75,6 @@ void write_archive(const fs::path& path, const Settings& settings) {
     writer.add({.name = name, .content = content, .method = lk::archive::CompressionMethod::deflate});
   }
   writer.finish();
-}
-
-// The peak resident memory of this process image (fresh after exec), in KiB.
-long peak_rss_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
 }
 
 // The child side of the memory measurement: unpack, write the peak, exit.

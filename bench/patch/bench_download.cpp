@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/measure.h"
 #include "game/game_service.h"
 #include "patch/archive_download.h"
 #include "patch/game_extraction.h"
@@ -33,17 +34,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using lk::bench::Clock;
+using lk::bench::seconds_since;
 
 struct Settings {
   std::size_t mib = 1024;
   std::size_t files = 2000;
   int rounds = 3;
 };
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Half text-like deflate entries, half stored noise, sizes spread around the mean.
 std::string make_archive(const Settings& settings) {
@@ -86,15 +84,6 @@ bool our_download(const lk::GameService& service, const std::string& url, const 
     done = lk::extract_game_archive(*service.cancel_flag, download.archive_path, folder, events);
   if (!done) std::fprintf(stderr, "download failed: %s\n", done.error().chain().c_str());
   return static_cast<bool>(done);
-}
-
-// The peak resident set of this process in KiB (VmHWM), or -1.
-long own_peak_rss_kib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
 }
 
 // Runs this program again as `--install-child URL FOLDER [download-only]`, a
@@ -143,7 +132,7 @@ Settings parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--install-child") {
     if (!our_download(make_service(), argv[2], argv[3], argc == 4)) return 1;
-    std::printf("%ld\n", own_peak_rss_kib());
+    std::printf("%ld\n", lk::bench::peak_rss_kib());
     return 0;
   }
   const Settings settings = parse(argc, argv);

@@ -19,13 +19,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/measure.h"
 #include "patch/local_file_scan.h"
 #include "platform/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using lk::bench::Clock;
+using lk::bench::seconds_since;
 
 struct Settings {
   std::size_t mib = 1024;
@@ -64,10 +66,6 @@ std::vector<lk::records::ManifestFileEntry> write_tree(const fs::path& root, con
     listed.push_back({path, "", size, false});
   }
   return listed;
-}
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // path -> digest from sha256sum's "<digest>  <path>" lines.
