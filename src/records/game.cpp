@@ -8,22 +8,6 @@ Result<GameInfo> game_info_from_value(const json::Value& value) {
   return from_json_value<GameInfo>(value);
 }
 
-Result<GameInfo> game_info_from_owned_object(const json::Value::Object& members) {
-  return from_json_object<GameInfo>(members);
-}
-
-Result<GameInfo> game_info_from_owned_array(const json::Value::Array& elements) {
-  return from_json_array<GameInfo>(elements);
-}
-
-Result<GameInfo> game_info_from_object(const json::Value::Object& members) {
-  return from_json_object<GameInfo>(members);
-}
-
-Result<GameInfo> game_info_from_array(const json::Value::Array& elements) {
-  return from_json_array<GameInfo>(elements);
-}
-
 std::optional<std::size_t> game_info_field_index(std::string_view key) {
   return field_index<GameInfo>(key);
 }
@@ -38,14 +22,6 @@ std::string game_info_to_json(const GameInfo& info) {
 
 Result<InstallGameRequest> install_game_request_from_command_arg(const json::Value& args) {
   return command_arg<InstallGameRequest>(args, "install_game", "request");
-}
-
-Result<InstallGameRequest> install_game_request_from_object(const json::Value::Object& members) {
-  return from_json_object<InstallGameRequest>(members);
-}
-
-Result<InstallGameRequest> install_game_request_from_array(const json::Value::Array& elements) {
-  return from_json_array<InstallGameRequest>(elements);
 }
 
 std::string install_game_request_expecting() {

@@ -79,20 +79,14 @@ struct Schema<InstalledGameInfo> {
 using InstalledGames = std::map<std::string, InstalledGameInfo, std::less<>>;
 
 // GameInfo from a parsed value: an object or an array, else the invalid-type
-// error expecting "struct GameInfo". The owned and borrowed forms read alike.
+// error expecting "struct GameInfo".
 Result<GameInfo> game_info_from_value(const json::Value& value);
-Result<GameInfo> game_info_from_owned_object(const json::Value::Object& members);
-Result<GameInfo> game_info_from_owned_array(const json::Value::Array& elements);
-Result<GameInfo> game_info_from_object(const json::Value::Object& members);
-Result<GameInfo> game_info_from_array(const json::Value::Array& elements);
 std::optional<std::size_t> game_info_field_index(std::string_view key);
 std::string game_info_expecting();
 std::string game_info_to_json(const GameInfo& info);
 
 // The argument "request" of "install_game".
 Result<InstallGameRequest> install_game_request_from_command_arg(const json::Value& args);
-Result<InstallGameRequest> install_game_request_from_object(const json::Value::Object& members);
-Result<InstallGameRequest> install_game_request_from_array(const json::Value::Array& elements);
 std::string install_game_request_expecting();
 
 // One value of installed-games.json at the reader's position.

@@ -8,16 +8,8 @@ std::string homepage_content_to_json(const HomepageContent& content) {
   return to_json(content);
 }
 
-std::string serialize_homepage_banner(const HomepageBanner& banner) {
-  return to_json(banner);
-}
-
 std::string serialize_banner_sort_order_field(std::int64_t sort_order) {
   return to_json(sort_order);
-}
-
-std::string serialize_homepage_post(const HomepagePost& post) {
-  return to_json(post);
 }
 
 }  // namespace lk::records

@@ -82,8 +82,6 @@ struct Schema<HomepageContent> {
 };
 
 std::string homepage_content_to_json(const HomepageContent& content);
-std::string serialize_homepage_banner(const HomepageBanner& banner);
 std::string serialize_banner_sort_order_field(std::int64_t sort_order);
-std::string serialize_homepage_post(const HomepagePost& post);
 
 }  // namespace lk::records

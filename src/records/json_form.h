@@ -43,20 +43,6 @@ Result<T> from_json_value(const json::Value& value) {
   return out;
 }
 
-// A record from the object form or the array form of a parsed value.
-template <Described Record>
-Result<Record> from_json_object(const json::Value::Object& members) {
-  Record out{};
-  if (auto read = Codec<Record>::read_object(members, out); !read) return read.error();
-  return out;
-}
-template <Described Record>
-Result<Record> from_json_array(const json::Value::Array& elements) {
-  Record out{};
-  if (auto read = Codec<Record>::read_array(elements, out); !read) return read.error();
-  return out;
-}
-
 template <typename T>
 std::string to_json(const T& value) {
   json::Writer writer;

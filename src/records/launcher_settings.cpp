@@ -12,14 +12,6 @@ Result<LauncherConfig> launcher_config_from_command_arg(const json::Value& args)
   return command_arg<LauncherConfig>(args, "set_config", "config");
 }
 
-Result<LauncherConfig> launcher_config_from_object(const json::Value::Object& members) {
-  return from_json_object<LauncherConfig>(members);
-}
-
-Result<LauncherConfig> launcher_config_from_array(const json::Value::Array& elements) {
-  return from_json_array<LauncherConfig>(elements);
-}
-
 std::string launcher_config_expecting() {
   return type_name<LauncherConfig>();
 }

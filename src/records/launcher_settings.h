@@ -105,8 +105,6 @@ struct Schema<DiskSpaceInfo> {
 Result<LauncherConfig> deserialize_launcher_config(std::string_view text);
 // The argument "config" of "set_config".
 Result<LauncherConfig> launcher_config_from_command_arg(const json::Value& args);
-Result<LauncherConfig> launcher_config_from_object(const json::Value::Object& members);
-Result<LauncherConfig> launcher_config_from_array(const json::Value::Array& elements);
 std::string launcher_config_expecting();
 std::optional<std::size_t> launcher_config_field_index(std::string_view key);
 std::string serialize_launcher_config_pretty(const LauncherConfig& config);

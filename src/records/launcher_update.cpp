@@ -24,16 +24,6 @@ Result<LauncherUpdateCheckResult> launcher_update_check_result_from_command_arg(
   return command_arg<LauncherUpdateCheckResult>(args, "apply_launcher_update", "check");
 }
 
-Result<LauncherUpdateCheckResult> launcher_update_check_result_from_object(
-    const json::Value::Object& members) {
-  return from_json_object<LauncherUpdateCheckResult>(members);
-}
-
-Result<LauncherUpdateCheckResult> launcher_update_check_result_from_array(
-    const json::Value::Array& elements) {
-  return from_json_array<LauncherUpdateCheckResult>(elements);
-}
-
 std::optional<std::size_t> launcher_update_check_result_field_index(std::string_view key) {
   return field_index<LauncherUpdateCheckResult>(key);
 }

@@ -99,9 +99,6 @@ std::string launcher_version_info_expecting();
 std::string launcher_update_check_result_to_json(const LauncherUpdateCheckResult& result);
 // The argument "check" of "apply_launcher_update".
 Result<LauncherUpdateCheckResult> launcher_update_check_result_from_command_arg(const json::Value& args);
-Result<LauncherUpdateCheckResult> launcher_update_check_result_from_object(
-    const json::Value::Object& members);
-Result<LauncherUpdateCheckResult> launcher_update_check_result_from_array(const json::Value::Array& elements);
 std::optional<std::size_t> launcher_update_check_result_field_index(std::string_view key);
 std::string launcher_update_check_result_expecting();
 

@@ -8,28 +8,12 @@ Result<LoginRequest> login_request_from_command_arg(const json::Value& args) {
   return command_arg<LoginRequest>(args, "auth_login", "request");
 }
 
-Result<LoginRequest> login_request_from_object(const json::Value::Object& members) {
-  return from_json_object<LoginRequest>(members);
-}
-
-Result<LoginRequest> login_request_from_array(const json::Value::Array& elements) {
-  return from_json_array<LoginRequest>(elements);
-}
-
 std::string login_request_expecting() {
   return type_name<LoginRequest>();
 }
 
 Result<WebTokenLoginRequest> web_token_login_request_from_command_arg(const json::Value& args) {
   return command_arg<WebTokenLoginRequest>(args, "auth_web_token_login", "request");
-}
-
-Result<WebTokenLoginRequest> web_token_login_request_from_object(const json::Value::Object& members) {
-  return from_json_object<WebTokenLoginRequest>(members);
-}
-
-Result<WebTokenLoginRequest> web_token_login_request_from_array(const json::Value::Array& elements) {
-  return from_json_array<WebTokenLoginRequest>(elements);
 }
 
 std::string web_token_login_request_expecting() {

@@ -104,13 +104,9 @@ struct Schema<AuthResult> {
 };
 
 Result<LoginRequest> login_request_from_command_arg(const json::Value& args);
-Result<LoginRequest> login_request_from_object(const json::Value::Object& members);
-Result<LoginRequest> login_request_from_array(const json::Value::Array& elements);
 std::string login_request_expecting();
 
 Result<WebTokenLoginRequest> web_token_login_request_from_command_arg(const json::Value& args);
-Result<WebTokenLoginRequest> web_token_login_request_from_object(const json::Value::Object& members);
-Result<WebTokenLoginRequest> web_token_login_request_from_array(const json::Value::Array& elements);
 std::string web_token_login_request_expecting();
 std::string serialize_web_token_login_request(const WebTokenLoginRequest& request);
 
