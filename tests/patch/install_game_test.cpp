@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "commands/game_commands.h"
 #include "commands/settings_commands.h"
 #include "game/lookup/uninstall_entry.h"
 #include "lib/stores/installed_games_store.h"
@@ -19,6 +20,45 @@ namespace lk {
 namespace {
 
 namespace fs = std::filesystem;
+
+// An installation on its own thread that waits inside its first progress
+// event until finish(), so a test can act while the task still runs.
+class PausedInstall {
+ public:
+  PausedInstall(AppState& state, records::InstallGameRequest request) {
+    auto once = std::make_shared<std::once_flag>();
+    m_events.set_hook([this, once](const test::RecordedEvent&) {
+      std::call_once(*once, [this] {
+        m_first_event.set_value();
+        m_go_on.wait();
+      });
+    });
+    m_task = std::thread([this, &state, request = std::move(request)] {
+      m_outcome = install_game(state, request, m_events.sink());
+    });
+    m_first_event.get_future().wait();
+  }
+  PausedInstall(const PausedInstall&) = delete;
+  PausedInstall& operator=(const PausedInstall&) = delete;
+  ~PausedInstall() {
+    if (m_task.joinable()) (void)finish();
+  }
+
+  Result<records::GameState> finish() {
+    m_resume.set_value();
+    m_task.join();
+    return m_outcome;
+  }
+  std::vector<test::RecordedEvent> events() const { return m_events.list(); }
+
+ private:
+  test::RecordedEvents m_events;
+  std::promise<void> m_first_event;
+  std::promise<void> m_resume;
+  std::shared_future<void> m_go_on = m_resume.get_future().share();
+  Result<records::GameState> m_outcome = Error("not run");
+  std::thread m_task;
+};
 
 class InstallGameTest : public testing::Test {
  protected:
@@ -158,31 +198,17 @@ TEST_F(InstallGameTest, SecondOperationIsRefusedWithoutEventsOrCancel) {
 
 TEST_F(InstallGameTest, CancelStaysCancellingUntilTheTaskStopsThenInstallResumes) {
   const fs::path partial = folder / "Game.zip_v1.0.0.partial";
-  test::RecordedEvents events;
   // The task waits inside its first progress event while the page cancels,
   // so the state is seen while the task still runs.
-  std::promise<void> first_event;
-  std::promise<void> cancelled;
-  std::shared_future<void> go_on = cancelled.get_future().share();
-  auto once = std::make_shared<std::once_flag>();
-  events.set_hook([&, once](const test::RecordedEvent&) {
-    std::call_once(*once, [&] {
-      first_event.set_value();
-      go_on.wait();
-    });
-  });
-  Result<records::GameState> outcome = Error("not run");
-  std::thread task([&] { outcome = install_game(*state, request(), events.sink()); });
-  first_event.get_future().wait();
+  PausedInstall task(*state, request());
 
   cancel_game_operation(*state);
   EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::cancelling);
   EXPECT_TRUE(state->game.cancel_flag->load());
-  cancelled.set_value();
-  task.join();
+  Result<records::GameState> outcome = task.finish();
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().message(), "operation cancelled");
-  EXPECT_EQ(events.list().back().payload, json::Value("operation cancelled"));
+  EXPECT_EQ(task.events().back().payload, json::Value("operation cancelled"));
   EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::idle);
   ASSERT_TRUE(fs::exists(partial));
   const std::uintmax_t kept = fs::file_size(partial);
@@ -195,6 +221,30 @@ TEST_F(InstallGameTest, CancelStaysCancellingUntilTheTaskStopsThenInstallResumes
   std::map<std::string, std::string> expected = test::expected_tree(entries);
   expected["uninstall"] = platform::read_file(home.launcher_dir() / "purgewell").value();
   EXPECT_EQ(test::tree_difference(test::read_tree(folder), expected), "");
+}
+
+TEST_F(InstallGameTest, UninstallWhileAnInstallRunsIsRefusedAndRemovesNothing) {
+  test::RecordedEvents first;
+  ASSERT_TRUE(install_game(*state, request(), first.sink()));
+  std::map<std::string, std::string> installed_tree = test::read_tree(folder);
+
+  // A second installation into the same folder waits inside its first
+  // progress event while the page asks for the uninstall.
+  PausedInstall task(*state, request());
+  Result<records::GameState> uninstalled = uninstall_game(*state);
+  const bool folder_stayed = fs::exists(folder / "Emberwake.exe");
+  const bool cancel_untouched = !state->game.cancel_flag->load();
+  Result<records::GameState> outcome = task.finish();
+
+  ASSERT_FALSE(uninstalled);
+  EXPECT_EQ(uninstalled.error().message(), "game operation in progress");
+  EXPECT_TRUE(folder_stayed);
+  EXPECT_TRUE(cancel_untouched);
+  ASSERT_TRUE(outcome) << outcome.error().chain();
+  EXPECT_EQ(test::tree_difference(test::read_tree(folder), installed_tree), "");
+  Result<std::optional<records::InstalledGameInfo>> record = read_installed_game(state->config, "emberwake");
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->has_value());
 }
 
 }  // namespace
