@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +124,49 @@ TEST_F(StoresTest, SettingAsideIsWrittenToTheDebugLog) {
                      ", kept_as=" + kept[0] + ", reason=invalid type: sequence, expected a map"),
             std::string::npos)
       << log;
+}
+
+TEST_F(StoresTest, EverySetAsideCopyIsKeptUnderAStampedName) {
+  // Two unusable files replaced at once (within one time stamp): neither
+  // user's file may be lost to the other's rename.
+  const std::string first = "{\"language\":";
+  const std::string second = "[1]";
+  write(launcher_config_path(config), first);
+  ASSERT_TRUE(write_launcher_config(config, default_launcher_config()));
+  write(launcher_config_path(config), second);
+  ASSERT_TRUE(write_launcher_config(config, default_launcher_config()));
+  const std::vector<std::string> kept = set_aside_files("launcher-config.json");
+  ASSERT_EQ(kept.size(), 2u);
+  std::set<std::string> contents;
+  const std::regex stamped(R"(launcher-config\.json\.unreadable-\d{8}T\d{6}\.\d{3}Z(-\d+)?)");
+  for (const std::string& name : kept) {
+    EXPECT_TRUE(std::regex_match(name, stamped)) << name;
+    contents.insert(read(config.data_dir / name));
+  }
+  EXPECT_EQ(contents, (std::set<std::string>{first, second}));
+  EXPECT_EQ(read(launcher_config_path(config)), kDefaultSettingsText);
+}
+
+TEST_F(StoresTest, ConcurrentSettingsWritersSetAsideTheBadFileOnce) {
+  const std::string bad = "not settings";
+  write(launcher_config_path(config), bad);
+  constexpr int kWriters = 8;
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([this, i] {
+      records::LauncherConfig settings = default_launcher_config();
+      settings.download_limit_mbps = static_cast<std::uint32_t>(i + 1);
+      EXPECT_TRUE(write_launcher_config(config, settings));
+    });
+  }
+  for (std::thread& writer : writers)
+    writer.join();
+  const std::vector<std::string> kept = set_aside_files("launcher-config.json");
+  ASSERT_EQ(kept.size(), 1u) << "only the user's file is set aside, never a writer's";
+  EXPECT_EQ(read(config.data_dir / kept[0]), bad);
+  Result<records::LauncherConfig> settings = read_launcher_config(config);
+  ASSERT_TRUE(settings) << settings.error().chain();
+  EXPECT_GE(settings->download_limit_mbps, 1u);
 }
 
 TEST_F(StoresTest, GoodSettingsAreReplacedWithoutASetAsideCopy) {
