@@ -151,6 +151,23 @@ TEST_F(HomepageServerTest, ProjectRepliesOfEveryShape) {
   }
 }
 
+TEST_F(HomepageServerTest, GameIdIsOneEncodedPathSegmentInEveryAddress) {
+  // A game id with path and query characters must not reach another page
+  // of the site.
+  const std::string game_id = "a b/../x?y#z";
+  const std::string segment = "a%20b%2F..%2Fx%3Fy%23z";
+  server.serve("/api/projects", json_route(R"([{"name":"a b/../x?y#z","id":17}])"));
+  const records::HomepageContent content = gather("https://www.example", game_id);
+  EXPECT_EQ(content.error, std::nullopt);
+  EXPECT_EQ(content.homepage_url, "https://www.example/projects/" + segment);
+  ASSERT_EQ(content.notices.size(), 3u);
+  EXPECT_EQ(content.notices[0].url,
+            "https://www.example/projects/" + segment + "/community/news/notice/p%2F1");
+  ASSERT_EQ(content.championships.size(), 3u);
+  EXPECT_EQ(content.championships[2].url,
+            "https://www.example/projects/" + segment + "/community/championship/notice/3");
+}
+
 TEST_F(HomepageServerTest, OversizedReplyIsAFailureNotAMemoryHog) {
   // A valid reply that names the project, padded past the 4 MiB cap.
   server.serve("/api/projects",
