@@ -166,7 +166,7 @@ TEST_F(LkHeadlessTest, WindowControlAndTheFolderPicker) {
            R"({"id":2,"cmd":"window_control","args":{"action":"maximize"}})",
            R"({"id":3,"cmd":"window_control","args":{"action":"close"}})",
            R"({"id":4,"cmd":"choose_install_path"})", R"({"id":5,"cmd":"window_control"})"},
-          {"--pick-folder", "/games/picked"});
+          {"--pick-folder", "/games/picked"}, {{"LK_LAUNCHER_DEBUG", "1"}});
   EXPECT_EQ(result.error(1), "unknown window action: Minimize");
   EXPECT_EQ(result.value(2), json::Value());
   EXPECT_EQ(result.value(3), json::Value()) << "the close button works with unreadable settings";
@@ -179,6 +179,10 @@ TEST_F(LkHeadlessTest, WindowControlAndTheFolderPicker) {
     requests.push_back(*line.find("host")->as_string());
   EXPECT_NE(std::find(requests.begin(), requests.end(), "hide"), requests.end());
   EXPECT_EQ(std::find(requests.begin(), requests.end(), "close"), requests.end());
+  EXPECT_NE(read(data_dir() / "logs" / "launcher-debug.log")
+                .find("] [window.close.settings_error] using the default settings for close: "),
+            std::string::npos)
+      << "the fallback is logged";
 }
 
 TEST_F(LkHeadlessTest, CloseWithoutTrayEndsTheApplication) {
