@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "state/create_app_state.h"
 #include "support/http_server.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 namespace lk {
@@ -53,7 +54,7 @@ class GameUpdateTaskTest : public testing::Test {
   test::TempDir dir;
   test::HttpServer server;
   std::unique_ptr<AppState> state;
-  platform::ManualClock clock;
+  test::ManualClock clock;
   std::vector<std::string> sent;
   std::function<void()> on_event;
 };

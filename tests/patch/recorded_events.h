@@ -12,7 +12,7 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "patch/operation_events.h"
-#include "platform/clock.h"
+#include "support/manual_clock.h"
 
 namespace lk::test {
 
@@ -52,7 +52,7 @@ class RecordedEvents {
     std::lock_guard guard(m_mutex);
     m_hook = std::move(hook);
   }
-  platform::ManualClock& clock() { return m_clock; }
+  test::ManualClock& clock() { return m_clock; }
 
   std::vector<RecordedEvent> list() const {
     std::lock_guard guard(m_mutex);
@@ -67,7 +67,7 @@ class RecordedEvents {
   }
 
  private:
-  platform::ManualClock m_clock;
+  test::ManualClock m_clock;
   mutable std::mutex m_mutex;
   std::vector<RecordedEvent> m_list;
   std::function<void(const RecordedEvent&)> m_hook;

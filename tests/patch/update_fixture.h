@@ -11,9 +11,9 @@
 
 #include "game/game_service.h"
 #include "patch/game_update.h"
-#include "platform/clock.h"
 #include "records/file_list.h"
 #include "support/http_server.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 namespace lk::test {
@@ -39,7 +39,7 @@ class UpdateFixture {
   const AppConfig& config() const { return m_service.config; }
   GameService& service() { return m_service; }
   HttpServer& server() { return m_server; }
-  platform::ManualClock& clock() { return m_clock; }
+  test::ManualClock& clock() { return m_clock; }
 
   // Writes the installation record of version 1.0.0 for the game folder.
   void record_installation();
@@ -60,7 +60,7 @@ class UpdateFixture {
   TempDir m_dir;
   std::filesystem::path m_game_folder;
   HttpServer m_server;
-  platform::ManualClock m_clock;
+  test::ManualClock m_clock;
   GameService m_service;
 };
 

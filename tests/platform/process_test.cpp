@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "scoped_environment.h"
+#include "support/manual_clock.h"
 #include "temp_folder.h"
 
 namespace lk::platform {
@@ -230,7 +231,7 @@ TEST(ProcessTest, TimeoutKillsAndReapsTheChild) {
 }
 
 TEST(ProcessTest, TheDeadlineIsReadFromTheGivenClock) {
-  ManualClock clock;
+  test::ManualClock clock;
   Result<ChildProcess> child = ChildProcess::start(helper({"hang"}));
   ASSERT_TRUE(child);
   std::atomic<bool> done{false};

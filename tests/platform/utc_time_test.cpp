@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
+#include "support/manual_clock.h"
 
 namespace lk::platform {
 namespace {
@@ -63,7 +63,7 @@ TEST(UtcFieldsTest, SplitsALeapDayAndTimesBefore1970) {
 }
 
 TEST(ManualClockTest, SleepingMovesBothClocksAtOnce) {
-  ManualClock clock(kWholeSecond);
+  test::ManualClock clock(kWholeSecond);
   const auto steady_start = clock.steady_now();
   clock.sleep_for(seconds{3});
   clock.advance(milliseconds{250});

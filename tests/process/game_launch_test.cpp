@@ -16,6 +16,7 @@
 #include "process/game_process.h"
 #include "shell/headless/headless_host.h"
 #include "support/headless_tool.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 namespace lk {
@@ -158,7 +159,7 @@ TEST_F(GameLaunchTest, RefusalsBeforeTheStart) {
 }
 
 TEST_F(GameLaunchTest, AGameThatNeverShowsUpEndsAfterTheAppearanceWindow) {
-  platform::ManualClock manual;
+  test::ManualClock manual;
   bool ended = false;
   // Process id 0 is never running and the image name matches nothing.
   watch_game_process("no-such-game.exe", 0, GameWatchTiming{}, manual, [&] { ended = true; });
