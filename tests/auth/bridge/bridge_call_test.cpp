@@ -172,6 +172,43 @@ TEST_F(BridgeCallTest, AHangingBridgeIsKilledAtTheDeadline) {
   EXPECT_EQ(log().find("auth.bridge.error"), std::string::npos);
 }
 
+// Whatever way a run ends, the program is gone and reaped before the call
+// returns: an unreaped child would still have its /proc entry. A program
+// that neither reads its input nor exits must not hold the writer past the
+// deadline.
+TEST_F(BridgeCallTest, EveryEndedProgramIsReaped) {
+  struct Row {
+    std::string scenario;
+    std::size_t input_bytes;
+    bool hangs;  // the deadline ends it: a clock that steps past it quickly
+    std::string expected;
+  };
+  const Row rows[] = {
+      {R"({"default":{"hang":true}})", 0, true, "bridge action timed out: login"},
+      {R"({"default":{"read_input":false,"hang":true}})", 512 * 1024, true, "bridge action timed out: login"},
+      {R"({"default":{"hang":true,"stdout_bytes":10485760}})", 0, true, "bridge action timed out: login"},
+      {R"({"default":{"read_input":false,"stdout":"{\"success\":true}"}})", 512 * 1024, false,
+       "(os error 32)"},
+      {R"({"default":{"exit":5,"stdout_bytes":10485760}})", 0, false, "bridge process failed: "},
+  };
+  for (const Row& row : rows) {
+    bridge.set_scenario(row.scenario);
+    const std::size_t before = bridge.starts().size();
+    SteppingClock clock;
+    const BridgeWaits waits =
+        row.hangs ? BridgeWaits{.timeout = 30s, .poll_interval = 5ms, .clock = &clock} : BridgeWaits{};
+    json::Value body = json::Value::Object{};
+    body["password"] = std::string(row.input_bytes, 'p');
+    const Result<records::BridgeResponse> answer = call_bridge(config, "login", body, waits);
+    ASSERT_FALSE(answer) << row.scenario;
+    EXPECT_NE(answer.error().message().find(row.expected), std::string::npos)
+        << row.scenario << ": " << answer.error().message();
+    const std::vector<test::BridgeStart> starts = bridge.starts();
+    ASSERT_EQ(starts.size(), before + 1) << row.scenario;
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(starts.back().pid))) << row.scenario;
+  }
+}
+
 TEST_F(BridgeCallTest, MissingFilesFailBeforeAnythingStarts) {
   const test::TempDir empty;
   config.launcher_dir = empty.path();
