@@ -219,6 +219,46 @@ TEST_F(NativeSignInTest, AutoLoginRefusals) {
   }
 }
 
+// The SDK's sign-in names the user: that id wins over the stored one and
+// replaces it, with the refresh token that was sent to "token_login".
+TEST_F(NativeSignInTest, AutoLoginTakesTheUserIdOfTheTokenLogin) {
+  bridge.set_scenario(R"({"login":{"stdout":"{\"success\":true,\"data\":{\"userId\":\"u-old\",)"
+                      R"(\"token\":\"tok-1\",\"refreshToken\":\"ref-1\"}}"}})");
+  auto first = start("native");
+  EXPECT_EQ(*outcome_of(first->call("auth_login", kLoginArgs)).find("success"), json::Value(true));
+  first->finish();
+  ASSERT_EQ(stored("user_id_live"), "u-old");
+
+  bridge.set_scenario(
+      R"({"get_stored_tokens":{"stdout":"{\"success\":true,\"data\":{\"token\":\"tok-2\",\"refreshToken\":\"ref-2\"}}"},)"
+      R"("refresh_token":{"stdout":"{\"success\":true,\"data\":{}}"},)"
+      R"("token_login":{"stdout":"{\"success\":true,\"data\":{\"UserID\":\"u-new\"}}"}})");
+  auto second = start("native");
+  EXPECT_EQ(outcome_of(second->call("auth_auto_login")),
+            parse_json(R"({"success":true,"userId":"u-new","displayName":"u-new","token":"tok-2",)"
+                       R"("refreshToken":"ref-2","error":null,"code":null})"));
+  second->finish();
+  EXPECT_EQ(body_of(3), R"({"refreshToken":"ref-2","token":"tok-2"})");
+  EXPECT_EQ(stored("user_id_live"), "u-new");
+  EXPECT_EQ(stored("refresh_token_live"), "ref-2");
+  EXPECT_NE(debug_log().find("] [auth.auto_login.stored_tokens] success=true, error=None, "
+                             "data_keys=refreshToken,token\n"),
+            std::string::npos);
+  EXPECT_NE(debug_log().find("] [auth.auto_login.token_login] success=true, error=None, data_keys=UserID\n"),
+            std::string::npos);
+  expect_kept_secret(*second, {kPassword}, {"tok-2", "ref-2"});
+
+  // A settings file that cannot be read rejects the call before any bridge start.
+  ASSERT_TRUE(platform::write_file_atomically(data_dir() / "launcher-config.json", "{not json"));
+  const std::size_t before = bridge.starts().size();
+  auto third = start("native");
+  const json::Value refused = outcome_of(third->call("auth_auto_login"));
+  third->finish();
+  ASSERT_NE(refused.find("error"), nullptr) << json::to_json(refused);
+  EXPECT_EQ(refused.find("success"), nullptr) << json::to_json(refused);
+  EXPECT_EQ(bridge.starts().size(), before);
+}
+
 // The page starts init_sdk and auto login together: the two bridge programs
 // must run side by side (each answers only once both have started).
 TEST_F(NativeSignInTest, BridgeCallsAreNotSerialised) {
