@@ -124,6 +124,43 @@ TEST_F(WebSignInTest, RefusalsAndFailures) {
   EXPECT_FALSE(std::filesystem::exists(data_dir() / "last-provider.json"));
 }
 
+// A later sign-in that fails or is refused leaves the signed-in session and
+// last-provider.json as they were.
+TEST_F(WebSignInTest, AFailedSignInKeepsTheEarlierSession) {
+  bridge.set_scenario(R"({"token_login":{"stdout":"{\"success\":true}"}})");
+  auto session = start("web");
+  ASSERT_EQ(
+      *outcome_of(session->call("auth_web_token_login",
+                                request_args(ticket_code("acct-1", "tk-1", "rf-1"), true, "\"quenby\"")))
+           .find("success"),
+      json::Value(true));
+  const json::Value signed_in =
+      parse_json(R"({"userId":"acct-1","displayName":"acct-1","token":"tk-1","provider":"quenby"})");
+  ASSERT_EQ(outcome_of(session->call("get_session")), signed_in);
+
+  struct Row {
+    std::string scenario;
+    std::string args;
+  };
+  const std::string other = ticket_code("acct-2", "tk-2", "rf-2");
+  const Row rows[] = {
+      {R"({"token_login":{"exit":1,"stderr":"down"}})", request_args(other, true)},
+      {R"({"token_login":{"stdout":"{\"success\":false}"}})", request_args(other, true)},
+      {R"({"token_login":{"stdout":"not json"}})", request_args(other, true)},
+      {"{}", request_args(ticket_code("acct-2", "tk-2", "rf-2", 0), true)},
+      {"{}", request_args(other, false)},
+  };
+  for (const Row& row : rows) {
+    bridge.set_scenario(row.scenario);
+    const json::Value answer = outcome_of(session->call("auth_web_token_login", row.args));
+    EXPECT_NE(answer.find("error"), nullptr) << row.scenario;
+    EXPECT_EQ(outcome_of(session->call("get_session")), signed_in) << row.scenario;
+  }
+  session->finish();
+  EXPECT_EQ(data_file("last-provider.json"), "{\n  \"provider\": \"quenby\"\n}");
+  expect_kept_secret(*session, {other}, {"tk-1", "rf-1", "tk-2", "rf-2"});
+}
+
 TEST_F(WebSignInTest, InitSdkSendsTheProfileAndTheMode) {
   bridge.set_scenario(R"({"init_sdk":{"stdout":"{\"success\":false}"}})");
   auto session = start("web", {}, {{"APP_MODE", "review"}, {"SDK_TEST_MODE", "test"}});
