@@ -8,6 +8,7 @@
 
 #include "lib/debug_log.h"
 #include "lib/stores/installed_games_store.h"
+#include "lib/stores/launcher_config_store.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -173,6 +174,41 @@ TEST(CreateAppStateTest, WritesTheStartEventWhenTheLogIsOn) {
       << log;
   EXPECT_EQ((*state)->launcher_update.config.mode, "dev");
   EXPECT_EQ((*state)->auth.config.data_dir, data);
+}
+
+TEST(CreateAppStateTest, TakesOverTheOlderLaunchersInstallationAndFollowsItAtEachStart) {
+  test::TempDir dir;
+  ASSERT_TRUE(platform::set_environment("XDG_DATA_HOME", dir.path().string()));
+  const fs::path data = dir.path() / "LKLauncher" / "dev";
+  const fs::path game = dir.path() / "OldGames" / "Emberwake";
+  fs::create_directories(game / "Emberwake_Data");
+  std::ofstream(game / "Emberwake.exe") << "game";
+  std::ofstream(game / "Emberwake_Data" / "level0") << "data";
+  fs::create_directories(data);
+  std::ofstream(data / "config.json")
+      << R"({"vantor_auto_login":true,"installPath":")" + game.string() + R"(","gameVersion":"1.7.2"})";
+  const ConfigSources sources = test_sources(dir.path(), {{"APP_MODE", "dev"}});
+
+  Result<std::unique_ptr<AppState>> first = create_app_state(sources);
+  ASSERT_TRUE(first) << first.error().chain();
+  const AppConfig& config = (*first)->config;
+  EXPECT_EQ(platform::read_file(data / ".legacy-migration-v1").value_or(""), "v1");
+  Result<records::LauncherConfig> settings = read_launcher_config(config);
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(settings->auto_login);
+  Result<std::optional<records::InstalledGameInfo>> adopted = read_installed_game(config, "emberwake");
+  ASSERT_TRUE(adopted && *adopted);
+  EXPECT_EQ((*adopted)->install_path, game.string());
+  EXPECT_EQ((*adopted)->installed_version, "1.7.2");
+
+  // A record that names a folder inside the game is put right at the next start.
+  ASSERT_TRUE(save_installed_game(config, {"emberwake", (game / "Emberwake_Data").string(), "1.7.2", ""}));
+  Result<std::unique_ptr<AppState>> second = create_app_state(sources);
+  ASSERT_TRUE(second) << second.error().chain();
+  Result<std::optional<records::InstalledGameInfo>> followed = read_installed_game(config, "emberwake");
+  ASSERT_TRUE(followed && *followed);
+  EXPECT_EQ((*followed)->install_path, game.string());
+  EXPECT_EQ((*followed)->executable_path, (game / "Emberwake.exe").string());
 }
 
 TEST(CreateAppStateTest, UnsafeModeStopsTheStart) {
