@@ -20,6 +20,7 @@
 
 #include "gtk_shell_fixture.h"
 #include "page_script.h"
+#include "platform/process.h"
 #include "support/temp_dir.h"
 
 namespace lk::shell::gtk {
@@ -406,6 +407,33 @@ TEST_F(GtkShell, ExitCodeAndClosingTheWindowEndTheRun) {
     closer.join();
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(host.show_window());
+  }
+}
+
+// The desktop launcher itself, started on this display and bus with a mode
+// that would leave its data folder: it stops before any window with 101.
+TEST_F(GtkShell, LauncherWithAnUnsafeModeStopsWithCode101) {
+  for (const std::string mode : {"..", "up/../x", "C:"}) {
+    platform::ProcessOptions options{.program = LK_LAUNCHER_PROGRAM};
+    options.environment = {{"APP_MODE", mode},
+                           {"HOME", m_temp.path().string()},
+                           {"XDG_DATA_HOME", (m_temp.path() / "share").string()},
+                           {"LK_LAUNCHER_DEBUG", std::nullopt}};
+    Result<platform::ProcessOutcome> outcome = platform::run_process(options);
+    ASSERT_TRUE(outcome) << outcome.error().chain();
+    EXPECT_EQ(outcome->exit_code, 101) << mode << ": " << outcome->standard_error;
+    EXPECT_NE(outcome->standard_error.find("invalid APP_MODE"), std::string::npos) << outcome->standard_error;
+    // Only the host's own folders (tray icon, web view) exist: no folder
+    // was made for the mode, inside or outside the launcher's.
+    const std::filesystem::path share = m_temp.path() / "share";
+    std::vector<std::string> made;
+    for (const std::filesystem::path& folder : {share, share / "LKLauncher"}) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        made.push_back(std::filesystem::relative(entry.path(), share).string());
+    }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"LKLauncher", "LKLauncher/tray", "LKLauncher/webview"}))
+        << mode;
   }
 }
 
