@@ -84,8 +84,11 @@ Result<BridgeProcessOutput> run_bridge_process(const fs::path& bridge, std::stri
   if (!outcome) return outcome.error();
   if (outcome->input_error) return *outcome->input_error;
   if (outcome->timed_out) return Error("bridge action timed out: " + std::string(action));
+  // The process layer flags a cut of either stream; only a cut answer
+  // spoils the answer, and a cut stream holds exactly the limit.
+  const bool answer_cut = outcome->output_truncated && outcome->standard_output.size() >= kBridgeOutputLimit;
   return BridgeProcessOutput{outcome->exit_code, std::move(outcome->standard_output),
-                             std::move(outcome->standard_error), outcome->output_truncated};
+                             std::move(outcome->standard_error), answer_cut};
 }
 
 Result<records::BridgeResponse> bridge_answer(const AppConfig& config, std::string_view action,

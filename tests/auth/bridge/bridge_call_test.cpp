@@ -209,6 +209,19 @@ TEST_F(BridgeCallTest, EveryEndedProgramIsReaped) {
   }
 }
 
+// The error stream is drained while the program runs too: a program that
+// writes more error output than a pipe holds still gets to its exit.
+TEST_F(BridgeCallTest, AFloodOfErrorOutputDoesNotStallTheAnswer) {
+  const std::string flood(3 * 1024 * 1024, 'e');
+  bridge.set_scenario(R"({"default":{"stdout":"{\"success\":true}","stderr":")" + flood + "\"}}");
+  EXPECT_EQ(outcome(call_bridge(config, "init_sdk", json::Value::Object{})),
+            "<answer success=true error=none data=null>");
+  bridge.set_scenario(R"({"default":{"exit":6,"stderr":")" + flood + "\"}}");
+  EXPECT_EQ(outcome(call_bridge(config, "init_sdk", json::Value::Object{})),
+            "bridge process failed: " + std::string(kBridgeErrorTextLimit, 'e') + "\xE2\x80\xA6");
+  EXPECT_EQ(log().find(std::string(kBridgeErrorTextLimit + 1, 'e')), std::string::npos);
+}
+
 TEST_F(BridgeCallTest, MissingFilesFailBeforeAnythingStarts) {
   const test::TempDir empty;
   config.launcher_dir = empty.path();
