@@ -225,6 +225,23 @@ Result<void> Reader::open_container() {
   return ok();
 }
 
+// Consumes the comma between two members or elements; the text must go on,
+// and not with `closing` (a trailing comma).
+Result<void> Reader::skip_comma_before(char closing) {
+  ++m_index;
+  skip_white_space();
+  if (at_end()) return peek_error(syntax::eof_value);
+  if (m_text[m_index] == closing) return peek_error(syntax::trailing_comma);
+  return ok();
+}
+
+// Consumes the closing bracket or brace at the position.
+void Reader::close_container() {
+  ++m_index;
+  ++m_remaining_depth;
+  m_first_in_container = false;
+}
+
 Result<void> Reader::begin_array() {
   if (peek() != TokenKind::array) return invalid_type("a sequence");
   return open_container();
@@ -236,10 +253,7 @@ Result<bool> Reader::next_element() {
   const char next = m_text[m_index];
   if (next == ']') return false;
   if (next == ',' && !m_first_in_container) {
-    ++m_index;
-    skip_white_space();
-    if (at_end()) return peek_error(syntax::eof_value);
-    if (m_text[m_index] == ']') return peek_error(syntax::trailing_comma);
+    if (auto skipped = skip_comma_before(']'); !skipped) return skipped.error();
     return true;
   }
   if (!m_first_in_container) return peek_error(syntax::expected_list_comma_or_end);
@@ -256,9 +270,7 @@ Result<void> Reader::end_array() {
     return peek_error(peek_byte() == ']' ? syntax::trailing_comma : syntax::trailing_characters);
   }
   if (m_text[m_index] != ']') return peek_error(syntax::trailing_characters);
-  ++m_index;
-  ++m_remaining_depth;
-  m_first_in_container = false;
+  close_container();
   return ok();
 }
 
@@ -273,16 +285,13 @@ Result<std::optional<std::string_view>> Reader::next_key() {
   char next = m_text[m_index];
   if (next == '}') return std::optional<std::string_view>();
   if (next == ',' && !m_first_in_container) {
-    ++m_index;
-    skip_white_space();
-    if (at_end()) return peek_error(syntax::eof_value);
+    if (auto skipped = skip_comma_before('}'); !skipped) return skipped.error();
     next = m_text[m_index];
   } else if (m_first_in_container) {
     m_first_in_container = false;
   } else {
     return peek_error(syntax::expected_object_comma_or_end);
   }
-  if (next == '}') return peek_error(syntax::trailing_comma);
   if (next != '"') return peek_error(syntax::key_must_be_a_string);
   ++m_index;
   auto key = read_string_body();
@@ -303,9 +312,7 @@ Result<void> Reader::end_object() {
   if (at_end()) return peek_error(syntax::eof_object);
   if (m_text[m_index] == ',') return peek_error(syntax::trailing_comma);
   if (m_text[m_index] != '}') return peek_error(syntax::trailing_characters);
-  ++m_index;
-  ++m_remaining_depth;
-  m_first_in_container = false;
+  close_container();
   return ok();
 }
 

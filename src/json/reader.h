@@ -91,6 +91,8 @@ class Reader {
 
  private:
   Result<void> open_container();
+  Result<void> skip_comma_before(char closing);
+  void close_container();
   Result<Number> read_number_after_sign(bool positive);
   Result<double> read_float_tail(bool positive, std::size_t start, std::uint64_t significand);
   Result<double> float_of_text(bool positive, std::size_t start);
