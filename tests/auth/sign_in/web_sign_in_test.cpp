@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "auth/sign_in/sign_in_commands.h"
 #include "crypto/base64.h"
 #include "json/writer.h"
 #include "sign_in_fixture.h"
@@ -159,6 +160,38 @@ TEST_F(WebSignInTest, AFailedSignInKeepsTheEarlierSession) {
   session->finish();
   EXPECT_EQ(data_file("last-provider.json"), "{\n  \"provider\": \"quenby\"\n}");
   expect_kept_secret(*session, {other}, {"tk-1", "rf-1", "tk-2", "rf-2"});
+}
+
+// A bridge that never answers: the command is rejected with the time-out
+// text once the (here short) deadline passes, the program is reaped, and
+// the session and last-provider.json stay as they were.
+TEST(WebTokenLoginTimeOutTest, AHangingBridgeRejectsAndKeepsTheSession) {
+  using namespace std::chrono_literals;
+  const TempDir data;
+  FakeBridgeFolder bridge;
+  bridge.set_scenario(R"({"token_login":{"hang":true}})");
+  AuthContext auth;
+  auth.config.mode = "live";
+  auth.config.web_sso = true;
+  auth.config.data_dir = data.path();
+  auth.config.launcher_dir = bridge.path();
+  const records::AuthSession earlier{"acct-0", "Kim", "tk-0", records::AuthProvider::quenby};
+  auth.session->set(earlier);
+
+  const records::WebTokenLoginRequest request{ticket_code("acct-1", "tk-1", "rf-1"), true, std::nullopt};
+  const Result<records::AuthResult> answer = sign_in::auth_web_token_login(
+      auth, request, now_seconds(), {.timeout = 200ms, .poll_interval = 5ms, .clock = nullptr});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().message(), "bridge action timed out: token_login");
+  const std::optional<records::AuthSession> kept = current_session(auth);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->user_id, "acct-0");
+  EXPECT_EQ(kept->token, "tk-0");
+  EXPECT_EQ(kept->provider, records::AuthProvider::quenby);
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "last-provider.json"));
+  const std::vector<BridgeStart> starts = bridge.starts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(starts[0].pid)));
 }
 
 TEST_F(WebSignInTest, InitSdkSendsTheProfileAndTheMode) {
