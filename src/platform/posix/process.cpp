@@ -130,6 +130,10 @@ class WaitLoop {
       if (auto waited = poll_once(process_fd); !waited) return waited.error();
       ended = try_reap(m_state, m_outcome, false);
     }
+    // A child that ended before taking all of its input did not get it,
+    // even when its end was seen before a write could fail.
+    if (ended && m_state.pipes.input.valid() && !m_outcome.input_error)
+      m_outcome.input_error = os_error(EPIPE);
     // Whatever the child wrote before it ended is still in the pipes; a
     // process it left behind may hold them open, so only what is there now
     // is read.
