@@ -1,7 +1,5 @@
 #include "game/game_cdn.h"
 
-#include <algorithm>
-
 #include "net/url.h"
 #include "platform/windows_path.h"
 
@@ -27,8 +25,7 @@ Result<std::string> game_cdn_address(const AppConfig& config, std::string_view f
 }
 
 Result<void> check_plain_remote_name(std::string_view field, std::string_view name) {
-  const bool has_separator = std::any_of(name.begin(), name.end(), platform::is_windows_separator);
-  if (has_separator || !platform::is_safe_relative_path(name)) {
+  if (!platform::is_safe_file_name(name)) {
     return Error("invalid " + std::string(field) + " in the game information");
   }
   return ok();

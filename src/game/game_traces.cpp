@@ -16,10 +16,6 @@ namespace {
 constexpr std::array<std::string_view, 2> kProductNames = {"Emberwake", "엠버코어H2"};
 constexpr std::string_view kMaker = "Vantor";
 
-bool is_plain_name(std::string_view name) {
-  return name.find_first_of("/\\") == std::string_view::npos && platform::is_safe_relative_path(name);
-}
-
 void remove_folder_if_present(const std::filesystem::path& folder) {
   if (!platform::path_exists(folder)) return;
   std::error_code ignored;
@@ -39,7 +35,7 @@ std::filesystem::path utf8_path(std::string_view text) {
 }  // namespace
 
 void purge_game_traces(std::string_view game_id) {
-  if (!is_plain_name(game_id)) return;
+  if (!platform::is_safe_file_name(game_id)) return;
   (void)platform::run_system_tool("reg", {"delete", launcher_game_key(game_id), "/f"});
   for (std::string_view product : kProductNames)
     (void)platform::run_system_tool("reg", {"delete", player_prefs_key(product), "/f"});
@@ -63,7 +59,7 @@ void purge_game_traces(std::string_view game_id) {
 
 void clean_game_data(const AppConfig& config, std::string_view game_id) {
   purge_game_traces(game_id);
-  if (!is_plain_name(game_id)) return;
+  if (!platform::is_safe_file_name(game_id)) return;
   remove_file_if_present(game_settings_path(config, game_id));
 }
 

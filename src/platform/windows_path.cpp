@@ -96,4 +96,8 @@ bool is_safe_relative_path(std::string_view path) {
   }
 }
 
+bool is_safe_file_name(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), is_windows_separator) && is_safe_relative_path(name);
+}
+
 }  // namespace lk::platform

@@ -37,4 +37,8 @@ bool is_windows_reserved_name(std::string_view component);
 // folder entry such as "data/") is allowed.
 bool is_safe_relative_path(std::string_view path);
 
+// A single safe component: is_safe_relative_path with no separator at all,
+// for names from outside that must stay one file or folder name.
+bool is_safe_file_name(std::string_view name);
+
 }  // namespace lk::platform

@@ -44,6 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"quote\"", false}, PathCase{"tab\there", false}, PathCase{"line\nbreak", false},
         PathCase{"caf\xE9", false}, PathCase{"..", false}, PathCase{".", false}));
 
+TEST(WindowsPathTest, FileNamesAreOneSafeComponent) {
+  EXPECT_TRUE(is_safe_file_name("Emberwake.exe"));
+  EXPECT_TRUE(is_safe_file_name("2.0.14"));
+  for (const char* name : {"", "data/", "a/b", "a\\b", "..", "CON", "what?", "caf\xE9"})
+    EXPECT_FALSE(is_safe_file_name(name)) << name;
+}
+
 TEST(WindowsPathTest, DrivesAndUncNames) {
   struct Row {
     const char* path;
