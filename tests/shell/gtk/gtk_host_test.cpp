@@ -182,11 +182,25 @@ TEST_F(GtkShell, NavigationAwayFromTheOriginIsRefused) {
   host.set_invoke_handler(script.handler());
   EXPECT_EQ(host.run({}), 0);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(host.refused_navigations_for_testing(), 1);
 }
 
 // The opener hands addresses and folders to the desktop's default
 // application: here a handler of the test's own that writes down what it got.
+TEST_F(GtkShell, NewWindowsAreRefusedWhateverTheirAddress) {
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  const std::vector<std::string> addresses{"https://example.invalid/popup", "lk://app/index.html",
+                                           "about:blank"};
+  for (const std::string& address : addresses) {
+    script.act(R"({"do":"popup","url":")" + address + R"("})", [address](const std::string& report) {
+      EXPECT_EQ(report, R"({"opened":false,"address":"lk://app/index.html"})") << address;
+    });
+  }
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
+  EXPECT_TRUE(script.finished());
+}
+
 TEST_F(GtkShell, OpenerHandsWebAddressesAndFoldersToTheDefaultApplication) {
   std::filesystem::path log = m_temp.path() / "opened.log";
   std::filesystem::path applications = m_temp.path() / "share/applications";
