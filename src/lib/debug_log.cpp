@@ -68,8 +68,12 @@ fs::path debug_marker_path(const AppConfig& config) {
   return config.data_dir / ".debug-enabled";
 }
 
+bool debug_switch_given() {
+  return environment_switch_on() || argument_switch_on();
+}
+
 bool is_debug_enabled(const AppConfig& config) {
-  return environment_switch_on() || argument_switch_on() || platform::path_exists(debug_marker_path(config));
+  return debug_switch_given() || platform::path_exists(debug_marker_path(config));
 }
 
 void debug_log(const AppConfig& config, std::string_view event, std::string message) {

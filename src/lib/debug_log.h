@@ -22,6 +22,10 @@ std::filesystem::path debug_marker_path(const AppConfig& config);
 // Read afresh on every call.
 bool is_debug_enabled(const AppConfig& config);
 
+// The switches that need no data folder: LK_LAUNCHER_DEBUG and "--lk-debug".
+// They also open the web view's developer tools.
+bool debug_switch_given();
+
 void debug_log(const AppConfig& config, std::string_view event, std::string message);
 void debug_log_str(const AppConfig& config, std::string_view event, std::string_view message);
 

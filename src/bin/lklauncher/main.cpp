@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
 
   lk::shell::gtk::GtkHostOptions options;
   options.args = args;
+  options.developer_tools = lk::debug_switch_given();
   if (start.sources.roaming_app_data) options.data_folder = *start.sources.roaming_app_data / "LKLauncher";
   lk::shell::gtk::GtkHost host(context, std::move(options));
   const int code = lk::run_app(host, std::move(start));

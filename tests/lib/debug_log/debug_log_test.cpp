@@ -58,11 +58,13 @@ TEST_F(DebugLogTest, OwnArgumentSwitchesTheLogOn) {
   EXPECT_FALSE(is_debug_enabled(config));
   record_process_arguments({"lklauncher", "lklauncher://auth", "--lk-debug"});
   EXPECT_TRUE(is_debug_enabled(config));
+  EXPECT_TRUE(debug_switch_given());
 }
 
 TEST_F(DebugLogTest, MarkerOfAnyContentSwitchesOnUntilRemoved) {
   std::ofstream(debug_marker_path(config)).close();  // empty
   EXPECT_TRUE(is_debug_enabled(config));
+  EXPECT_FALSE(debug_switch_given()) << "the marker alone does not open the developer tools";
   debug_log_str(config, "first", "written");
   fs::remove(debug_marker_path(config));
   debug_log_str(config, "second", "dropped");
