@@ -1,5 +1,6 @@
 #include "commands/folder_commands.h"
 
+#include "game/lookup/game_folder.h"
 #include "game/program_search.h"
 #include "lib/stores/installed_games_store.h"
 #include "lib/stores/launcher_config_store.h"
@@ -38,7 +39,7 @@ Result<void> open_in_explorer(shell::Host& host, std::string_view path) {
 }
 
 Result<void> open_game_folder(shell::Host& host, const AppConfig& config) {
-  Result<std::optional<records::InstalledGameInfo>> record = read_installed_game(config, "emberwake");
+  Result<std::optional<records::InstalledGameInfo>> record = read_installed_game(config, kGameId);
   if (!record) return record.error();
   Result<records::LauncherConfig> settings = read_launcher_config(config);
   if (!settings) return settings.error();

@@ -5,12 +5,11 @@
 
 #include "base/result.h"
 #include "game/game_service.h"
+#include "game/lookup/game_folder.h"
 #include "json/value.h"
 #include "records/game.h"
 
 namespace lk {
-
-inline constexpr std::string_view kGameId = "emberwake";
 
 // Fetches and reads the document (overall time-out 25 s). The texts handed
 // on: "failed to fetch game info" (no answer), "game info request failed"

@@ -14,8 +14,6 @@
 namespace lk {
 namespace {
 
-constexpr std::string_view kGameId = "emberwake";
-
 std::filesystem::path game_executable(const records::InstalledGameInfo& record) {
   if (!record.executable_path.empty()) return std::filesystem::path(record.executable_path);
   return std::filesystem::path(record.install_path) / std::string(kGameExecutableName);

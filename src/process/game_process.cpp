@@ -12,8 +12,6 @@
 namespace lk {
 namespace {
 
-constexpr std::string_view kGameId = "emberwake";
-
 // Lines split at line feeds, a carriage return before each dropped.
 std::vector<std::string_view> split_lines(std::string_view output) {
   std::vector<std::string_view> lines;

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ascii/ascii.h"
 #include "auth/parse/link_url.h"
 #include "lib/text/unicode_text.h"
 #include "net/url.h"
@@ -19,10 +20,6 @@ std::string_view strip_slashes(std::string_view path) {
   while (!path.empty() && path.back() == '/')
     path.remove_suffix(1);
   return path;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return text::ascii_lower(a) == text::ascii_lower(b);
 }
 
 bool is_code_character(char c) {
@@ -64,9 +61,9 @@ Result<records::WebTokenLoginRequest> parse_auth_uri(std::string_view link, bool
   const std::string host = url->host.value_or("");
   const std::string_view path = strip_slashes(url->path);
   const bool is_test =
-      equals_ignoring_ascii_case(host, "test-auth") || equals_ignoring_ascii_case(path, "test-auth");
+      equal_ignoring_ascii_case(host, "test-auth") || equal_ignoring_ascii_case(path, "test-auth");
   const bool is_production =
-      equals_ignoring_ascii_case(host, "auth") || equals_ignoring_ascii_case(path, "auth");
+      equal_ignoring_ascii_case(host, "auth") || equal_ignoring_ascii_case(path, "auth");
   const bool bare_query = host.empty() && path.empty() && url->query.has_value();
   if (!is_test && !is_production && !bare_query) return Error("auth uri host must be auth or test-auth");
 

@@ -8,6 +8,8 @@
 
 namespace lk {
 
+// The game's key in installed-games.json and in its registry and file names.
+inline constexpr std::string_view kGameId = "emberwake";
 inline constexpr std::string_view kGameExecutableName = "Emberwake.exe";
 inline constexpr std::string_view kGameDataFolderName = "Emberwake_Data";
 
