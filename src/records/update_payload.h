@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -18,6 +19,10 @@ struct UpdatePayload {
   std::string target;     // the install folder that the update overwrites
   std::uint32_t pid = 0;  // the launcher process to wait for
   std::string restart;    // the program to start at the end, inside target
+  // The SHA-256 digest (hex) of the archive, which the updater checks before
+  // it changes anything. Written as the key "sha256" when present; not part
+  // of the four-element form, so older readers skip it as an unknown key.
+  std::optional<std::string> sha256;
 };
 
 // Read with the paths expecting "path string" in their invalid-type errors.
@@ -34,7 +39,8 @@ struct Schema<UpdatePayload> {
 
 // The decoded payload text: object or array form (zip, target, pid, restart).
 Result<UpdatePayload> deserialize_update_payload(std::string_view text);
-// Compact, keys in ascending byte order: "pid", "restart", "target", "zip".
+// Compact, keys in ascending byte order: "pid", "restart", "sha256" (when
+// the digest is present), "target", "zip".
 std::string update_payload_to_json(const UpdatePayload& payload);
 
 }  // namespace lk::records

@@ -296,5 +296,17 @@ TEST(UpdatePayloadReadTest, PathsAndProcessId) {
   run(std::begin(cases), std::end(cases));
 }
 
+TEST(UpdatePayloadReadTest, TheDigestIsReadBesideTheFourFields) {
+  auto with = deserialize_update_payload(R"({"zip":"z","target":"t","pid":1,"restart":"r","sha256":"ab"})");
+  ASSERT_TRUE(with);
+  EXPECT_EQ(with->sha256, "ab");
+  auto without = deserialize_update_payload(R"(["z","t",1,"r"])");
+  ASSERT_TRUE(without);
+  EXPECT_FALSE(without->sha256);
+  auto not_text = deserialize_update_payload(R"({"zip":"z","target":"t","pid":1,"restart":"r","sha256":5})");
+  ASSERT_TRUE(not_text);
+  EXPECT_FALSE(not_text->sha256);
+}
+
 }  // namespace
 }  // namespace lk::records

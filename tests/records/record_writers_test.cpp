@@ -111,8 +111,11 @@ TEST(RecordWritersTest, CompactAnswersWithEveryKeyInDeclarationOrder) {
        R"({"action":"login","payload":{"body":{"id":"u","password":"p"},"dllPath":"C:\\L\\VantorSDK.dll",)"
        R"("sdkConfig":{"profile":"live"}}})"},
       {"update payload with sorted keys",
-       update_payload_to_json({"C:\\d\\Launcher.zip", "C:\\L", 42, "C:\\L\\lk.exe"}),
+       update_payload_to_json({"C:\\d\\Launcher.zip", "C:\\L", 42, "C:\\L\\lk.exe", {}}),
        R"({"pid":42,"restart":"C:\\L\\lk.exe","target":"C:\\L","zip":"C:\\d\\Launcher.zip"})"},
+      {"update payload with its digest",
+       update_payload_to_json({"/d/Launcher.zip", "/L", 7, "/L/lk", "ab12"}),
+       R"({"pid":7,"restart":"/L/lk","sha256":"ab12","target":"/L","zip":"/d/Launcher.zip"})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
