@@ -37,10 +37,27 @@ function(lk_program name)
   endif()
 endfunction()
 
-# lk_test(NAME SOURCES ... [DEPS module ...] [LIBS target ...] [LABELS label ...])
-#   A GoogleTest executable; each test case becomes a CTest test.
+# How long one test may run before CTest stops it, in seconds, so that a hung
+# window, browser or child fails fast. Slower builds (ThreadSanitizer)
+# stretch every limit by LK_TEST_TIMEOUT_FACTOR.
+set(LK_TEST_TIMEOUT 60 CACHE STRING "Default CTest TIMEOUT of a test, in seconds")
+set(LK_TEST_TIMEOUT_FACTOR 1 CACHE STRING "Multiplier of every test's TIMEOUT (slow builds)")
+
+# lk_test_timeout(OUT seconds): `seconds` stretched by LK_TEST_TIMEOUT_FACTOR.
+function(lk_test_timeout out seconds)
+  math(EXPR scaled "${seconds} * ${LK_TEST_TIMEOUT_FACTOR}")
+  set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
+
+# lk_test(NAME SOURCES ... [DEPS module ...] [LIBS target ...] [LABELS label ...] [TIMEOUT seconds])
+#   A GoogleTest executable; each test case becomes a CTest test with a
+#   TIMEOUT (LK_TEST_TIMEOUT unless given).
 function(lk_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${LK_TEST_TIMEOUT})
+  endif()
+  lk_test_timeout(timeout ${ARG_TIMEOUT})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE lk_build_flags GTest::gtest GTest::gmock GTest::gtest_main)
@@ -55,7 +72,11 @@ function(lk_test name)
     LK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     LK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Parameterised cases are named by their index; their values show in failure messages.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}")
+  set(properties TIMEOUT ${timeout})
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()
 
 # Adds every direct subfolder of DIR that has a CMakeLists.txt.

@@ -10,7 +10,9 @@
 // Error; callers decide which statuses fail (see status_error). An Error
 // means no complete answer arrived: its message names the kind of failure
 // ("operation timed out", "connection refused", ...) and its cause holds the
-// transport's own text. TLS peers are always verified. The system proxy
+// transport's own text. Installed builds refuse plain http before sending
+// anything (development builds allow it, for local test and demo servers).
+// TLS peers are always verified. The system proxy
 // variables are read when the client is built. Redirects are followed up to
 // a limit, but never from https to http. One client may serve any number of
 // requests at once from several threads; copies of the shared_ptr share one

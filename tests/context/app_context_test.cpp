@@ -21,7 +21,8 @@ TEST(AppContext, CarriesTheWindowAndIdentityOfTheLauncher) {
   EXPECT_TRUE(context->window.visible);
   EXPECT_EQ(context->identity.identifier, "com.vantor.lklauncher");
   EXPECT_EQ(context->identity.version.text, "2.0.14");
-  EXPECT_EQ(context->content_security_policy, content_security_policy(BuildKind::Development));
+  EXPECT_EQ(context->content_security_policy,
+            content_security_policy(LK_DEVELOPMENT_BUILD ? BuildKind::Development : BuildKind::Installed));
 }
 
 TEST(AppContext, RefusesAPageWithoutEntryDocument) {

@@ -52,6 +52,9 @@ class CurlHttpClient final : public HttpClient {
     const auto url = parse_url(request.url);
     if (!url) return url.error();
     if (!is_absolute_http_url(request.url)) return Error("invalid URL: not an http or https address");
+    if (!LK_DEVELOPMENT_BUILD && url->scheme != "https") {
+      return Error("plain http is refused, this build fetches over https only: " + request.url);
+    }
 
     EasyHandle easy(curl_easy_init());
     if (!easy) return Error("failed to start the request");

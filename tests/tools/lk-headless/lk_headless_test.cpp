@@ -205,6 +205,7 @@ TEST_F(LkHeadlessTest, TrayQuitEndsWithCodeZero) {
 }
 
 TEST_F(LkHeadlessTest, HomepageContentFromTheWebHost) {
+  if (!LK_DEVELOPMENT_BUILD) GTEST_SKIP() << "installed builds fetch over https only";
   test::HttpServer server;
   test::Route projects;
   projects.body = R"([{"name":"emberwake","id":5}])";
