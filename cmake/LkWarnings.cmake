@@ -20,5 +20,17 @@ if(LK_SANITIZE)
     -fno-omit-frame-pointer)
   target_link_options(lk_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
+option(LK_TSAN "Build with ThreadSanitizer (clang)" OFF)
+if(LK_TSAN)
+  target_compile_options(lk_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(lk_build_flags INTERFACE -fsanitize=thread)
+endif()
+if(LK_BUILD_FUZZ)
+  # The whole fuzz build carries coverage feedback and the sanitizers, so a
+  # program linking a module that a fuzz target looks into links as well.
+  target_compile_options(lk_build_flags INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(lk_build_flags INTERFACE -fsanitize=address,undefined)
+endif()
 find_package(Threads REQUIRED)
 target_link_libraries(lk_build_flags INTERFACE Threads::Threads)
