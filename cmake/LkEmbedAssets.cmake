@@ -1,25 +1,23 @@
 # Embedding a folder of files into a program as the asset table of the page.
 #
-# lk_embed_assets(TARGET FOLDER dir [ENCODING identity|brotli])
+# lk_embed_assets(TARGET FOLDER dir [ENCODING brotli|identity])
 #   Generates a C++ source defining lk::context::embedded_assets() with every
 #   file under `dir` (see src/context/asset_table.h) and adds it to TARGET,
 #   which also gets linked with lk_context. A program embeds one folder.
-#   Files are stored as ENCODING, by default LK_EMBED_ENCODING, says:
-#   "brotli" (one brotli stream each, decompressed per request) or
-#   "identity" (as they are).
+#   Each file is stored as one brotli stream (22-bit window), decoded the
+#   first time it is served; "identity" stores files as they are (the shell
+#   benchmark compares the two).
 #
 # lk_embed_page(TARGET)
-#   Embeds the built page, frontend/dist, or, while the page has not been
-#   built, the placeholder page that says so, so that the build never fails.
-#   Reconfigure after the first page build to pick it up.
-
-set(LK_EMBED_ENCODING "identity" CACHE STRING "How embedded page files are stored: identity or brotli")
-set_property(CACHE LK_EMBED_ENCODING PROPERTY STRINGS identity brotli)
+#   Embeds the built page, LK_PAGE_FOLDER (frontend/dist). Without a built
+#   page a development build embeds the placeholder page that says so; any
+#   other build stops at configure time, so a release never ships the
+#   placeholder. Reconfigure after the first page build to pick it up.
 
 function(lk_embed_assets target)
   cmake_parse_arguments(ARG "" "FOLDER;ENCODING" "" ${ARGN})
   if(NOT ARG_ENCODING)
-    set(ARG_ENCODING ${LK_EMBED_ENCODING})
+    set(ARG_ENCODING brotli)
   endif()
   get_filename_component(folder "${ARG_FOLDER}" ABSOLUTE)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS "${folder}/*")
@@ -40,7 +38,11 @@ set(LK_PAGE_FOLDER "${PROJECT_SOURCE_DIR}/frontend/dist" CACHE PATH
 function(lk_embed_page target)
   if(EXISTS "${LK_PAGE_FOLDER}/index.html")
     lk_embed_assets(${target} FOLDER "${LK_PAGE_FOLDER}")
-  else()
+  elseif(LK_DEVELOPMENT_BUILD)
     lk_embed_assets(${target} FOLDER "${PROJECT_SOURCE_DIR}/src/context/placeholder")
+  else()
+    message(FATAL_ERROR
+      "${target} embeds the built page, but ${LK_PAGE_FOLDER}/index.html does not exist. "
+      "Build the page first: (cd frontend && npm ci && npm run build)")
   endif()
 endfunction()

@@ -24,7 +24,7 @@ int main() {
     for (const lk::context::EmbeddedAsset& asset : assets.records()) {
       lk::Result<lk::context::ServedAsset> served = lk::context::serve_asset(assets, asset.path);
       if (!served) return 1;
-      served_bytes += served->body.size();
+      served_bytes += served->body->size();
     }
     best = std::min(best, std::chrono::steady_clock::now() - start);
   }

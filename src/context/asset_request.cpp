@@ -37,9 +37,9 @@ Result<ServedAsset> serve_asset(const AssetSet& assets, std::string_view request
   for (const std::string& candidate : candidates) {
     const EmbeddedAsset* asset = assets.find(candidate);
     if (asset == nullptr) continue;
-    Result<std::string> body = AssetSet::contents(*asset);
+    Result<AssetBytes> body = assets.contents(*asset);
     if (!body) return body.error();
-    std::string type(content_type_for(asset->path, *body));
+    std::string type(content_type_for(asset->path, **body));
     return ServedAsset{std::string(asset->path), std::move(type), std::move(*body)};
   }
   return Error("the page has no index.html");

@@ -18,7 +18,7 @@ namespace lk::context {
 struct ServedAsset {
   std::string path;  // the record that answered ("/index.html")
   std::string content_type;
-  std::string body;
+  AssetBytes body;  // kept by the asset set; never null
   bool is_document() const { return content_type == "text/html"; }
 };
 

@@ -63,7 +63,7 @@ TEST_P(Serve, AnswersTheRightFileWithItsType) {
   ASSERT_TRUE(served) << served.error().message();
   EXPECT_EQ(served->path, GetParam().served_path);
   EXPECT_EQ(served->content_type, GetParam().content_type);
-  EXPECT_EQ(served->body, fixture(std::string(GetParam().served_path).substr(1)));
+  EXPECT_EQ(*served->body, fixture(std::string(GetParam().served_path).substr(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,12 +36,14 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     finish_with_error(request, served.error().message());
     return;
   }
-  auto* body = new std::string(std::move(served->body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, body);
+  // The bytes stay with the asset set; the GBytes only holds a reference.
+  auto* body = new context::AssetBytes(std::move(served->body));
+  GBytes* bytes =
+      g_bytes_new_with_free_func((*body)->data(), (*body)->size(),
+                                 [](gpointer kept) { delete static_cast<context::AssetBytes*>(kept); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
