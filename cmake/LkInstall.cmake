@@ -1,0 +1,57 @@
+# cmake --install: the programs together in a folder of their own, so the
+# launcher finds its helpers beside itself; the command bin/lklauncher, a
+# link into that folder; the icon in the hicolor theme; and the desktop entry
+# that registers the launcher as the handler of its sign-in link schemes.
+#
+#   cmake --install build/release --prefix ~/.local
+#
+# Every program of LK_INSTALLED_PROGRAMS that this build has is installed, so
+# a helper joins the folder as soon as its lk_program() exists.
+include_guard(GLOBAL)
+
+set(LK_INSTALLED_PROGRAMS lklauncher selfrenew archthaw purgewell shiftover)
+set(LK_INSTALL_PROGRAM_DIR "lib/lklauncher" CACHE STRING
+    "Folder of the installed programs, below the install prefix")
+set(lk_desktop_id com.vantor.lklauncher)
+
+foreach(program IN LISTS LK_INSTALLED_PROGRAMS)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${LK_INSTALL_PROGRAM_DIR})
+  endif()
+endforeach()
+
+# The command: a relative link, so the installed tree can be moved as a whole.
+cmake_path(RELATIVE_PATH LK_INSTALL_PROGRAM_DIR BASE_DIRECTORY bin OUTPUT_VARIABLE program_dir_from_bin)
+set(command_link "${PROJECT_BINARY_DIR}/install/bin/lklauncher")
+file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/install/bin")
+file(CREATE_LINK "${program_dir_from_bin}/lklauncher" "${command_link}" SYMBOLIC)
+install(PROGRAMS "${command_link}" DESTINATION bin)
+
+foreach(size 32x32 128x128 256x256)
+  set(source "${PROJECT_SOURCE_DIR}/icons/${size}.png")
+  if(size STREQUAL "256x256")
+    set(source "${PROJECT_SOURCE_DIR}/icons/128x128@2x.png")
+  endif()
+  install(FILES "${source}" DESTINATION share/icons/hicolor/${size}/apps RENAME ${lk_desktop_id}.png)
+endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/icons/icon.svg" DESTINATION share/icons/hicolor/scalable/apps
+        RENAME ${lk_desktop_id}.svg)
+
+# The desktop entry names the command by its absolute path, which is known
+# only when installing (--prefix), so it is written then. The handler cache
+# that link openers read is refreshed when installing into the prefix itself.
+set(desktop_template "${PROJECT_SOURCE_DIR}/src/bin/lklauncher/${lk_desktop_id}.desktop.in")
+set(desktop_file "${PROJECT_BINARY_DIR}/install/${lk_desktop_id}.desktop")
+install(CODE "
+  set(LK_INSTALLED_COMMAND \"\${CMAKE_INSTALL_PREFIX}/bin/lklauncher\")
+  if(LK_INSTALLED_COMMAND MATCHES \"[\\\"`$\\\\\\\\]\")
+    message(FATAL_ERROR \"the install prefix must not hold a quote, a backquote, a dollar or a backslash\")
+  endif()
+  string(REPLACE \"%\" \"%%\" LK_INSTALLED_COMMAND \"\${LK_INSTALLED_COMMAND}\")
+  configure_file(\"${desktop_template}\" \"${desktop_file}\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE FILES \"${desktop_file}\")
+  find_program(LK_UPDATE_DESKTOP_DATABASE update-desktop-database)
+  if(LK_UPDATE_DESKTOP_DATABASE AND NOT DEFINED ENV{DESTDIR})
+    execute_process(COMMAND \"\${LK_UPDATE_DESKTOP_DATABASE}\" \"\${CMAKE_INSTALL_PREFIX}/share/applications\")
+  endif()
+")
