@@ -4,7 +4,8 @@
 // resident memory of the window's process and of its whole process tree
 // (with WebKit's web and network processes) at that moment. Prints the
 // medians and the ratios shell / bare (the goal: at most 1.1 on each).
-// Then compares storing the page's files as they are with brotli streams.
+// Then compares storing the page's files as they are with brotli streams:
+// the program's size and the time to first paint of the shell either way.
 //
 // Run it where there is a display and a session bus:
 //   xvfb-run -a dbus-run-session -- build/shell-bench/bench/shell/shell_bench
@@ -124,7 +125,13 @@ std::string read_output(const std::string& program) {
   return text;
 }
 
-void compare_storage() {
+double file_mib(const char* path) {
+  std::error_code failure;
+  const auto size = std::filesystem::file_size(path, failure);
+  return failure ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0);
+}
+
+void compare_storage(double paint_identity_ms, double paint_brotli_ms) {
   std::istringstream identity(read_output(LK_SERVE_IDENTITY));
   std::istringstream brotli(read_output(LK_SERVE_BROTLI));
   double stored_plain = 0, size = 0, ns_plain = 0, stored_brotli = 0, ns_brotli = 0;
@@ -138,6 +145,10 @@ void compare_storage() {
   std::printf("  brotli saves %.0f bytes (%.1f %%) and costs %.3f ms of serving\n",
               stored_plain - stored_brotli, 100.0 * (stored_plain - stored_brotli) / stored_plain,
               (ns_brotli - ns_plain) / 1e6);
+  std::printf("  program with the page as it is: %.2f MiB, as brotli: %.2f MiB\n",
+              file_mib(LK_SERVE_IDENTITY), file_mib(LK_SERVE_BROTLI));
+  std::printf("  shell start to first paint, median: files as they are %.1f ms, brotli %.1f ms\n",
+              paint_identity_ms, paint_brotli_ms);
 }
 
 }  // namespace
@@ -149,13 +160,16 @@ int main(int argc, char** argv) {
   std::string page = "file://" + std::string(LK_BENCH_PAGE) + "/index.html";
   std::vector<Sample> shell;
   std::vector<Sample> bare;
+  std::vector<Sample> shell_identity;
   for (int round = 0; round <= rounds; ++round) {  // round 0 warms the caches up
-    Sample ours =
-        run_once({LK_SHELL_BENCH_APP, "com.vantor.lklauncher.bench" + std::to_string(round), data.string()});
+    const std::string id = "com.vantor.lklauncher.bench" + std::to_string(round);
+    Sample ours = run_once({LK_SHELL_BENCH_APP, id, data.string()});
     Sample reference = run_once({LK_BARE_WEBKIT_WINDOW, page});
+    Sample ours_identity = run_once({LK_SHELL_BENCH_APP_IDENTITY, id + "i", data.string()});
     if (round == 0) continue;
     shell.push_back(ours);
     bare.push_back(reference);
+    shell_identity.push_back(ours_identity);
   }
   std::filesystem::remove_all(data);
 
@@ -175,6 +189,6 @@ int main(int argc, char** argv) {
     double reference = column(bare, field);
     std::printf("%s %9.1f %9.1f %9.2fx\n", label, ours, reference, ours / reference);
   }
-  compare_storage();
+  compare_storage(column(shell_identity, &Sample::startup_ms), column(shell, &Sample::startup_ms));
   return 0;
 }
