@@ -1,6 +1,8 @@
 // Serves every file of the embedded page as the web view asks for them and
-// prints "<stored bytes> <file bytes> <best nanoseconds for all files>". Built
-// once with the files stored as they are and once brotli-compressed.
+// prints "<stored bytes> <file bytes> <best nanoseconds for all files>
+// <nanoseconds of the first round>". Built once with the files stored as they
+// are and once brotli-compressed; the first round decodes, later rounds
+// serve the kept bytes.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +20,7 @@ int main() {
     size += asset.size;
   }
   auto best = std::chrono::nanoseconds::max();
+  auto first = std::chrono::nanoseconds::zero();
   std::uint64_t served_bytes = 0;
   for (int round = 0; round < 200; ++round) {
     auto start = std::chrono::steady_clock::now();
@@ -26,9 +29,11 @@ int main() {
       if (!served) return 1;
       served_bytes += served->body->size();
     }
-    best = std::min(best, std::chrono::steady_clock::now() - start);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (round == 0) first = took;
+    best = std::min(best, took);
   }
   if (served_bytes != size * 200) return 1;
-  std::cout << stored << ' ' << size << ' ' << best.count() << '\n';
+  std::cout << stored << ' ' << size << ' ' << best.count() << ' ' << first.count() << '\n';
   return 0;
 }

@@ -134,17 +134,22 @@ double file_mib(const char* path) {
 void compare_storage(double paint_identity_ms, double paint_brotli_ms) {
   std::istringstream identity(read_output(LK_SERVE_IDENTITY));
   std::istringstream brotli(read_output(LK_SERVE_BROTLI));
-  double stored_plain = 0, size = 0, ns_plain = 0, stored_brotli = 0, ns_brotli = 0;
-  identity >> stored_plain >> size >> ns_plain;
-  brotli >> stored_brotli >> size >> ns_brotli;
+  double stored_plain = 0, size = 0, ns_plain = 0, first_plain = 0;
+  double stored_brotli = 0, ns_brotli = 0, first_brotli = 0;
+  identity >> stored_plain >> size >> ns_plain >> first_plain;
+  brotli >> stored_brotli >> size >> ns_brotli >> first_brotli;
   std::printf("\npage files (%s): %.0f bytes\n", LK_EMBEDDED_PAGE, size);
-  std::printf("  stored as they are: %9.0f bytes in the program, all files served in %8.3f ms\n",
-              stored_plain, ns_plain / 1e6);
-  std::printf("  stored as brotli:   %9.0f bytes in the program, all files served in %8.3f ms\n",
-              stored_brotli, ns_brotli / 1e6);
-  std::printf("  brotli saves %.0f bytes (%.1f %%) and costs %.3f ms of serving\n",
+  std::printf(
+      "  stored as they are: %9.0f bytes in the program, all files served first in %8.3f ms, "
+      "then in %8.3f ms\n",
+      stored_plain, first_plain / 1e6, ns_plain / 1e6);
+  std::printf(
+      "  stored as brotli:   %9.0f bytes in the program, all files served first in %8.3f ms, "
+      "then in %8.3f ms\n",
+      stored_brotli, first_brotli / 1e6, ns_brotli / 1e6);
+  std::printf("  brotli saves %.0f bytes (%.1f %%) and costs %.3f ms when first served\n",
               stored_plain - stored_brotli, 100.0 * (stored_plain - stored_brotli) / stored_plain,
-              (ns_brotli - ns_plain) / 1e6);
+              (first_brotli - first_plain) / 1e6);
   std::printf("  program with the page as it is: %.2f MiB, as brotli: %.2f MiB\n",
               file_mib(LK_SERVE_IDENTITY), file_mib(LK_SERVE_BROTLI));
   std::printf("  shell start to first paint, median: files as they are %.1f ms, brotli %.1f ms\n",
