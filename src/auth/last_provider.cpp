@@ -4,7 +4,7 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
-#include "lib/text/unicode_text.h"
+#include "text/unicode_text.h"
 #include "platform/files.h"
 
 namespace lk {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "process/game_launch.h"
 #include "records/progress.h"
 #include "shell/host.h"

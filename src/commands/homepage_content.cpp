@@ -7,7 +7,7 @@
 #include "auth/last_provider.h"
 #include "json/reader.h"
 #include "json/value.h"
-#include "lib/text/unicode_text.h"
+#include "text/unicode_text.h"
 #include "net/url.h"
 #include "platform/environment.h"
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "lib/text/unicode_text.h"
+#include "text/unicode_text.h"
 #include "net/url.h"
 
 namespace lk::homepage {

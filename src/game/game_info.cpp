@@ -6,7 +6,7 @@
 
 #include "game/game_cdn.h"
 #include "json/reader.h"
-#include "lib/debug_log.h"
+#include "debug_log/debug_log.h"
 
 namespace lk {
 namespace {

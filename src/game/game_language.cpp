@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "lib/text/unicode_text.h"
+#include "text/unicode_text.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/system_tools.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "crypto/sha256.h"
-#include "lib/text/unicode_text.h"
+#include "text/unicode_text.h"
 #include "patch/update_temp_file.h"
 
 namespace lk {

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "platform/clock.h"
 #include "process/game_watch.h"
 #include "shell/host.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "game/lookup/game_folder.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/text/unicode_text.h"
+#include "stores/installed_games_store.h"
+#include "text/unicode_text.h"
 #include "platform/process.h"
 #include "platform/system_tools.h"
 #include "process/tasklist_csv.h"

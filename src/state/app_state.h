@@ -19,7 +19,7 @@
 #include "base/result.h"
 #include "game/game_service.h"
 #include "launcher_update/launcher_update_service.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "records/progress.h"
 #include "records/sign_in.h"
 

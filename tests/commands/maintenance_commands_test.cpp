@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "lib/stores/installed_games_store.h"
+#include "stores/installed_games_store.h"
 #include "platform/disk_space.h"
 #include "platform/files.h"
 #include "platform/process.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/settings_commands.h"
-#include "lib/stores/installed_games_store.h"
+#include "stores/installed_games_store.h"
 #include "platform/environment.h"
 #include "state/create_app_state.h"
 #include "support/http_server.h"

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "crypto/sha256.h"
-#include "lib/debug_log.h"
-#include "lib/stores/installed_games_store.h"
+#include "debug_log/debug_log.h"
+#include "stores/installed_games_store.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "update_fixture.h"

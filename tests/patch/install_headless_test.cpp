@@ -13,7 +13,7 @@
 
 #include "game/lookup/uninstall_entry.h"
 #include "json/reader.h"
-#include "lib/stores/launcher_config_store.h"
+#include "stores/launcher_config_store.h"
 #include "patch/install_fixture.h"
 #include "platform/files.h"
 #include "platform/process.h"

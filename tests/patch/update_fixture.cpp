@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "crypto/sha256.h"
-#include "lib/stores/installed_games_store.h"
+#include "stores/installed_games_store.h"
 #include "net/url.h"
 #include "patch/operation_events.h"
 #include "platform/environment.h"

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "game/game_language.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
 #include "process/game_process.h"

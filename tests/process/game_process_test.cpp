@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/stores/installed_games_store.h"
+#include "stores/installed_games_store.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/system_tools.h"

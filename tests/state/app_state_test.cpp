@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "lib/debug_log.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
+#include "debug_log/debug_log.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"

@@ -6,8 +6,8 @@
 #include "auth/bridge/bridge_files.h"
 #include "auth/bridge/sdk_profile.h"
 #include "json/writer.h"
-#include "lib/debug_log.h"
-#include "lib/text/unicode_text.h"
+#include "debug_log/debug_log.h"
+#include "text/unicode_text.h"
 #include "platform/process.h"
 
 namespace lk::bridge {

@@ -20,7 +20,7 @@
 
 #include "base/result.h"
 #include "json/value.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "platform/clock.h"
 #include "records/bridge.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "json/value.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 
 namespace lk::bridge {
 

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 #include "auth/parse/link_url.h"
-#include "lib/text/unicode_text.h"
+#include "text/unicode_text.h"
 #include "net/url.h"
 
 namespace lk {

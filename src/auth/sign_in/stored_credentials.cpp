@@ -1,6 +1,6 @@
 #include "auth/sign_in/stored_credentials.h"
 
-#include "lib/stores/launcher_config_store.h"
+#include "stores/launcher_config_store.h"
 #include "platform/credentials/credential_entry.h"
 
 namespace lk::sign_in {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "context/app_context.h"
-#include "lib/app/startup.h"
-#include "lib/debug_log.h"
-#include "lib/process_arguments.h"
+#include "app/startup.h"
+#include "debug_log/debug_log.h"
+#include "config/process_arguments.h"
 #include "shell/gtk/gtk_host.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "lib/debug_log.h"
-#include "lib/text/unicode_text.h"
+#include "debug_log/debug_log.h"
+#include "text/unicode_text.h"
 #include "platform/files.h"
 #include "platform/program_files.h"
 #include "platform/system_tools.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 #include "net/url.h"
 
 namespace lk::net::curl {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 #include "platform/posix/tool_text.h"
 
 namespace lk::platform::posix {

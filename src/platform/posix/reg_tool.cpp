@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 #include "platform/posix/tool_text.h"
 
 namespace lk::platform::posix {

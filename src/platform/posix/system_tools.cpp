@@ -7,7 +7,7 @@
 #include <mutex>
 #include <set>
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 #include "platform/environment.h"
 #include "platform/os_error.h"
 #include "platform/posix/process_table.h"

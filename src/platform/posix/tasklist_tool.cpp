@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 #include "platform/posix/process_filter.h"
 #include "platform/posix/tool_text.h"
 

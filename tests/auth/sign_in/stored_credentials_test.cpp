@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "lib/stores/launcher_config_store.h"
+#include "stores/launcher_config_store.h"
 #include "platform/credentials/credential_entry.h"
 #include "platform/files.h"
 #include "support/secret_service.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/debug_log.h"
-#include "lib/stores/installed_games_store.h"
+#include "debug_log/debug_log.h"
+#include "stores/installed_games_store.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/system_tools.h"

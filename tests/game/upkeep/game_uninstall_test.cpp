@@ -4,9 +4,9 @@
 
 #include "game/game_language.h"
 #include "game/lookup/uninstall_entry.h"
-#include "lib/debug_log.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
+#include "debug_log/debug_log.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "upkeep_fixture.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/lookup/uninstall_entry.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "platform/credentials/credential_entry.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
