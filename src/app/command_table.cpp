@@ -1,5 +1,6 @@
 #include "app/command_table.h"
 
+#include "app/command_arguments.h"
 #include "auth/sign_in/sign_in_commands.h"
 #include "commands/folder_commands.h"
 #include "commands/game_commands.h"
@@ -9,7 +10,6 @@
 #include "game/game_info.h"
 #include "game/game_language.h"
 #include "game/game_state.h"
-#include "app/command_arguments.h"
 #include "patch/game_update_task.h"
 #include "patch/install_game.h"
 #include "platform/clock.h"

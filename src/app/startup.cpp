@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "auth/parse/auth_link.h"
-#include "json/value.h"
-#include "json/writer.h"
 #include "app/command_table.h"
+#include "auth/parse/auth_link.h"
 #include "debug_log/debug_log.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/worker_pool.h"
+#include "json/value.h"
+#include "json/writer.h"
 #include "state/create_app_state.h"
 
 namespace lk {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
 #include "app/state_registry.h"
+#include "base/result.h"
 #include "config/app_config.h"
 #include "shell/host.h"
 

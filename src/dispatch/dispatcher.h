@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "json/value.h"
 #include "dispatch/worker_pool.h"
+#include "json/value.h"
 #include "shell/host.h"
 
 namespace lk {

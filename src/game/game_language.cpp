@@ -5,10 +5,10 @@
 #include <system_error>
 #include <utility>
 
-#include "text/unicode_text.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/system_tools.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

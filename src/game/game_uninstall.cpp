@@ -3,15 +3,15 @@
 #include <array>
 #include <system_error>
 
+#include "debug_log/debug_log.h"
 #include "game/game_traces.h"
 #include "game/lookup/game_folder.h"
 #include "game/lookup/uninstall_entry.h"
-#include "debug_log/debug_log.h"
-#include "stores/installed_games_store.h"
-#include "stores/launcher_config_store.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/os_error.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 
 namespace lk {
 namespace {

@@ -6,14 +6,14 @@
 #include "game/lookup/game_folder.h"
 #include "game/lookup/uninstall_entry.h"
 #include "json/reader.h"
-#include "stores/game_folder_normalization.h"
-#include "stores/installed_games_store.h"
-#include "stores/launcher_config_store.h"
-#include "text/unicode_text.h"
 #include "platform/credentials/credential_entry.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/system_tools.h"
+#include "stores/game_folder_normalization.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

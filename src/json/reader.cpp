@@ -7,8 +7,8 @@
 #include <limits>
 #include <system_error>
 
-#include "text/ascii.h"
 #include "json/messages.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace lk::json {

@@ -4,16 +4,16 @@
 #include <chrono>
 #include <limits>
 
+#include "debug_log/debug_log.h"
 #include "game/game_cdn.h"
 #include "game/game_info.h"
 #include "game/installation_record.h"
-#include "debug_log/debug_log.h"
-#include "stores/game_folder_normalization.h"
-#include "stores/installed_games_store.h"
 #include "patch/changed_files.h"
 #include "patch/listed_path.h"
 #include "patch/real_folders.h"
 #include "patch/replace_game_file.h"
+#include "stores/game_folder_normalization.h"
+#include "stores/installed_games_store.h"
 
 namespace lk {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "crypto/sha256.h"
-#include "text/unicode_text.h"
 #include "patch/update_temp_file.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

@@ -4,12 +4,12 @@
 
 #include "game/game_language.h"
 #include "game/lookup/game_folder.h"
-#include "stores/installed_games_store.h"
-#include "stores/launcher_config_store.h"
-#include "text/unicode_text.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "process/game_process.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

@@ -17,9 +17,9 @@
 
 #include "auth/auth_context.h"
 #include "base/result.h"
+#include "config/app_config.h"
 #include "game/game_service.h"
 #include "launcher_update/launcher_update_service.h"
-#include "config/app_config.h"
 #include "records/progress.h"
 #include "records/sign_in.h"
 

@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "debug_log/debug_log.h"
-#include "text/unicode_text.h"
 #include "platform/files.h"
 #include "platform/utc_time.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "crypto/sha256.h"
 #include "debug_log/debug_log.h"
-#include "stores/installed_games_store.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "stores/installed_games_store.h"
 #include "update_fixture.h"
 
 namespace lk {

@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "game/game_language.h"
-#include "stores/installed_games_store.h"
-#include "stores/launcher_config_store.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
 #include "process/game_process.h"
 #include "shell/headless/headless_host.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "support/headless_tool.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "debug_log/debug_log.h"
-#include "stores/installed_games_store.h"
-#include "stores/launcher_config_store.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "records/json_form.h"
 #include "state/create_app_state.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "support/temp_dir.h"
 
 namespace lk {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "json/value.h"
 #include "config/app_config.h"
+#include "json/value.h"
 
 namespace lk::bridge {
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "context/app_context.h"
 #include "app/startup.h"
-#include "debug_log/debug_log.h"
 #include "config/process_arguments.h"
+#include "context/app_context.h"
+#include "debug_log/debug_log.h"
 #include "shell/gtk/gtk_host.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "debug_log/debug_log.h"
-#include "text/unicode_text.h"
 #include "platform/files.h"
 #include "platform/program_files.h"
 #include "platform/system_tools.h"
 #include "platform/utc_time.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

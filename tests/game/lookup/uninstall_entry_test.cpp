@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "debug_log/debug_log.h"
-#include "stores/installed_games_store.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/system_tools.h"
+#include "stores/installed_games_store.h"
 #include "support/temp_dir.h"
 
 namespace lk {

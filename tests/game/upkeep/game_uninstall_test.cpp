@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "debug_log/debug_log.h"
 #include "game/game_language.h"
 #include "game/lookup/uninstall_entry.h"
-#include "debug_log/debug_log.h"
-#include "stores/installed_games_store.h"
-#include "stores/launcher_config_store.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "upkeep_fixture.h"
 
 namespace lk {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "game/lookup/uninstall_entry.h"
-#include "stores/installed_games_store.h"
-#include "stores/launcher_config_store.h"
 #include "platform/credentials/credential_entry.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "support/secret_service.h"
 #include "upkeep_fixture.h"
 
