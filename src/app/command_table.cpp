@@ -8,10 +8,10 @@
 #include "commands/settings_commands.h"
 #include "commands/window_commands.h"
 #include "game/game_info.h"
-#include "game/game_language.h"
 #include "game/game_state.h"
-#include "patch/game_update_task.h"
+#include "game/traces/game_language.h"
 #include "patch/install_game.h"
+#include "patch/update/game_update_task.h"
 #include "platform/clock.h"
 
 namespace lk {
@@ -20,8 +20,7 @@ namespace {
 using StateBody = std::function<Result<std::string>(AppState&, const CommandCall&)>;
 
 // A command that takes the registered state first.
-CommandSpec with_state(std::string_view name, CommandKind kind, const StateRegistry& registry,
-                       StateBody body) {
+Command with_state(std::string_view name, CommandKind kind, const StateRegistry& registry, StateBody body) {
   return {name, kind, [&registry, body = std::move(body)](const CommandCall& call) -> Result<std::string> {
             Result<AppState*> state = registry.require(call.name);
             if (!state) return state.error();
@@ -42,10 +41,10 @@ Result<std::string> answer_done(Result<void> result) {
 
 }  // namespace
 
-std::vector<CommandSpec> launcher_commands(shell::Host& host, const StateRegistry& registry) {
+std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& registry) {
   constexpr CommandKind sync = CommandKind::Synchronous;
   constexpr CommandKind task = CommandKind::Task;
-  std::vector<CommandSpec> table;
+  std::vector<Command> table;
   const auto add = [&](std::string_view name, CommandKind kind, StateBody body) {
     table.push_back(with_state(name, kind, registry, std::move(body)));
   };

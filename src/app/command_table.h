@@ -11,6 +11,6 @@
 
 namespace lk {
 
-std::vector<CommandSpec> launcher_commands(shell::Host& host, const StateRegistry& registry);
+std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& registry);
 
 }  // namespace lk

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kWorkerThreads = 8;
 
-shell::TraySpec tray_spec() {
+shell::TrayIcon main_tray_icon() {
   return {"main-tray", "LKLauncher", {{"show", "Show Launcher"}, {"quit", "Quit"}}};
 }
 
@@ -60,7 +60,7 @@ void on_second_instance(shell::Host& host, const StateRegistry& registry,
 
 Result<void> setup_app(shell::Host& host, StateRegistry& registry, const ConfigSources& sources,
                        const std::vector<std::string>& start_args) {
-  Result<void> tray = host.create_tray(tray_spec(), [&host](std::string_view item) {
+  Result<void> tray = host.create_tray(main_tray_icon(), [&host](std::string_view item) {
     if (item == "show") show_main_window(host);
     if (item == "quit") host.exit(0);
   });

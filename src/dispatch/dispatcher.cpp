@@ -10,7 +10,7 @@ namespace {
 
 // The edge between the page and the bodies: a stray exception from a body
 // rejects its one call instead of ending the program.
-void run_body(const CommandSpec& command, const shell::Invocation& call) {
+void run_body(const Command& command, const shell::Invocation& call) {
   Result<json::Value> args = json::parse(call.args_json);
   const json::Value arguments = args ? std::move(*args) : json::Value();
   try {
@@ -24,18 +24,18 @@ void run_body(const CommandSpec& command, const shell::Invocation& call) {
 
 }  // namespace
 
-Dispatcher::Dispatcher(std::vector<CommandSpec> table, WorkerPool& pool)
+Dispatcher::Dispatcher(std::vector<Command> table, WorkerPool& pool)
     : m_table(std::move(table)), m_pool(pool) {}
 
-const CommandSpec* Dispatcher::find(std::string_view name) const {
-  for (const CommandSpec& command : m_table) {
+const Command* Dispatcher::find(std::string_view name) const {
+  for (const Command& command : m_table) {
     if (command.name == name) return &command;
   }
   return nullptr;
 }
 
 bool Dispatcher::dispatch(shell::Invocation call) const {
-  const CommandSpec* command = find(call.command);
+  const Command* command = find(call.command);
   if (command == nullptr) return false;
   if (command->kind == CommandKind::Synchronous) {
     run_body(*command, call);

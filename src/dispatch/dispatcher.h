@@ -29,7 +29,7 @@ struct CommandCall {
 // Answers the JSON text of the result, or an error.
 using CommandBody = std::function<Result<std::string>(const CommandCall&)>;
 
-struct CommandSpec {
+struct Command {
   std::string_view name;
   CommandKind kind;
   CommandBody body;
@@ -37,7 +37,7 @@ struct CommandSpec {
 
 class Dispatcher {
  public:
-  Dispatcher(std::vector<CommandSpec> table, WorkerPool& pool);
+  Dispatcher(std::vector<Command> table, WorkerPool& pool);
 
   // False when no command has the call's name; the call is then left
   // unanswered for the caller.
@@ -49,9 +49,9 @@ class Dispatcher {
   static std::string not_found_text(std::string_view name);
 
  private:
-  const CommandSpec* find(std::string_view name) const;
+  const Command* find(std::string_view name) const;
 
-  std::vector<CommandSpec> m_table;
+  std::vector<Command> m_table;
   WorkerPool& m_pool;
 };
 
