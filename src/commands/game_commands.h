@@ -4,7 +4,7 @@
 
 #include "base/result.h"
 #include "config/app_config.h"
-#include "process/game_launch.h"
+#include "process/launch/game_launch.h"
 #include "records/progress.h"
 #include "shell/host.h"
 #include "state/app_state.h"

@@ -1,4 +1,4 @@
-#include "patch/game_update_task.h"
+#include "patch/update/game_update_task.h"
 
 #include <gtest/gtest.h>
 

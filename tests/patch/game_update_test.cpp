@@ -1,4 +1,4 @@
-#include "patch/game_update.h"
+#include "patch/update/game_update.h"
 
 #include <gtest/gtest.h>
 

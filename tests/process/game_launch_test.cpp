@@ -1,4 +1,4 @@
-#include "process/game_launch.h"
+#include "process/launch/game_launch.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "game/game_language.h"
+#include "game/traces/game_language.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
 #include "process/game_process.h"

@@ -1,9 +1,9 @@
-#include "game/game_traces.h"
+#include "game/traces/game_traces.h"
 
 #include <array>
 #include <system_error>
 
-#include "game/game_language.h"
+#include "game/traces/game_language.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/system_tools.h"

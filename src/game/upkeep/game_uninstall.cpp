@@ -1,12 +1,12 @@
-#include "game/game_uninstall.h"
+#include "game/upkeep/game_uninstall.h"
 
 #include <array>
 #include <system_error>
 
 #include "debug_log/debug_log.h"
-#include "game/game_traces.h"
 #include "game/lookup/game_folder.h"
 #include "game/lookup/uninstall_entry.h"
+#include "game/traces/game_traces.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/os_error.h"

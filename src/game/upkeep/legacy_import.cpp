@@ -1,4 +1,4 @@
-#include "game/legacy_import.h"
+#include "game/upkeep/legacy_import.h"
 
 #include <optional>
 

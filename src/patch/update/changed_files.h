@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "patch/local_file_scan.h"
+#include "patch/update/local_file_scan.h"
 #include "records/file_list.h"
 
 namespace lk {

@@ -1,4 +1,4 @@
-#include "patch/game_update.h"
+#include "patch/update/game_update.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,10 +8,10 @@
 #include "game/game_cdn.h"
 #include "game/game_info.h"
 #include "game/installation_record.h"
-#include "patch/changed_files.h"
-#include "patch/listed_path.h"
-#include "patch/real_folders.h"
-#include "patch/replace_game_file.h"
+#include "patch/update/changed_files.h"
+#include "patch/update/listed_path.h"
+#include "patch/update/real_folders.h"
+#include "patch/update/replace_game_file.h"
 #include "stores/game_folder_normalization.h"
 #include "stores/installed_games_store.h"
 

@@ -10,8 +10,8 @@
 
 #include "base/result.h"
 #include "game/game_service.h"
-#include "patch/local_file_scan.h"
 #include "patch/operation_events.h"
+#include "patch/update/local_file_scan.h"
 #include "platform/clock.h"
 #include "records/game.h"
 

@@ -1,10 +1,10 @@
-#include "patch/game_update_task.h"
+#include "patch/update/game_update_task.h"
 
 #include <optional>
 
 #include "game/game_info.h"
 #include "game/game_state.h"
-#include "patch/game_update.h"
+#include "patch/update/game_update.h"
 
 namespace lk {
 

@@ -1,4 +1,4 @@
-#include "patch/local_file_scan.h"
+#include "patch/update/local_file_scan.h"
 
 #include <algorithm>
 #include <fstream>
@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "crypto/sha256.h"
-#include "patch/listed_path.h"
+#include "patch/update/listed_path.h"
 
 namespace lk {
 namespace {

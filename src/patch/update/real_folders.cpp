@@ -1,4 +1,4 @@
-#include "patch/real_folders.h"
+#include "patch/update/real_folders.h"
 
 #include <system_error>
 

@@ -1,10 +1,10 @@
-#include "patch/replace_game_file.h"
+#include "patch/update/replace_game_file.h"
 
 #include <chrono>
 #include <optional>
 
 #include "crypto/sha256.h"
-#include "patch/update_temp_file.h"
+#include "patch/update/update_temp_file.h"
 #include "text/unicode_text.h"
 
 namespace lk {

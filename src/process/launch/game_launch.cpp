@@ -1,9 +1,9 @@
-#include "process/game_launch.h"
+#include "process/launch/game_launch.h"
 
 #include <thread>
 
-#include "game/game_language.h"
 #include "game/lookup/game_folder.h"
+#include "game/traces/game_language.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "process/game_process.h"

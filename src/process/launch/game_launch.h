@@ -14,7 +14,7 @@
 #include "base/result.h"
 #include "config/app_config.h"
 #include "platform/clock.h"
-#include "process/game_watch.h"
+#include "process/launch/game_watch.h"
 #include "shell/host.h"
 
 namespace lk {

@@ -1,4 +1,4 @@
-#include "process/game_watch.h"
+#include "process/launch/game_watch.h"
 
 #include "process/game_process.h"
 

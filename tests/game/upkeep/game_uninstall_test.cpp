@@ -1,10 +1,10 @@
-#include "game/game_uninstall.h"
+#include "game/upkeep/game_uninstall.h"
 
 #include <gtest/gtest.h>
 
 #include "debug_log/debug_log.h"
-#include "game/game_language.h"
 #include "game/lookup/uninstall_entry.h"
+#include "game/traces/game_language.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "stores/installed_games_store.h"

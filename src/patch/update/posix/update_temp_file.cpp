@@ -1,4 +1,4 @@
-#include "patch/update_temp_file.h"
+#include "patch/update/update_temp_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
