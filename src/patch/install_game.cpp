@@ -84,7 +84,8 @@ Result<void> run_installation(const GameService& service, const records::Install
       !extracted) {
     // A damaged archive of the announced size would be taken as complete
     // and fail again at every try: it goes, so the next install downloads it.
-    if (!cancelled(service) && archive_is_damaged(download.archive_path)) fs::remove(download.archive_path, failure);
+    if (!cancelled(service) && archive_is_damaged(download.archive_path))
+      fs::remove(download.archive_path, failure);
     return extracted;
   }
   fs::remove(download.archive_path, failure);
