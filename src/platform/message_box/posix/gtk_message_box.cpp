@@ -33,6 +33,27 @@ GtkMessageType message_type(MessageBoxIcon icon) {
   return GTK_MESSAGE_OTHER;
 }
 
+// GTK 3 message dialogs draw no picture for their type any more; the box
+// shows the icon it would have on Windows.
+void show_icon(GtkWidget* dialog, MessageBoxIcon icon) {
+  const char* name = nullptr;
+  switch (icon) {
+    case MessageBoxIcon::error:
+      name = "dialog-error";
+      break;
+    case MessageBoxIcon::question:
+      name = "dialog-question";
+      break;
+    case MessageBoxIcon::none:
+      return;
+  }
+  GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+  gtk_widget_show(image);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(dialog), image);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 MessageBoxAnswer answer_of(gint response) {
   switch (response) {
     case GTK_RESPONSE_OK:
@@ -64,6 +85,7 @@ MessageBoxAnswer show_system_message_box(const MessageBoxRequest& request) {
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, message_type(request.icon),
                                              yes_no ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", text.get());
   gtk_window_set_title(GTK_WINDOW(dialog), title.get());
+  show_icon(dialog, request.icon);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   // As on Windows, the first button (OK or Yes) answers Return.
