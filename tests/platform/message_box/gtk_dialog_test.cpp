@@ -15,9 +15,6 @@ namespace lk::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::box_program;
-using testing::BoxArguments;
-using testing::kBoxProgramTimeout;
 
 Result<ProcessOutcome> run_tool(std::string program, std::vector<std::string> arguments) {
   return run_process({.program = std::move(program), .arguments = std::move(arguments)},
@@ -42,7 +39,7 @@ void save_screenshot(const std::string& name) {
 }
 
 struct DialogCase {
-  BoxArguments box;
+  testing::BoxArguments box;
   std::string keys;
   std::string expected_answer;
   std::string screenshot;  // none when empty
@@ -53,7 +50,7 @@ class GtkDialog : public ::testing::TestWithParam<DialogCase> {};
 TEST_P(GtkDialog, ShowsTheBoxAndGivesTheAnswerOfTheKeys) {
   const DialogCase& dialog = GetParam();
   const test::TempDir home;
-  Result<ChildProcess> child = ChildProcess::start(box_program(
+  Result<ChildProcess> child = ChildProcess::start(testing::box_program(
       dialog.box, home.path(), {{std::string(kMessageBoxScriptDirVariableForTesting), std::nullopt}}));
   ASSERT_TRUE(child) << child.error().message();
 
@@ -65,7 +62,7 @@ TEST_P(GtkDialog, ShowsTheBoxAndGivesTheAnswerOfTheKeys) {
   const Result<ProcessOutcome> typed = run_tool("xdotool", {"key", "--clearmodifiers", dialog.keys});
   ASSERT_TRUE(typed && typed->exit_code == 0);
 
-  const Result<ProcessOutcome> outcome = child->wait({.timeout = kBoxProgramTimeout});
+  const Result<ProcessOutcome> outcome = child->wait({.timeout = testing::kBoxProgramTimeout});
   ASSERT_TRUE(outcome) << outcome.error().message();
   EXPECT_EQ(outcome->exit_code, 0) << outcome->standard_error;
   EXPECT_EQ(outcome->standard_output, dialog.expected_answer + "\n");
