@@ -66,7 +66,7 @@ Result<fs::path> verify_installer_sha256(const fs::path& installer, std::string_
   if (trim_blanks(expected_setting).empty())
     return Error("migration bootstrap was built without MIGRATION_INSTALLER_SHA256");
   crypto::Sha256 hash;
-  Result<fs::path> copy = copy_into_private_folder(installer, temp_folder, copy_name, hash);
+  Result<fs::path> copy = copy_into_private_folder(installer, temp_folder, copy_name, &hash);
   if (!copy) return copy.error();
   if (!installer_digest_matches(hash.finish_hex(), expected_setting)) {
     fs::remove_all(copy->parent_path(), failure);

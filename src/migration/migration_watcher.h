@@ -3,8 +3,8 @@
 // tells the user why not, and deletes the installer copy.
 //
 // On Windows it is a hidden PowerShell script (powershell_scripts.h); on
-// Linux the migration program started again with kWatcherOption runs the
-// same steps natively.
+// Linux a copy of the migration program started with kWatcherOption runs
+// the same steps natively.
 #pragma once
 
 #include <chrono>
@@ -34,6 +34,10 @@ inline constexpr std::string_view kLauncherStartFailedText = "The new launcher c
 // fails with "failed to start migration watcher: {}".
 Result<void> spawn_watcher(const std::filesystem::path& launcher,
                            const std::filesystem::path& installer_copy);
+
+// Removes the native watcher's own program copy once it is done; nothing
+// for any other program.
+void remove_watcher_program();
 
 // Runs the watcher's steps on `clock` until the installer reports or ten
 // minutes pass; answers the watcher's exit code (0 after success, 1 after a

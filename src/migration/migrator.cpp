@@ -25,6 +25,16 @@ std::string installer_copy_name() {
   return "lklauncher-migrate-" + std::to_string(platform::current_process_id()) + "-setup.exe";
 }
 
+// The marker, the status and the installer's start, in this order.
+Result<void> start_installer(const fs::path& copy, AppMode mode, const fs::path& install_folder) {
+  if (Result<void> marked = write_migration_marker(mode, install_folder); !marked) return marked;
+  // A status left by an earlier run could tell the watcher "success" at
+  // once, so nothing starts unless "launching" is in place.
+  if (Result<void> status = write_migration_status("launching", "starting embedded installer"); !status)
+    return status;
+  return spawn_migration_installer(copy, mode);
+}
+
 }  // namespace
 
 Result<void> run_migration(const MigrationBuild& build, platform::Clock& clock) {
@@ -46,19 +56,21 @@ Result<void> run_migration(const MigrationBuild& build, platform::Clock& clock) 
   const Result<fs::path> copy = verify_installer_sha256(*installer, build.installer_sha256,
                                                         platform::temp_folder(), installer_copy_name());
   if (!copy) return copy.error();
-  if (Result<void> marked = write_migration_marker(mode, *install_folder); !marked) return marked;
-  // A status left by an earlier run could tell the watcher "success" at
-  // once, so nothing starts unless "launching" is in place.
-  if (Result<void> status = write_migration_status("launching", "starting embedded installer"); !status)
-    return status;
-  if (Result<void> started = spawn_migration_installer(*copy, mode); !started) return started;
+  if (Result<void> started = start_installer(*copy, mode, *install_folder); !started) {
+    std::error_code ignored;
+    fs::remove_all(copy->parent_path(), ignored);
+    return started;
+  }
   return spawn_watcher(launcher, *copy);
 }
 
 int migrator_main(const std::vector<std::string>& arguments, const MigrationBuild& build) {
   platform::SystemClock clock;
-  if (const std::optional<WatcherPaths> watcher = watcher_paths_from_arguments(arguments))
-    return run_migration_watcher(*watcher, clock);
+  if (const std::optional<WatcherPaths> watcher = watcher_paths_from_arguments(arguments)) {
+    const int exit_code = run_migration_watcher(*watcher, clock);
+    remove_watcher_program();
+    return exit_code;
+  }
   const Result<void> run = run_migration(build, clock);
   if (run) return 0;
   const std::string& text = run.error().message();

@@ -46,7 +46,7 @@ Result<void> write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
   return ok();
 }
 
-Result<void> copy_hashing(const fs::path& source, const fs::path& target, crypto::Sha256& hash) {
+Result<void> copy_hashing(const fs::path& source, const fs::path& target, crypto::Sha256* hash) {
   const Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (!input.valid()) return platform::last_os_error();
   const Descriptor output(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
@@ -58,7 +58,7 @@ Result<void> copy_hashing(const fs::path& source, const fs::path& target, crypto
     if (got < 0) return platform::last_os_error();
     if (got == 0) break;
     const std::size_t count = static_cast<std::size_t>(got);
-    hash.update(std::span<const std::uint8_t>(buffer.data(), count));
+    if (hash != nullptr) hash->update(std::span<const std::uint8_t>(buffer.data(), count));
     if (Result<void> written = write_all(output.get(), buffer.data(), count); !written) return written;
   }
   if (::fsync(output.get()) != 0) return platform::last_os_error();
@@ -68,7 +68,7 @@ Result<void> copy_hashing(const fs::path& source, const fs::path& target, crypto
 }  // namespace
 
 Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path& parent,
-                                          std::string_view file_name, crypto::Sha256& hash) {
+                                          std::string_view file_name, crypto::Sha256* hash) {
   std::string pattern = (parent / "lklauncher-migrate-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return platform::last_os_error();
   const fs::path folder(pattern);
