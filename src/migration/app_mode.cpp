@@ -1,7 +1,7 @@
 #include "migration/app_mode.h"
 
-#include "lib/text/unicode_text.h"
 #include "platform/program_files.h"
+#include "text/unicode_text.h"
 
 namespace lk::migration {
 

@@ -1,9 +1,9 @@
 #include "migration/embedded_installer.h"
 
-#include "ascii/ascii.h"
 #include "crypto/sha256.h"
 #include "migration/private_copy.h"
 #include "platform/os_error.h"
+#include "text/ascii.h"
 
 namespace lk::migration {
 

@@ -4,7 +4,7 @@
 
 #include "platform/process.h"
 #include "platform/program_files.h"
-#include "utf8/utf8.h"
+#include "text/utf8.h"
 
 namespace lk::migration {
 

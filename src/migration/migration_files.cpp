@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "lib/text/unicode_text.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "text/unicode_text.h"
 
 namespace lk::migration {
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "ascii/ascii.h"
 #include "migration/app_mode.h"
 #include "migration/embedded_installer.h"
 #include "migration/error_box.h"
@@ -14,6 +13,7 @@
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "platform/program_files.h"
+#include "text/ascii.h"
 
 namespace lk::migration {
 

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/text/unicode_text.h"
 #include "migration/app_mode.h"
 #include "platform/system_tools.h"
-#include "utf8/utf8.h"
+#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace lk::migration {
 namespace {

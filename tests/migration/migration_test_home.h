@@ -21,6 +21,8 @@ class MigrationTestHome {
   MigrationTestHome() {
     std::filesystem::create_directories(temp());
     std::filesystem::create_directories(boxes_folder());
+    // Every box is closed with OK.
+    EXPECT_TRUE(platform::write_file_atomically(boxes_folder() / "answers.txt", "ok\nok\nok\nok\n"));
     EXPECT_TRUE(platform::set_environment("HOME", home().string()));
     EXPECT_TRUE(platform::set_environment("XDG_DATA_HOME", home().string()));
     EXPECT_TRUE(platform::set_environment("TMPDIR", temp().string()));

@@ -70,6 +70,15 @@ class Shiftover : public ::testing::Test {
     return done();
   }
 
+  std::vector<fs::path> private_folders() const {
+    std::vector<fs::path> folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp())) {
+      if (entry.path().filename().string().starts_with("lklauncher-migrate-"))
+        folders.push_back(entry.path());
+    }
+    return folders;
+  }
+
   // The installer copies in their private folders of the temp folder.
   std::vector<fs::path> installer_copies() const {
     std::vector<fs::path> copies;
@@ -113,9 +122,9 @@ TEST_F(Shiftover, StartsTheCheckedInstallerAndItsWatcherStartsTheNewLauncher) {
                 install().string() + "\n");
   EXPECT_EQ(m_home.temp_file("lklauncher-legacy-migrate.txt"), "review\n" + install().string() + "\n");
   EXPECT_EQ(m_home.temp_file("lklauncher-legacy-migrate-status.txt"), "success\ninstalled\n");
-  // The watcher deletes the copy (named by the program's process id) and
-  // its folder; the original stays.
-  EXPECT_TRUE(eventually([&] { return installer_copies().empty(); }));
+  // The watcher deletes the installer copy and its own, with their folders;
+  // the original stays.
+  EXPECT_TRUE(eventually([&] { return private_folders().empty(); }));
   EXPECT_TRUE(fs::exists(install() / ".migration" / "Setup.exe"));
   EXPECT_TRUE(m_home.boxes().empty());
 }
