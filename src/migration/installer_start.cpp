@@ -13,7 +13,6 @@ Result<void> spawn_migration_installer(const std::filesystem::path& installer_co
       .program = installer_copy,
       .arguments = migration_installer_arguments(mode),
       .creation_flags = platform::kDetachedProcess | platform::kCreateNewProcessGroup,
-      .output = platform::OutputMode::Inherit,
   };
   const Result<std::uint32_t> started = platform::start_detached(options);
   if (!started) return Error("failed to start migration installer: " + started.error().message());

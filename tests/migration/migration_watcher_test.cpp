@@ -47,7 +47,9 @@ class MigrationWatcher : public ::testing::Test {
   }
 
   fs::path install() const { return m_home.home() / "Old Launcher's"; }
-  WatcherPaths paths(const char* launcher = "LKLauncher_review") const {
+  // Whether a launcher runs is asked of every process on the machine, so
+  // the tests name theirs as nothing else does.
+  WatcherPaths paths(const char* launcher = "LKLauncher_watcher_test") const {
     return {m_home.temp() / "lklauncher-legacy-migrate-status.txt", install() / launcher,
             m_home.temp() / "lklauncher-migrate-AbC123" / "lklauncher-migrate-77-setup.exe"};
   }
@@ -97,22 +99,22 @@ TEST_F(MigrationWatcher, ShowsTheFallbackTextForAFailureWithoutMessage) {
 }
 
 TEST_F(MigrationWatcher, StartsTheNewLauncherInItsFolderAfterSuccess) {
-  place_stand_in("LKLauncher");
+  place_stand_in("LKLauncher_in_process");
   write_status(" Success \ninstalled\n");
-  EXPECT_EQ(run_migration_watcher(paths("LKLauncher"), m_clock), 0);
+  EXPECT_EQ(run_migration_watcher(paths("LKLauncher_in_process"), m_clock), 0);
   EXPECT_EQ(m_clock.slept(), std::chrono::seconds(1));
-  EXPECT_EQ(stand_in_record(), install().string() + "\nLKLauncher\n");
+  EXPECT_EQ(stand_in_record(), install().string() + "\nLKLauncher_in_process\n");
   EXPECT_TRUE(m_home.boxes().empty());
   EXPECT_TRUE(copy_is_gone());
 }
 
 TEST_F(MigrationWatcher, StartsNothingWhenTheNewLauncherRunsAlready) {
-  fs::copy_file("/bin/sleep", install() / "LKLauncher_dev");
+  fs::copy_file("/bin/sleep", install() / "LKLauncher_running");
   Result<platform::ChildProcess> running = platform::ChildProcess::start(
-      {.program = install() / "LKLauncher_dev", .arguments = {"60"}, .output = platform::OutputMode::Null});
+      {.program = install() / "LKLauncher_running", .arguments = {"60"}, .output = platform::OutputMode::Null});
   ASSERT_TRUE(running) << running.error().message();
   write_status("success\n");
-  EXPECT_EQ(run_migration_watcher(paths("LKLauncher_dev"), m_clock), 0);
+  EXPECT_EQ(run_migration_watcher(paths("LKLauncher_running"), m_clock), 0);
   EXPECT_TRUE(platform::is_process_alive(running->id()));
   EXPECT_TRUE(copy_is_gone());
   ASSERT_TRUE(running->kill());

@@ -5,6 +5,7 @@
 // no test ever signals a process it did not start.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "migration_test_home.h"
@@ -26,6 +27,8 @@ struct ProgramRun {
   std::uint32_t pid = 0;
 };
 
+// Only the first test runs a program named "LKLauncher_review": its watcher
+// asks whether a process of that name runs anywhere on the machine.
 class Shiftover : public ::testing::Test {
  protected:
   Shiftover() {
@@ -70,20 +73,31 @@ class Shiftover : public ::testing::Test {
     return done();
   }
 
-  std::vector<fs::path> private_folders() const {
-    std::vector<fs::path> folders;
-    for (const fs::directory_entry& entry : fs::directory_iterator(temp())) {
-      if (entry.path().filename().string().starts_with("lklauncher-migrate-"))
-        folders.push_back(entry.path());
+  // The entries of a folder whose names pass `keep`; entries that go away
+  // meanwhile (the watcher deletes its files) are passed over.
+  static std::vector<fs::path> entries_of(const fs::path& folder,
+                                          const std::function<bool(const std::string&)>& keep) {
+    std::vector<fs::path> entries;
+    std::error_code failure;
+    for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+      if (keep(entry->path().filename().string())) entries.push_back(entry->path());
     }
-    return folders;
+    return entries;
+  }
+
+  std::vector<fs::path> private_folders() const {
+    return entries_of(temp(),
+                      [](const std::string& name) { return name.starts_with("lklauncher-migrate-"); });
   }
 
   // The installer copies in their private folders of the temp folder.
   std::vector<fs::path> installer_copies() const {
     std::vector<fs::path> copies;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temp())) {
-      if (entry.path().filename().string().ends_with("-setup.exe")) copies.push_back(entry.path());
+    for (const fs::path& folder : private_folders()) {
+      for (const fs::path& copy :
+           entries_of(folder, [](const std::string& name) { return name.ends_with("-setup.exe"); }))
+        copies.push_back(copy);
     }
     return copies;
   }
@@ -130,9 +144,9 @@ TEST_F(Shiftover, StartsTheCheckedInstallerAndItsWatcherStartsTheNewLauncher) {
 }
 
 TEST_F(Shiftover, StartsTheCopyNamedByItsProcessId) {
-  place_program(LK_SHIFTOVER_TRUSTING_FAKE_INSTALLER, "LKLauncher_review");
+  place_program(LK_SHIFTOVER_TRUSTING_FAKE_INSTALLER, "LKLauncher_dev");
   place_installer();
-  const ProgramRun run = this->run("LKLauncher_review", {{"LK_FAKE_INSTALLER_OUTCOME", "none"}});
+  const ProgramRun run = this->run("LKLauncher_dev", {{"LK_FAKE_INSTALLER_OUTCOME", "none"}});
   ASSERT_EQ(run.exit_code, 0) << run.standard_error;
   const std::vector<fs::path> copies = installer_copies();
   ASSERT_EQ(copies.size(), 1u);
@@ -148,10 +162,10 @@ TEST_F(Shiftover, StartsTheCopyNamedByItsProcessId) {
 }
 
 TEST_F(Shiftover, TheWatcherShowsTheInstallersMessage) {
-  place_program(LK_SHIFTOVER_TRUSTING_FAKE_INSTALLER, "LKLauncher_review");
+  place_program(LK_SHIFTOVER_TRUSTING_FAKE_INSTALLER, "LKLauncher_dev");
   place_installer();
   const ProgramRun run = this->run(
-      "LKLauncher_review",
+      "LKLauncher_dev",
       {{"LK_FAKE_INSTALLER_OUTCOME", "failed"}, {"LK_FAKE_INSTALLER_MESSAGE", "Couldn't write 'C:\\x'"}});
   EXPECT_EQ(run.exit_code, 0) << run.standard_error;
   ASSERT_TRUE(eventually([&] { return !m_home.boxes().empty(); }));
@@ -170,9 +184,9 @@ TEST_F(Shiftover, RefusesToRunUnderItsOwnName) {
 }
 
 TEST_F(Shiftover, TheOrdinaryBuildNamesNoDigestAndStartsNothing) {
-  place_program(LK_SHIFTOVER, "LKLauncher_review");
+  place_program(LK_SHIFTOVER, "LKLauncher_dev");
   place_installer();
-  expect_refused(this->run("LKLauncher_review"),
+  expect_refused(this->run("LKLauncher_dev"),
                  "migration bootstrap was built without MIGRATION_INSTALLER_SHA256");
 }
 
@@ -183,10 +197,10 @@ TEST_F(Shiftover, RefusesAnInstallerWithAnotherDigest) {
 }
 
 TEST_F(Shiftover, StartsNothingWhenTheLaunchingStatusCannotBeWritten) {
-  place_program(LK_SHIFTOVER_TRUSTING_FAKE_INSTALLER, "LKLauncher_review");
+  place_program(LK_SHIFTOVER_TRUSTING_FAKE_INSTALLER, "LKLauncher_dev");
   place_installer();
   fs::create_directories(temp() / "lklauncher-legacy-migrate-status.txt" / "in the way");
-  const ProgramRun run = this->run("LKLauncher_review");
+  const ProgramRun run = this->run("LKLauncher_dev");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.standard_error, "migration bootstrap failed: Is a directory (os error 21)\n");
   EXPECT_EQ(m_home.boxes(), std::vector<std::string>{migration_box_line("Is a directory (os error 21)")});

@@ -23,10 +23,11 @@ std::string watcher_file_name() {
 }
 
 Result<void> start_watcher_copy(const fs::path& launcher, const fs::path& installer_copy) {
-  const Result<fs::path> program = platform::current_program_path();
-  if (!program) return program.error();
+  // The running program itself, even when the installer has already put
+  // the new launcher in its place (a path would name the new file then).
+  const fs::path program = "/proc/self/exe";
   const Result<fs::path> watcher =
-      copy_into_private_folder(*program, platform::temp_folder(), watcher_file_name(), nullptr);
+      copy_into_private_folder(program, platform::temp_folder(), watcher_file_name(), nullptr);
   if (!watcher) return watcher.error();
   const Result<std::uint32_t> started = platform::start_detached({
       .program = *watcher,
