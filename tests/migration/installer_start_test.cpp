@@ -17,7 +17,8 @@ TEST(SpawnMigrationInstaller, NamesTheStartErrorWhenTheCopyCannotRun) {
   fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
   const Result<void> started = spawn_migration_installer(copy, AppMode::dev);
   ASSERT_FALSE(started);
-  EXPECT_EQ(started.error().message(), "failed to start migration installer: Permission denied (os error 13)");
+  EXPECT_EQ(started.error().message(),
+            "failed to start migration installer: Permission denied (os error 13)");
 }
 
 TEST(MigrationInstallerArguments, NameTheEdition) {

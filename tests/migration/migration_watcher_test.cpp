@@ -110,8 +110,10 @@ TEST_F(MigrationWatcher, StartsTheNewLauncherInItsFolderAfterSuccess) {
 
 TEST_F(MigrationWatcher, StartsNothingWhenTheNewLauncherRunsAlready) {
   fs::copy_file("/bin/sleep", install() / "LKLauncher_running");
-  Result<platform::ChildProcess> running = platform::ChildProcess::start(
-      {.program = install() / "LKLauncher_running", .arguments = {"60"}, .output = platform::OutputMode::Null});
+  Result<platform::ChildProcess> running =
+      platform::ChildProcess::start({.program = install() / "LKLauncher_running",
+                                     .arguments = {"60"},
+                                     .output = platform::OutputMode::Null});
   ASSERT_TRUE(running) << running.error().message();
   write_status("success\n");
   EXPECT_EQ(run_migration_watcher(paths("LKLauncher_running"), m_clock), 0);
