@@ -14,9 +14,13 @@ set(LK_INSTALL_PROGRAM_DIR "lib/lklauncher" CACHE STRING
     "Folder of the installed programs, below the install prefix")
 set(lk_desktop_id com.vantor.lklauncher)
 
+# Included once every program target exists; LK_PROGRAMS_TO_INSTALL names
+# those this build installs.
+set(LK_PROGRAMS_TO_INSTALL)
 foreach(program IN LISTS LK_INSTALLED_PROGRAMS)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${LK_INSTALL_PROGRAM_DIR})
+    list(APPEND LK_PROGRAMS_TO_INSTALL ${program})
   endif()
 endforeach()
 

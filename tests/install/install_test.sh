@@ -3,9 +3,10 @@
 # meets: the programs in one folder, the command, the icon and a valid
 # desktop entry that the desktop's link opener takes as the handler of every
 # sign-in link scheme. Everything happens below one temporary folder.
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR PROGRAM...
 set -eu
 build="$1"
+shift
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"  # no blank: xdg-mime splits its folder lists at blanks
@@ -13,7 +14,9 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install failed"; }
 
-[ -x "$prefix/lib/lklauncher/lklauncher" ] || fail "lib/lklauncher/lklauncher is missing"
+for program in "$@"; do
+  [ -x "$prefix/lib/lklauncher/$program" ] || fail "lib/lklauncher/$program is missing"
+done
 [ -L "$prefix/bin/lklauncher" ] || fail "bin/lklauncher is not a link"
 [ "$(readlink -f "$prefix/bin/lklauncher")" = "$(readlink -f "$prefix/lib/lklauncher/lklauncher")" ] ||
   fail "bin/lklauncher does not lead to the installed launcher"
