@@ -8,7 +8,6 @@
 // LK_SCREENSHOT_DIR (where the pictures go).
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { execFileSync } from "node:child_process";
 import {
   chmodSync,
   existsSync,
@@ -25,7 +24,8 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { crc32 } from "node:zlib";
 import {
-  installForwardingBackend,
+  launchChromium,
+  openForwardedPage,
   startHeadless,
 } from "../../auth/page_road/headless_backend.mjs";
 
@@ -99,16 +99,6 @@ async function serveLauncherUpdate() {
   };
 }
 
-function chromiumPath() {
-  try {
-    return execFileSync("sh", ["-c", "command -v chromium"], {
-      encoding: "utf8",
-    }).trim();
-  } catch {
-    return "/usr/bin/chromium";
-  }
-}
-
 test(
   "an offered launcher update runs to the updater's start",
   { skip: missing.length ? `missing ${missing}` : false },
@@ -145,38 +135,13 @@ test(
       ["--launcher-dir", launcher, "--cdn-host", cdn.origin],
       env,
     );
-    const asRoot = process.getuid?.() === 0;
-    const browser = await chromium.launch({
-      executablePath: chromiumPath(),
-      headless: true,
-      chromiumSandbox: !asRoot,
-      args: [
-        "--headless",
-        "--disable-gpu",
-        "--no-first-run",
-        ...(asRoot ? ["--no-sandbox"] : []),
-      ],
-    });
+    const browser = await launchChromium(chromium);
     try {
-      const context = await browser.newContext({
-        viewport: { width: 1282, height: 759 },
-        locale: "ko-KR",
-      });
-      await context.route(/^https?:\/\/(?!127\.0\.0\.1)/, (route) =>
-        route.abort(),
+      const page = await openForwardedPage(
+        browser,
+        backend,
+        `${pageServer.url}/`,
       );
-      context.setDefaultTimeout(20000);
-      await context.exposeBinding("__lkForward", (_source, command, args) =>
-        backend.call(command, args),
-      );
-      await context.addInitScript(installForwardingBackend);
-      const page = await context.newPage();
-      backend.onEvent((event, payload) =>
-        page
-          .evaluate(([e, p]) => window.__lkEmit(e, p), [event, payload])
-          .catch(() => {}),
-      );
-      await page.goto(`${pageServer.url}/`);
 
       await page.getByText("새 런처 버전(2.1.0)이 있습니다.").waitFor();
       const shots = process.env.LK_SCREENSHOT_DIR ?? home;
