@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/app_config.h"
 #include "launcher_update/update_check_ledger.h"
-#include "lib/app_config.h"
 #include "net/http_client.h"
 
 namespace lk {

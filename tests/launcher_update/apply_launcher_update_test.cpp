@@ -1,4 +1,4 @@
-#include "launcher_update/apply_launcher_update.h"
+#include "launcher_update/tasks/apply_launcher_update.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "crypto/base64.h"
 #include "crypto/sha256.h"
-#include "launcher_update/check_launcher_update.h"
+#include "launcher_update/tasks/check_launcher_update.h"
 #include "platform/known_folders.h"
 #include "records/launcher_update.h"
 #include "records/update_payload.h"

@@ -1,4 +1,4 @@
-#include "launcher_update/check_launcher_update.h"
+#include "launcher_update/tasks/check_launcher_update.h"
 
 #include <gtest/gtest.h>
 

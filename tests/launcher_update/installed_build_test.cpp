@@ -1,4 +1,4 @@
-#include "launcher_update/installed_build.h"
+#include "launcher_update/tasks/installed_build.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "launcher_update/launcher_version_order.h"
+#include "launcher_update/tasks/launcher_version_order.h"
 
 #include <gtest/gtest.h>
 

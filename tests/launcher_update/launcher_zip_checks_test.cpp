@@ -1,4 +1,4 @@
-#include "launcher_update/launcher_zip_checks.h"
+#include "launcher_update/tasks/launcher_zip_checks.h"
 
 #include <gtest/gtest.h>
 
