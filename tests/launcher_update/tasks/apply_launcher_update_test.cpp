@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/base64.h"
@@ -186,6 +187,20 @@ TEST_F(ApplyLauncherUpdateTest, RefusalsComeBeforeAnyFileOrNetworkAccess) {
   EXPECT_FALSE(platform::path_exists(home.package_path().parent_path()));
   EXPECT_TRUE(home.progress_events().empty());
   EXPECT_FALSE(home.exit_requested());
+}
+
+TEST_F(ApplyLauncherUpdateTest, ASecondRunWhileOneIsUnderWayIsRefused) {
+  home.place_updater_stand_in();
+  const LauncherUpdateCheckResult check =
+      offer(test::launcher_package(), std::nullopt, {.delay = std::chrono::seconds(2)});
+  home.state();
+  std::thread first([&] { EXPECT_EQ(apply_error(check), "<applied>"); });
+  while (package_requests() == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(apply_error(check), "launcher update in progress");
+  first.join();
+  EXPECT_EQ(package_requests(), 1u);
+  EXPECT_EQ(home.wait_for_stand_in().size(), 4u);
 }
 
 TEST_F(ApplyLauncherUpdateTest, DigestsMatchInUpperCaseAndWithBlanksButNotAtAnotherLength) {
