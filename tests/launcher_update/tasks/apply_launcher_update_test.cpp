@@ -288,8 +288,8 @@ TEST_F(ApplyLauncherUpdateTest, EveryRunCopiesTheUpdaterIntoAFreshPrivateFolder)
 }
 
 TEST_F(ApplyLauncherUpdateTest, AFailedElevatedStartKeepsTheLauncherRunningWithThePackageAndTheCopy) {
-  home.place_updater_stand_in(/*executable=*/false);
-  EXPECT_EQ(apply_error(offer(test::launcher_package())), "failed to start elevated process (code 5)");
+  home.place_updater_stand_in(/*startable=*/false);
+  EXPECT_EQ(apply_error(offer(test::launcher_package())), "failed to start elevated process (code 0)");
   EXPECT_FALSE(home.exit_requested());
   EXPECT_TRUE(platform::path_exists(home.package_path()));
   std::vector<fs::path> copies;
