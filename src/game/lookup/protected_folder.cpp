@@ -68,7 +68,8 @@ std::optional<std::string> reason_to_protect_folder(const fs::path& folder) {
   const fs::path target = resolved(folder);
   if (!target.has_relative_path()) return "a drive root";
   for (const fs::path& known : known_folders()) {
-    if (path_lies_within(known, target)) return "a system folder or one that holds it (" + known.string() + ")";
+    if (path_lies_within(known, target))
+      return "a system folder or one that holds it (" + known.string() + ")";
   }
   return std::nullopt;
 }
