@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "game/game_traces.h"
 #include "game/lookup/game_folder.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/os_error.h"
+#include "platform/program_files.h"
 #include "uninstaller/installed_games_pruning.h"
 #include "uninstaller/removal_guard.h"
 #include "uninstaller/temp_relaunch.h"
@@ -29,11 +31,20 @@ std::optional<fs::path> running_program() {
 }
 
 // Removes the folder with everything in it; links inside it are removed as
-// links, never followed. A missing folder is no failure.
+// links, never followed. The deployed uninstaller goes last, so a folder
+// that cannot be removed whole still holds the program that the system's
+// list of programs starts to try again. A missing folder is no failure.
 Result<void> remove_game_folder(const fs::path& folder) {
   if (!platform::path_exists(folder)) return ok();
+  const fs::path uninstaller = folder / platform::program_file_name("uninstall");
+  std::vector<fs::path> entries;
   std::error_code failure;
-  fs::remove_all(folder, failure);
+  for (fs::directory_iterator it(folder, failure), end; !failure && it != end; it.increment(failure)) {
+    if (it->path() != uninstaller) entries.push_back(it->path());
+  }
+  for (auto entry = entries.begin(); !failure && entry != entries.end(); ++entry)
+    fs::remove_all(*entry, failure);
+  if (!failure) fs::remove_all(folder, failure);
   if (failure) return platform::os_error(failure.value());
   return ok();
 }
@@ -50,6 +61,7 @@ int uninstaller_main(const std::vector<std::string>& arguments) {
   if (options.from_temp) {
     if (options.first_instance) wait_for_first_instance(*options.first_instance, kFirstInstanceWait);
   } else if (program && program_lies_inside(*program, options.install_dir)) {
+    // Returns only when the copy could not be made or started.
     report(kFailedTitle, relaunch_from_temp(options));
     return 1;
   }
