@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "game/game_language.h"
 #include "json/writer.h"
@@ -204,6 +207,187 @@ TEST_F(PurgewellTest, SilentRunsShowNoBox) {
     EXPECT_TRUE(run.boxes.empty());
     expect_everything_removed();
   }
+}
+
+TEST_F(PurgewellTest, AFolderThatIsNotAGameFolderStays) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(const UninstallerHome&)> folder;
+    bool recorded;  // a record that names it, which makes no protected folder removable
+  };
+  const Case cases[] = {
+      {"a folder without the game", [](const UninstallerHome& h) { return h.root() / "Documents"; }, false},
+      {"the home folder", [](const UninstallerHome& h) { return h.root(); }, true},
+      {"the launcher's data folder", [](const UninstallerHome& h) { return h.data_root(); }, true},
+      {"a mode's data folder", [](const UninstallerHome& h) { return h.data_root() / "review"; }, true},
+      {"a link to a game folder", [](const UninstallerHome& h) { return h.root() / "GameLink"; }, true},
+  };
+  const fs::path game = home.root() / "Games" / "Real";
+  UninstallerHome::write(game / "Emberwake.exe", "game");
+  UninstallerHome::write(game / "sentinel", "stay");
+  fs::create_directory_symlink(game, home.root() / "GameLink");
+  UninstallerHome::write(home.root() / "Documents" / "sentinel", "stay");
+  UninstallerHome::write(home.root() / "sentinel", "stay");
+  UninstallerHome::write(home.data_root() / "sentinel", "stay");
+  UninstallerHome::write(home.data_root() / "review" / "sentinel", "stay");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = c.folder(home);
+    const std::string games =
+        c.recorded ? R"({"emberwake":{"installPath":)" + json_text(target.string()) + "}}" : "{}";
+    UninstallerHome::write(home.installed_games_files()[3], games);
+    UninstallerHome::add_uninstall_key(kPlainKey, target.string());
+    UninstallerHome::add_uninstall_key(kReviewKey, target.string());
+    for (const bool silent : {false, true}) {
+      const PurgewellRun run =
+          test::run_purgewell(home, kPurgewell,
+                              silent ? std::vector<std::string>{"--path", target.string(), "/S"}
+                                     : std::vector<std::string>{"--path", target.string()},
+                              {"yes", "ok"});
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.copy_exit_code, std::nullopt) << "started from elsewhere, it needs no copy";
+      if (silent) {
+        EXPECT_TRUE(run.boxes.empty());
+      } else {
+        EXPECT_EQ(run.boxes,
+                  (std::vector<json::Value>{
+                      box("LKLauncher", "Remove Emberwake from:\n" + target.string() + "\n\nContinue?",
+                          "yes_no", "question"),
+                      box("Uninstall failed", "not a game folder: " + target.string(), "ok", "none")}));
+      }
+      for (const fs::path& sentinel :
+           {game / "sentinel", home.root() / "Documents" / "sentinel", home.root() / "sentinel",
+            home.data_root() / "sentinel", home.data_root() / "review" / "sentinel"}) {
+        EXPECT_EQ(UninstallerHome::read(sentinel), "stay") << sentinel;
+      }
+      EXPECT_TRUE(fs::is_symlink(home.root() / "GameLink"));
+      EXPECT_EQ(UninstallerHome::read(home.installed_games_files()[3]), games);
+      EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
+      EXPECT_TRUE(UninstallerHome::key_exists(kReviewKey));
+    }
+  }
+  EXPECT_TRUE(test::temp_copy_folders(home).empty());
+}
+
+TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
+  install();
+  UninstallerHome::write(home.root() / "Outside" / "sentinel", "stay");
+  UninstallerHome::write(home.root() / "outside-file", "stay");
+  fs::create_directory_symlink(home.root() / "Outside", folder / "Emberwake_Data" / "to-outside");
+  fs::create_symlink(home.root() / "outside-file", folder / "to-file");
+  fs::create_directory_symlink(home.root(), folder / "to-home");
+
+  const PurgewellRun run = run_entry("QuietUninstallString", {});
+  EXPECT_EQ(run.copy_exit_code, 0);
+  expect_everything_removed();
+  EXPECT_EQ(UninstallerHome::read(home.root() / "Outside" / "sentinel"), "stay");
+  EXPECT_EQ(UninstallerHome::read(home.root() / "outside-file"), "stay");
+}
+
+bool set_immutable(const fs::path& file, bool immutable) {
+  Result<platform::ProcessOutcome> run =
+      platform::run_process({.program = "chattr", .arguments = {immutable ? "+i" : "-i", file.string()}});
+  return run && run->exit_code == 0;
+}
+
+TEST_F(PurgewellTest, AFolderThatCannotBeRemovedKeepsEverythingForARetry) {
+  install();
+  const fs::path locked = folder / "Emberwake_Data" / "locked.dat";
+  UninstallerHome::write(locked, "in use");
+  if (!set_immutable(locked, true)) GTEST_SKIP() << "this file system cannot hold a file in place";
+  const PurgewellRun failed = run_entry("UninstallString", {"yes", "ok"});
+  const bool unlocked = set_immutable(locked, false);
+  ASSERT_TRUE(unlocked);
+  EXPECT_EQ(failed.exit_code, 0);
+  EXPECT_EQ(failed.copy_exit_code, 1);
+  EXPECT_EQ(failed.boxes,
+            (std::vector<json::Value>{
+                confirmation(),
+                box("Uninstall failed",
+                    "failed to remove install folder: Operation not permitted (os error 1)", "ok", "none")}));
+  EXPECT_TRUE(fs::exists(folder / "uninstall")) << "the list of programs can start it again";
+  EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
+  EXPECT_TRUE(UninstallerHome::key_exists(kReviewKey));
+  EXPECT_TRUE(UninstallerHome::key_exists(launcher_game_key("emberwake")));
+  EXPECT_TRUE(fs::exists(trace_folder()));
+  for (const fs::path& file : home.installed_games_files()) {
+    EXPECT_NE(UninstallerHome::read(file).value_or("").find("emberwake"), std::string::npos) << file;
+  }
+
+  const PurgewellRun retry = run_entry("UninstallString", {"yes", "ok"});
+  EXPECT_EQ(retry.copy_exit_code, 0);
+  expect_everything_removed();
+}
+
+TEST_F(PurgewellTest, WhereTheProgramRunsFrom) {
+  struct Case {
+    const char* name;
+    bool from_the_folder;
+    std::vector<std::string> arguments;  // "{}" stands for the folder
+    bool copied;
+  };
+  const Case cases[] = {
+      {"inside, \"--path\" last: the program's folder", true, {"/S", "--path"}, true},
+      {"inside, no \"--path\"", true, {"--quiet"}, true},
+      {"inside the folder that \"--path\" names", true, {"--path", "{}", "/S"}, true},
+      {"elsewhere, with \"--path\"", false, {"--path", "{}", "/S"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UninstallerHome::write(folder / "Emberwake.exe", "game");
+    UninstallerHome::add_uninstall_key(kPlainKey, folder.string());
+    const fs::path program = c.from_the_folder ? folder / "uninstall" : kPurgewell;
+    if (c.from_the_folder) fs::copy_file(kPurgewell, program, fs::copy_options::overwrite_existing);
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments) {
+      if (argument == "{}") argument = folder.string();
+    }
+    const std::size_t copies_before = test::temp_copy_folders(home).size();
+
+    const PurgewellRun run = test::run_purgewell(home, program, arguments, {});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.copy_exit_code, c.copied ? std::optional<int>(0) : std::nullopt);
+    EXPECT_EQ(test::temp_copy_folders(home).size(), copies_before + (c.copied ? 1 : 0));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
+  }
+}
+
+TEST_F(PurgewellTest, AFolderAlreadyGoneStillLosesItsRecordsAndEntries) {
+  const std::string record = R"({"emberwake":{"installPath":)" + json_text(folder.string()) + "}}";
+  UninstallerHome::write(home.installed_games_files()[0], record);
+  UninstallerHome::add_uninstall_key(kPlainKey, folder.string());
+  const PurgewellRun run = test::run_purgewell(home, kPurgewell, {"--path", folder.string()}, {"yes", "ok"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.boxes.size(), 2u);
+  EXPECT_EQ(run.boxes.back(), box("Uninstall complete", "Emberwake has been removed.", "ok", "none"));
+  EXPECT_EQ(UninstallerHome::read(home.installed_games_files()[0]), "{}");
+  EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
+}
+
+// The copy starts removing only once the first instance has ended.
+TEST_F(PurgewellTest, TheCopyWaitsForTheFirstInstance) {
+  UninstallerHome::write(folder / "Emberwake.exe", "game");
+  Result<platform::ChildProcess> first = platform::ChildProcess::start(
+      {.program = "sleep", .arguments = {"60"}, .output = platform::OutputMode::Null});
+  ASSERT_TRUE(first);
+  platform::ProcessOptions options{.program = kPurgewell,
+                                   .arguments = {"--from-temp", "--path", folder.string(), "/S", "--wait-pid",
+                                                 std::to_string(first->id())},
+                                   .environment = home.child_environment(),
+                                   .output = platform::OutputMode::Null};
+  Result<platform::ChildProcess> copy = platform::ChildProcess::start(options);
+  ASSERT_TRUE(copy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // long enough for a copy that does not wait
+  EXPECT_TRUE(fs::exists(folder / "Emberwake.exe"));
+  EXPECT_TRUE(platform::is_process_alive(copy->id()));
+
+  ASSERT_TRUE(first->kill());
+  ASSERT_TRUE(first->wait());
+  Result<platform::ProcessOutcome> ended = copy->wait({.timeout = std::chrono::seconds(30)});
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->exit_code, 0);
+  EXPECT_FALSE(fs::exists(folder));
 }
 
 }  // namespace
