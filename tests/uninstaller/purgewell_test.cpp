@@ -390,5 +390,27 @@ TEST_F(PurgewellTest, TheCopyWaitsForTheFirstInstance) {
   EXPECT_FALSE(fs::exists(folder));
 }
 
+TEST_F(PurgewellTest, ACopyThatCannotBeMadeRemovesNothing) {
+  install();
+  const fs::path not_a_folder = home.root() / "temp-is-a-file";
+  UninstallerHome::write(not_a_folder, "x");
+  for (const bool silent : {false, true}) {
+    auto [program, arguments] = test::split_command(command("UninstallString"));
+    if (silent) arguments.emplace_back("/S");
+    const PurgewellRun run =
+        test::run_purgewell(home, program, arguments, {"ok"}, {{"TMPDIR", (not_a_folder / "tmp").string()}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.copy_exit_code, std::nullopt);
+    if (silent) {
+      EXPECT_TRUE(run.boxes.empty());
+    } else {
+      ASSERT_EQ(run.boxes.size(), 1u);
+      EXPECT_EQ(*run.boxes[0].find("title"), json::Value("Uninstall failed"));
+      EXPECT_EQ(*run.boxes[0].find("text"), json::Value("Not a directory (os error 20)"));
+    }
+    expect_nothing_removed();
+  }
+}
+
 }  // namespace
 }  // namespace lk
