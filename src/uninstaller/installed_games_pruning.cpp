@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "ascii/ascii.h"
 #include "json/reader.h"
 #include "json/writer.h"
-#include "lib/stores/store_file.h"
-#include "lib/text/unicode_text.h"
 #include "platform/known_folders.h"
+#include "stores/store_file.h"
+#include "text/ascii.h"
+#include "text/unicode_text.h"
 
 namespace lk::uninstaller {
 namespace {

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
-#include "game/game_traces.h"
 #include "game/lookup/game_folder.h"
+#include "game/traces/game_traces.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/os_error.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "game/game_language.h"
+#include "game/traces/game_language.h"
 #include "json/writer.h"
 #include "platform/files.h"
 #include "platform/process.h"

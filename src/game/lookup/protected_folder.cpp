@@ -5,10 +5,10 @@
 #include <system_error>
 #include <vector>
 
-#include "ascii/ascii.h"
 #include "base/result.h"
 #include "platform/known_folders.h"
 #include "platform/windows_path.h"
+#include "text/ascii.h"
 
 namespace lk {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "box_program.h"
-#include "platform/files.h"
 #include "platform/message_box/scripted_message_box.h"
+#include "scripted_box_folder.h"
 #include "support/temp_dir.h"
 
 namespace lk::platform {
@@ -70,30 +70,8 @@ TEST(ScriptedBoxLine, IsOneLineOfJsonWithTheTextEscaped) {
 
 class ScriptedBoxes : public ::testing::Test {
  protected:
-  ScriptedBoxes() { fs::create_directories(script_folder()); }
-
-  fs::path script_folder() const { return m_home.path() / "boxes"; }
-
-  void write_answers(const std::string& answers) const {
-    ASSERT_TRUE(write_file_atomically(script_folder() / "answers.txt", answers));
-  }
-
-  std::vector<std::string> logged_boxes() const {
-    const std::string log = read_file(script_folder() / "boxes.jsonl").value_or("");
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(log.substr(start, end - start));
-    EXPECT_EQ(start, log.size()) << "the log ends inside a line";
-    return lines;
-  }
-
-  // The program with the script folder set and no display to fall back on.
   ProcessOptions scripted_program(const BoxArguments& box) const {
-    return box_program(box, m_home.path(),
-                       {{std::string(kMessageBoxScriptDirVariableForTesting), script_folder().string()},
-                        {"DISPLAY", std::nullopt},
-                        {"WAYLAND_DISPLAY", std::nullopt}});
+    return box_program(box, m_home.path(), m_boxes.environment());
   }
 
   std::string answer_of(const BoxArguments& box) const {
@@ -105,10 +83,11 @@ class ScriptedBoxes : public ::testing::Test {
   }
 
   test::TempDir m_home;
+  test::ScriptedBoxFolder m_boxes{m_home.path() / "boxes"};
 };
 
 TEST_F(ScriptedBoxes, EachProgramTakesTheNextAnswerAndLogsItsBox) {
-  write_answers("yes\nno\nok\nnot_shown\n");
+  m_boxes.set_answers({"yes", "no", "ok", "not_shown"});
   EXPECT_EQ(answer_of({"yes_no", "question", "LKLauncher", "Remove Emberwake from:\n/games/ew\n\nContinue?"}),
             "yes\n");
   EXPECT_EQ(answer_of({"yes_no", "question", "LKLauncher", "Again?"}), "no\n");
@@ -116,7 +95,7 @@ TEST_F(ScriptedBoxes, EachProgramTakesTheNextAnswerAndLogsItsBox) {
   EXPECT_EQ(answer_of({"yes_no", "none", "Last", "Listed as not shown"}), "not_shown\n");
   EXPECT_EQ(answer_of({"ok", "none", "Uninstall complete", "Past the end of the list"}), "not_shown\n");
   EXPECT_EQ(
-      logged_boxes(),
+      m_boxes.logged_boxes(),
       (std::vector<std::string>{
           R"({"title":"LKLauncher","text":"Remove Emberwake from:\n/games/ew\n\nContinue?",)"
           R"("buttons":"yes_no","icon":"question"})",
@@ -163,10 +142,10 @@ TEST_F(ScriptedBoxes, ProgramsShowingBoxesAtOnceGetOneNumberEach) {
   constexpr int kPrograms = 12;
   // Box N is answered "yes" only for N = 0, 3, 6 and 9: two programs given
   // the same number would change the count.
-  std::string answers;
+  std::vector<std::string> answers;
   for (int box = 0; box < kPrograms; ++box)
-    answers += box % 3 == 0 ? "yes\n" : "no\n";
-  write_answers(answers);
+    answers.push_back(box % 3 == 0 ? "yes" : "no");
+  m_boxes.set_answers(answers);
   std::vector<ChildProcess> children;
   {
     const Gate gate(m_home.path() / "gate");
@@ -187,7 +166,7 @@ TEST_F(ScriptedBoxes, ProgramsShowingBoxesAtOnceGetOneNumberEach) {
     yes += outcome->standard_output == "yes\n" ? 1 : 0;
   }
   EXPECT_EQ(yes, kPrograms / 3);
-  const std::vector<std::string> boxes = logged_boxes();
+  const std::vector<std::string> boxes = m_boxes.logged_boxes();
   ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kPrograms));
   EXPECT_TRUE(std::all_of(boxes.begin(), boxes.end(), [](const std::string& line) {
     return line == R"({"title":"Race","text":"Who first?","buttons":"yes_no","icon":"question"})";
@@ -196,25 +175,27 @@ TEST_F(ScriptedBoxes, ProgramsShowingBoxesAtOnceGetOneNumberEach) {
 
 TEST_F(ScriptedBoxes, WithoutAnswerListEveryBoxIsNotShown) {
   EXPECT_EQ(answer_of({"yes_no", "question", "LKLauncher", "Continue?"}), "not_shown\n");
-  EXPECT_EQ(logged_boxes().size(), 1u);
+  EXPECT_EQ(m_boxes.logged_boxes().size(), 1u);
 }
 
 TEST_F(ScriptedBoxes, ALogThatCannotBeWrittenLeavesTheBoxNotShown) {
-  fs::remove_all(script_folder());
+  fs::remove_all(m_boxes.path());
   EXPECT_EQ(answer_of({"ok", "error", "LKLauncher", "Nowhere to log"}), "not_shown\n");
-  EXPECT_FALSE(fs::exists(script_folder()));
+  EXPECT_FALSE(fs::exists(m_boxes.path()));
 }
 
-TEST(MessageBoxWithoutDisplay, IsNotShown) {
+TEST(MessageBoxWithoutDisplay, IsNotShownButWrittenToStandardError) {
   const test::TempDir home;
-  ProcessOptions program = box_program({"yes_no", "question", "LKLauncher", "Continue?"}, home.path(),
-                                       {{std::string(kMessageBoxScriptDirVariableForTesting), std::nullopt},
-                                        {"DISPLAY", std::nullopt},
-                                        {"WAYLAND_DISPLAY", std::nullopt}});
+  ProcessOptions program = box_program(
+      {"yes_no", "question", "LKLauncher", "Remove Emberwake from:\n/games/ew\n\nContinue?"}, home.path(),
+      {{std::string(kMessageBoxScriptDirVariableForTesting), std::nullopt},
+       {"DISPLAY", std::nullopt},
+       {"WAYLAND_DISPLAY", std::nullopt}});
   const Result<ProcessOutcome> outcome = run_process(program, {.timeout = kBoxProgramTimeout});
   ASSERT_TRUE(outcome) << outcome.error().message();
-  EXPECT_EQ(outcome->exit_code, 0) << outcome->standard_error;
+  EXPECT_EQ(outcome->exit_code, 0);
   EXPECT_EQ(outcome->standard_output, "not_shown\n");
+  EXPECT_EQ(outcome->standard_error, "LKLauncher: Remove Emberwake from:\n/games/ew\n\nContinue?\n");
 }
 
 }  // namespace
