@@ -2,7 +2,8 @@
 // process list (by image name, or else by process id) and reports once it
 // has gone: after `misses_to_end` looks in a row find nothing, or when it
 // never showed up within the appearance window. A stop request ends the
-// watch within a tenth of a second, without a report.
+// watch without a report, a tenth of a second at most after the look under
+// way.
 #pragma once
 
 #include <chrono>
