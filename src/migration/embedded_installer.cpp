@@ -1,8 +1,9 @@
 #include "migration/embedded_installer.h"
 
 #include "crypto/sha256.h"
-#include "migration/private_copy.h"
+#include "migration/migration_files.h"
 #include "platform/os_error.h"
+#include "platform/private_copy.h"
 #include "text/ascii.h"
 
 namespace lk::migration {
@@ -66,7 +67,9 @@ Result<fs::path> verify_installer_sha256(const fs::path& installer, std::string_
   if (trim_blanks(expected_setting).empty())
     return Error("migration bootstrap was built without MIGRATION_INSTALLER_SHA256");
   crypto::Sha256 hash;
-  Result<fs::path> copy = copy_into_private_folder(installer, temp_folder, copy_name, &hash);
+  Result<fs::path> copy = platform::copy_into_private_folder(
+      installer, temp_folder, kPrivateFolderPrefix, copy_name,
+      [&hash](std::span<const std::uint8_t> piece) { hash.update(piece); });
   if (!copy) return copy.error();
   if (!installer_digest_matches(hash.finish_hex(), expected_setting)) {
     fs::remove_all(copy->parent_path(), failure);

@@ -17,6 +17,10 @@ namespace lk::migration {
 inline constexpr std::string_view kStatusFileName = "lklauncher-legacy-migrate-status.txt";
 inline constexpr std::string_view kMarkerFileName = "lklauncher-legacy-migrate.txt";
 
+// The private folders of the temp folder that hold the installer's and the
+// watcher's copies start so.
+inline constexpr std::string_view kPrivateFolderPrefix = "lklauncher-migrate-";
+
 // The message of a failed installer that wrote no message line.
 inline constexpr std::string_view kInstallerFailedFallback = "migration installer failed";
 

@@ -7,8 +7,8 @@
 
 #include "migration/migration_files.h"
 #include "migration/migration_watcher.h"
-#include "migration/private_copy.h"
 #include "platform/known_folders.h"
+#include "platform/private_copy.h"
 #include "platform/process.h"
 #include "platform/program_files.h"
 
@@ -26,8 +26,8 @@ Result<void> start_watcher_copy(const fs::path& launcher, const fs::path& instal
   // The running program itself, even when the installer has already put
   // the new launcher in its place (a path would name the new file then).
   const fs::path program = "/proc/self/exe";
-  const Result<fs::path> watcher =
-      copy_into_private_folder(program, platform::temp_folder(), watcher_file_name(), nullptr);
+  const Result<fs::path> watcher = platform::copy_into_private_folder(
+      program, platform::temp_folder(), kPrivateFolderPrefix, watcher_file_name());
   if (!watcher) return watcher.error();
   const Result<std::uint32_t> started = platform::start_detached({
       .program = *watcher,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "net/address_policy.h"
 #include "net/curl/connection_pool.h"
 #include "net/curl/transfer.h"
 #include "net/http_client.h"
@@ -52,7 +53,9 @@ class CurlHttpClient final : public HttpClient {
     const auto url = parse_url(request.url);
     if (!url) return url.error();
     if (!is_absolute_http_url(request.url)) return Error("invalid URL: not an http or https address");
-    if (!LK_DEVELOPMENT_BUILD && url->scheme != "https") {
+    // The request-level guard of the address policy: whatever a caller
+    // checked, an installed build never sends a request in clear text.
+    if (!LK_DEVELOPMENT_BUILD && !is_allowed_remote_address(request.url)) {
       return Error("plain http is refused, this build fetches over https only: " + request.url);
     }
 
