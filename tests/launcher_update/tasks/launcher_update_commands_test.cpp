@@ -40,6 +40,7 @@ class LauncherUpdateCommandsTest : public testing::Test {
 };
 
 TEST_F(LauncherUpdateCommandsTest, AnInstalledBuildAnswersTheVersionDocument) {
+  if (!LK_DEVELOPMENT_BUILD) GTEST_SKIP() << "installed builds fetch over https only";
   const test::HeadlessRun run = test::run_headless(home.path(), {kCheck}, options(), environment());
   ASSERT_TRUE(run.started) << run.error_output;
   const json::Value check = run.value(1);

@@ -25,7 +25,8 @@ TEST(InstalledBuild, PlainHttpServersAreRefusedBeforeAnyRequest) {
   const test::HeadlessRun run = test::run_headless(
       home.path(),
       {R"({"id":1,"cmd":"set_debug_enabled","args":{"enabled":true}})", R"({"id":2,"cmd":"fetch_game_info"})",
-       R"({"id":3,"cmd":"fetch_homepage_content","args":{"gameId":"emberwake"}})"},
+       R"({"id":3,"cmd":"fetch_homepage_content","args":{"gameId":"emberwake"}})",
+       R"({"id":4,"cmd":"check_launcher_update"})"},
       {"--cdn-host", origin, "--web-host", origin, "--portal-host", origin});
   ASSERT_TRUE(run.started) << run.error_output;
   EXPECT_EQ(run.exit_code, 0);
@@ -42,11 +43,14 @@ TEST(InstalledBuild, PlainHttpServersAreRefusedBeforeAnyRequest) {
   ASSERT_TRUE(error != nullptr && error->as_string() != nullptr) << run.error(3);
   EXPECT_NE(error->as_string()->find(std::string(k_refusal) + origin), std::string::npos)
       << *error->as_string();
+  const json::Value update = run.value(4);
+  ASSERT_TRUE(update.is_object()) << run.error(4);
+  EXPECT_EQ(update.find("networkError")->as_bool(), true);
   EXPECT_TRUE(server.requests().empty());
 }
 
-// The update check folds every failure into its answer, so the refusal is
-// shown on the update service's own client and address.
+// The update check folds every failure into its answer, so the refusal's
+// text is shown on the update service's own client and address.
 TEST(InstalledBuild, LauncherUpdateDocumentOverPlainHttpIsRefused) {
   test::HttpServer server;
   AppConfig config;
