@@ -1,0 +1,173 @@
+#include "updater/update_files.h"
+
+#include <array>
+#include <system_error>
+
+#include "archive/extract_all.h"
+#include "archive/zip_reader.h"
+#include "ascii/ascii.h"
+#include "platform/files.h"
+#include "platform/known_folders.h"
+#include "platform/process.h"
+#include "updater/entry_names.h"
+#include "updater/file_copies.h"
+#include "updater/update_fault.h"
+
+namespace lk::updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files the older launcher kept directly in its install folder, in the
+// order they are deleted.
+constexpr std::array<std::string_view, 23> kLegacyFiles = {
+    "LKLauncher.exe",
+    "LKLauncher_review.exe",
+    "LKLauncher_dev.exe",
+    "lklauncher.exe",
+    "Unzipper.exe",
+    "ffmpeg.dll",
+    "icudtl.dat",
+    "libEGL.dll",
+    "libGLESv2.dll",
+    "LICENSE.electron.txt",
+    "LICENSES.chromium.html",
+    "chrome_100_percent.pak",
+    "chrome_200_percent.pak",
+    "resources.pak",
+    "snapshot_blob.bin",
+    "v8_context_snapshot.bin",
+    "vk_swiftshader.dll",
+    "vk_swiftshader_icd.json",
+    "vulkan-1.dll",
+    "d3dcompiler_47.dll",
+    "Uninstall LKLauncher.exe",
+    "Uninstall LKLauncher_review.exe",
+    "Uninstall LKLauncher_dev.exe",
+};
+constexpr std::array<std::string_view, 2> kLegacyFolders = {"resources", "locales"};
+
+Error walk_error(const fs::path& path, const std::error_code& failure) {
+  return Error("failed to read " + path.string(), io_error(failure));
+}
+
+Result<void> copy_folder(const fs::path& destination, const std::string& relative, UpdateJournal* journal) {
+  std::error_code failure;
+  const fs::file_status status = fs::symlink_status(destination, failure);
+  if (fs::is_directory(status)) return ok();
+  if (journal && !fs::exists(status)) {
+    if (Result<void> recorded = journal->record_folder(relative); !recorded) return recorded;
+  }
+  fs::create_directory(destination, failure);
+  if (failure) return Error("failed to create " + destination.string(), io_error(failure));
+  return ok();
+}
+
+Result<void> copy_file(const fs::path& source, const fs::path& destination, const std::string& relative,
+                       UpdateJournal* journal) {
+  if (Result<void> fault = injected_update_fault(FaultPlace::before_file); !fault) return fault;
+  const std::string temporary = "." + destination.filename().string() + ".lkselfrenew-" + random_suffix();
+  if (journal) {
+    const bool exists = platform::path_exists(destination);
+    if (exists) {
+      const fs::path saved = journal->backup_folder() / fs::path(relative);
+      std::error_code failure;
+      fs::create_directories(saved.parent_path(), failure);
+      if (failure) return io_error(failure);
+      if (Result<void> copied = copy_into_new_file(destination, saved); !copied) return copied;
+    }
+    if (Result<void> recorded = journal->record_file(relative, exists, temporary); !recorded) return recorded;
+  }
+  return replace_with_copy(source, destination, temporary);
+}
+
+bool has_pak_extension(const fs::path& path) {
+  return path.extension() == ".pak";
+}
+
+}  // namespace
+
+Result<void> extract_to_stage(const fs::path& archive_path, const fs::path& stage) {
+  Result<archive::ZipReader> zip = archive::ZipReader::open_file(archive_path);
+  if (!zip) return zip.error();
+  for (std::size_t index = 0; index < zip->entry_count(); ++index) {
+    if (Result<void> opened = zip->check_entry(index); !opened) return opened;
+    const archive::ZipEntry& entry = zip->entry(index);
+    if (Result<std::vector<std::string>> name = stage_entry_components(entry.name); !name) return name.error();
+    if (entry.is_symlink()) return Error("zip entry rejected");
+  }
+  return archive::extract_all(*zip, stage, {.unsafe_entries = archive::UnsafeEntries::fail});
+}
+
+Result<void> copy_tree(const fs::path& source, const fs::path& destination, UpdateJournal* journal) {
+  std::error_code failure;
+  fs::recursive_directory_iterator walk(source, fs::directory_options::none, failure);
+  if (failure) return walk_error(source, failure);
+  // A failed step of the walk ends it; the failure is reported below.
+  for (const fs::recursive_directory_iterator end; walk != end; walk.increment(failure)) {
+    const fs::path relative_path = walk->path().lexically_relative(source);
+    const std::string relative = relative_path.generic_string();
+    const fs::path target = destination / relative_path;
+    Result<void> copied = walk->is_directory() && !walk->is_symlink() ? copy_folder(target, relative, journal)
+                                                                       : copy_file(walk->path(), target, relative, journal);
+    if (!copied) return copied;
+  }
+  if (failure) return walk_error(source, failure);
+  return ok();
+}
+
+Result<void> restore_backup(const fs::path& journal_path) {
+  if (!platform::path_exists(journal_path)) return ok();
+  Result<std::optional<JournalRecord>> record = read_update_journal(journal_path);
+  if (!record) return record.error();
+  if (!*record) return ok();
+  return roll_back(**record);
+}
+
+std::set<std::string> top_level_names(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code failure;
+  for (fs::directory_iterator list(folder, failure), end; !failure && list != end; list.increment(failure))
+    names.insert(ascii_lower(list->path().filename().string()));
+  return names;
+}
+
+void remove_legacy_files(const fs::path& install_folder, const fs::path& restart, const std::set<std::string>& keep) {
+  std::set<std::string> kept = keep;
+  if (restart.has_filename()) kept.insert(ascii_lower(restart.filename().string()));
+  std::error_code ignored;
+  for (std::string_view name : kLegacyFiles) {
+    if (!kept.contains(ascii_lower(name))) (void)remove_file_if_present(install_folder / name);
+  }
+  for (std::string_view name : kLegacyFolders) {
+    if (!kept.contains(std::string(name))) fs::remove_all(install_folder / name, ignored);
+  }
+  std::vector<fs::path> packs;
+  for (fs::directory_iterator list(install_folder, ignored), end; !ignored && list != end; list.increment(ignored)) {
+    const fs::path& path = list->path();
+    if (has_pak_extension(path) && !list->is_directory() && !kept.contains(ascii_lower(path.filename().string())))
+      packs.push_back(path);
+  }
+  for (const fs::path& pack : packs)
+    (void)remove_file_if_present(pack);
+}
+
+Result<void> write_update_status(std::string_view status, std::string_view message) {
+  std::string text(status);
+  text += '\n';
+  text += message;
+  return platform::write_file_atomically(platform::temp_folder() / kStatusFileName, text);
+}
+
+Result<fs::path> create_working_folder(const fs::path& parent, std::string_view prefix) {
+  const std::string base = std::string(prefix) + std::to_string(platform::current_process_id()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path folder = parent / (base + random_suffix());
+    std::error_code failure;
+    if (fs::create_directory(folder, failure)) return folder;
+    if (failure) return io_error(failure);
+  }
+  return io_error(std::make_error_code(std::errc::file_exists));
+}
+
+}  // namespace lk::updater
