@@ -2,13 +2,13 @@
 
 #include "game/lookup/game_folder.h"
 #include "game/program_search.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
-#include "lib/text/unicode_text.h"
 #include "platform/disk_space.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <utility>
 
+#include "debug_log/debug_log.h"
 #include "game/game_cdn.h"
 #include "json/reader.h"
-#include "lib/debug_log.h"
 
 namespace lk {
 namespace {

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <limits>
 
+#include "debug_log/debug_log.h"
 #include "game/game_info.h"
 #include "game/lookup/uninstall_entry.h"
 #include "game/program_search.h"
-#include "lib/debug_log.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 
 namespace lk {
 

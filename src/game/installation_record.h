@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "records/game.h"
 
 namespace lk {

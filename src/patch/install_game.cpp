@@ -6,9 +6,9 @@
 #include "game/game_cdn.h"
 #include "game/game_state.h"
 #include "game/installation_record.h"
-#include "lib/stores/game_folder_normalization.h"
 #include "patch/archive_download.h"
 #include "patch/game_extraction.h"
+#include "stores/game_folder_normalization.h"
 
 namespace lk {
 namespace {

@@ -27,13 +27,6 @@ records::OperationState operation_state_snapshot(const AppState& state) {
   return state.m_operation;
 }
 
-void set_operation_state(AppState& state, records::OperationProgress progress, std::string operation_type) {
-  std::lock_guard guard(state.m_operation_lock);
-  state.m_operation.phase = progress.phase;
-  state.m_operation.progress = std::move(progress);
-  state.m_operation.operation_type = std::move(operation_type);
-}
-
 void reset_operation_state(AppState& state) {
   std::lock_guard guard(state.m_operation_lock);
   if (state.m_operation_held) {
@@ -68,14 +61,6 @@ OperationHold::~OperationHold() {
   std::lock_guard guard(m_state->m_operation_lock);
   m_state->m_operation = idle_operation_state();
   m_state->m_operation_held = false;
-}
-
-void OperationHold::update(records::OperationProgress progress) {
-  std::lock_guard guard(m_state->m_operation_lock);
-  const bool cancelling = m_state->m_operation.phase == records::OperationPhase::cancelling;
-  if (cancelling) progress.phase = records::OperationPhase::cancelling;
-  m_state->m_operation.phase = progress.phase;
-  m_state->m_operation.progress = std::move(progress);
 }
 
 bool game_operation_in_progress(const AppState& state) {

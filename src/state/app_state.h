@@ -17,9 +17,9 @@
 
 #include "auth/auth_context.h"
 #include "base/result.h"
+#include "config/app_config.h"
 #include "game/game_service.h"
 #include "launcher_update/launcher_update_service.h"
-#include "lib/app_config.h"
 #include "records/progress.h"
 #include "records/sign_in.h"
 
@@ -44,7 +44,6 @@ class AppState {
  private:
   friend class OperationHold;
   friend records::OperationState operation_state_snapshot(const AppState&);
-  friend void set_operation_state(AppState&, records::OperationProgress, std::string);
   friend void reset_operation_state(AppState&);
   friend Result<OperationHold> begin_game_operation(AppState&, records::OperationProgress, std::string);
   friend bool game_operation_in_progress(const AppState&);
@@ -65,9 +64,6 @@ records::OperationState idle_operation_state();
 
 records::OperationState operation_state_snapshot(const AppState& state);
 
-// The progress, its phase and the operation type become the stored state.
-void set_operation_state(AppState& state, records::OperationProgress progress, std::string operation_type);
-
 // While an operation holds the state, the phase becomes "cancelling" (the
 // state turns idle when the holder ends); otherwise the state becomes idle.
 void reset_operation_state(AppState& state);
@@ -80,9 +76,6 @@ class [[nodiscard]] OperationHold {
   OperationHold& operator=(OperationHold&&) = delete;
   OperationHold(const OperationHold&) = delete;
   ~OperationHold();
-
-  // Replaces the stored progress (and phase); a cancelling phase stays.
-  void update(records::OperationProgress progress);
 
  private:
   friend Result<OperationHold> begin_game_operation(AppState&, records::OperationProgress, std::string);

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <thread>
 
-#include "lib/stores/installed_games_store.h"
 #include "platform/disk_space.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "stores/installed_games_store.h"
 #include "support/headless_tool.h"
 #include "support/temp_dir.h"
 

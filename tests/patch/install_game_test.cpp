@@ -10,11 +10,11 @@
 #include "commands/game_commands.h"
 #include "commands/settings_commands.h"
 #include "game/lookup/uninstall_entry.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
 #include "patch/install_fixture.h"
 #include "patch/recorded_events.h"
 #include "platform/files.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 
 namespace lk {
 namespace {

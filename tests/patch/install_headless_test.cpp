@@ -13,10 +13,10 @@
 
 #include "game/lookup/uninstall_entry.h"
 #include "json/reader.h"
-#include "lib/stores/launcher_config_store.h"
 #include "patch/install_fixture.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "stores/launcher_config_store.h"
 #include "support/headless_tool.h"
 
 namespace lk {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "crypto/sha256.h"
-#include "lib/stores/installed_games_store.h"
 #include "platform/files.h"
+#include "stores/installed_games_store.h"
 #include "support/headless_tool.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
