@@ -14,8 +14,8 @@
 namespace lk {
 
 // `SystemDrive` trimmed, with one "\" appended unless it ends in a
-// separator; otherwise the root of the current folder ("/" on Linux, "C:\"
-// on Windows), or "\" when it has none.
+// separator; otherwise the platform's default: the root of the current
+// folder on Windows ("C:\"), the user's home folder on Linux ("/home/ana/").
 Result<std::string> get_os_drive();
 
 // The volume's figures; a folder that does not exist yet answers for its
