@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 #include "platform/process.h"
 #include "platform/system_tools.h"
 #include "process/tasklist_csv.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 #include "platform/windows_path.h"
 
 namespace lk::updater {

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "archive/entry_name.h"
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 #include "crypto/sha256.h"
 #include "platform/elevation.h"
 #include "platform/files.h"

@@ -5,7 +5,7 @@
 
 #include "archive/extract_all.h"
 #include "archive/zip_reader.h"
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
