@@ -46,12 +46,12 @@ struct TemporaryFile {
 };
 
 // A new sibling of `destination`; a name that is taken is never reused.
-Result<TemporaryFile> create_temporary_beside(const fs::path& destination) {
+Result<TemporaryFile> create_temporary_beside(const fs::path& destination, bool executable) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path temporary =
         destination.parent_path() / in_place_temporary_name(destination.filename().string(), random_suffix());
     if (platform::path_exists(temporary) || platform::is_symbolic_link(temporary)) continue;
-    Result<archive::OutputFile> created = archive::OutputFile::create_new(temporary);
+    Result<archive::OutputFile> created = archive::OutputFile::create_new(temporary, executable);
     if (!created) return created.error();
     return TemporaryFile{std::move(temporary), std::move(*created)};
   }
@@ -62,7 +62,8 @@ Result<void> replace_entry(const archive::ZipReader& zip, std::size_t index, con
   std::error_code failure;
   fs::create_directories(destination.parent_path(), failure);
   if (failure) return io_error(failure);
-  Result<TemporaryFile> temporary = create_temporary_beside(destination);
+  const std::optional<std::uint32_t> mode = zip.entry(index).unix_mode();
+  Result<TemporaryFile> temporary = create_temporary_beside(destination, mode && (*mode & 0100) != 0);
   if (!temporary) return temporary.error();
   archive::OutputFile& file = temporary->file;
   Result<void> written = zip.read_entry(index, [&](std::span<const std::uint8_t> chunk) { return file.write(chunk); });
