@@ -66,7 +66,8 @@ Result<void> replace_entry(const archive::ZipReader& zip, std::size_t index, con
   Result<TemporaryFile> temporary = create_temporary_beside(destination, mode && (*mode & 0100) != 0);
   if (!temporary) return temporary.error();
   archive::OutputFile& file = temporary->file;
-  Result<void> written = zip.read_entry(index, [&](std::span<const std::uint8_t> chunk) { return file.write(chunk); });
+  Result<void> written =
+      zip.read_entry(index, [&](std::span<const std::uint8_t> chunk) { return file.write(chunk); });
   if (written) written = file.flush_to_disk();
   if (written) written = file.close();
   if (written) {

@@ -26,7 +26,8 @@ Result<void> copy_content(const fs::path& source, archive::OutputFile& output) {
   std::error_code failure;
   if (fs::is_directory(source, failure)) return io_error(std::make_error_code(std::errc::is_a_directory));
   std::ifstream input(source, std::ios::binary);
-  if (!input) return Error("failed to open " + source.string(), io_error(std::make_error_code(std::errc::io_error)));
+  if (!input)
+    return Error("failed to open " + source.string(), io_error(std::make_error_code(std::errc::io_error)));
   std::vector<char> buffer(kCopyChunk);
   while (input) {
     input.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -35,7 +36,8 @@ Result<void> copy_content(const fs::path& source, archive::OutputFile& output) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
     if (Result<void> written = output.write(std::span(bytes, count)); !written) return written;
   }
-  if (input.bad()) return Error("failed to read " + source.string(), io_error(std::make_error_code(std::errc::io_error)));
+  if (input.bad())
+    return Error("failed to read " + source.string(), io_error(std::make_error_code(std::errc::io_error)));
   return ok();
 }
 
@@ -60,7 +62,8 @@ std::string random_suffix() {
 }
 
 Result<void> copy_into_new_file(const fs::path& source, const fs::path& destination) {
-  Result<archive::OutputFile> output = archive::OutputFile::create_new(destination, is_owner_executable(source));
+  Result<archive::OutputFile> output =
+      archive::OutputFile::create_new(destination, is_owner_executable(source));
   if (!output) return output.error();
   Result<void> copied = copy_content(source, *output);
   if (copied) copied = output->flush_to_disk();
@@ -72,7 +75,8 @@ Result<void> copy_into_new_file(const fs::path& source, const fs::path& destinat
   return copied;
 }
 
-Result<void> replace_with_copy(const fs::path& source, const fs::path& target, const std::string& temporary_name) {
+Result<void> replace_with_copy(const fs::path& source, const fs::path& target,
+                               const std::string& temporary_name) {
   const fs::path temporary = target.parent_path() / temporary_name;
   if (Result<void> cleared = remove_file_if_present(temporary); !cleared) return cleared;
   if (Result<void> copied = copy_into_new_file(source, temporary); !copied) return copied;

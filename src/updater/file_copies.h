@@ -22,7 +22,8 @@ std::string random_suffix();
 // Copies the file at `source` (links followed) into a new file at
 // `destination`, which must not exist, and flushes it. The copy is
 // executable when the source is executable by its owner.
-Result<void> copy_into_new_file(const std::filesystem::path& source, const std::filesystem::path& destination);
+Result<void> copy_into_new_file(const std::filesystem::path& source,
+                                const std::filesystem::path& destination);
 
 // Puts a copy of `source` at `target` through the sibling file
 // `temporary_name` (removed first when a crash left it behind): the target

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "text/ascii.h"
 #include "platform/process.h"
 #include "platform/system_tools.h"
 #include "process/tasklist_csv.h"
+#include "text/ascii.h"
 
 namespace lk::updater {
 namespace {

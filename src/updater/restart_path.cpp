@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "text/ascii.h"
 #include "platform/windows_path.h"
+#include "text/ascii.h"
 
 namespace lk::updater {
 namespace {
@@ -35,7 +35,8 @@ bool same_component(const std::string& a, const std::string& b, bool first) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> restart_below_target(std::string_view target, std::string_view restart) {
+std::optional<std::vector<std::string>> restart_below_target(std::string_view target,
+                                                             std::string_view restart) {
   const std::vector<std::string> folder = path_components(target);
   std::vector<std::string> program = path_components(restart);
   if (folder.empty() || program.size() <= folder.size()) return std::nullopt;

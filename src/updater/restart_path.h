@@ -13,10 +13,12 @@
 
 namespace lk::updater {
 
-inline constexpr std::string_view kRestartOutsideMessage = "restart executable must be inside target directory";
+inline constexpr std::string_view kRestartOutsideMessage =
+    "restart executable must be inside target directory";
 
 // The components of `restart` below `target` (at least one), or nullopt
 // when it is not inside.
-std::optional<std::vector<std::string>> restart_below_target(std::string_view target, std::string_view restart);
+std::optional<std::vector<std::string>> restart_below_target(std::string_view target,
+                                                             std::string_view restart);
 
 }  // namespace lk::updater

@@ -4,13 +4,13 @@
 #include <system_error>
 
 #include "archive/entry_name.h"
-#include "text/ascii.h"
 #include "crypto/sha256.h"
 #include "platform/elevation.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "records/update_payload.h"
+#include "text/ascii.h"
 #include "updater/command_line.h"
 #include "updater/pid_wait.h"
 #include "updater/restart_path.h"
@@ -51,7 +51,8 @@ void remove_tree(const fs::path& path) {
 // the temp folder, so a planted journal cannot send the removal elsewhere.
 bool is_working_folder(const fs::path& path, const fs::path& temp_folder) {
   const std::string name = path.filename().string();
-  return path.parent_path() == temp_folder && (name.starts_with(kStagePrefix) || name.starts_with(kBackupPrefix));
+  return path.parent_path() == temp_folder &&
+         (name.starts_with(kStagePrefix) || name.starts_with(kBackupPrefix));
 }
 
 // Finishes what an interrupted run for the same install folder left: its
@@ -64,7 +65,8 @@ Result<void> recover_interrupted_update(const fs::path& journal_path, const fs::
   if (*record) {
     const JournalRecord& earlier = **record;
     if (earlier.target.lexically_normal() != target.lexically_normal() ||
-        !is_working_folder(earlier.backup_folder, temp_folder) || !is_working_folder(earlier.stage_folder, temp_folder))
+        !is_working_folder(earlier.backup_folder, temp_folder) ||
+        !is_working_folder(earlier.stage_folder, temp_folder))
       return Error("update journal does not belong to this update: " + journal_path.string());
     if (!earlier.done) {
       if (Result<void> undone = roll_back(earlier); !undone)
@@ -77,7 +79,9 @@ Result<void> recover_interrupted_update(const fs::path& journal_path, const fs::
   }
   std::error_code failure;
   fs::remove(journal_path, failure);
-  if (failure) return Error("failed to remove " + journal_path.string(), Error::from_os(failure.message(), failure.value()));
+  if (failure)
+    return Error("failed to remove " + journal_path.string(),
+                 Error::from_os(failure.message(), failure.value()));
   return ok();
 }
 
@@ -85,7 +89,8 @@ Result<void> check_package_digest(const records::UpdatePayload& payload) {
   if (!payload.sha256) return ok();
   Result<std::string> digest = crypto::sha256_file_hex(payload.zip);
   if (!digest) return digest.error();
-  if (!equal_ignoring_ascii_case(*digest, *payload.sha256)) return Error("update package does not match its sha256");
+  if (!equal_ignoring_ascii_case(*digest, *payload.sha256))
+    return Error("update package does not match its sha256");
   return ok();
 }
 
@@ -173,8 +178,8 @@ Result<void> relaunch_elevated(const std::vector<std::string>& arguments) {
 }
 
 int run_selfrenew(const std::vector<std::string>& arguments, platform::Clock& clock) {
-  Result<void> outcome = has_flag(arguments, "--elevated") ? update_and_restart(arguments, clock)
-                                                           : relaunch_elevated(arguments);
+  Result<void> outcome =
+      has_flag(arguments, "--elevated") ? update_and_restart(arguments, clock) : relaunch_elevated(arguments);
   if (outcome) return 0;
   (void)write_update_status("failed", outcome.error().chain());
   return 1;

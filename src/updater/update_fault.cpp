@@ -29,7 +29,8 @@ std::optional<Fault> fault_from_environment() {
   if (at == std::string::npos) return std::nullopt;
   Fault fault{text->substr(0, at)};
   const std::string_view number = std::string_view(*text).substr(at + 1);
-  if (std::from_chars(number.data(), number.data() + number.size(), fault.file).ec != std::errc()) return std::nullopt;
+  if (std::from_chars(number.data(), number.data() + number.size(), fault.file).ec != std::errc())
+    return std::nullopt;
   return fault;
 }
 

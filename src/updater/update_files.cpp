@@ -5,10 +5,10 @@
 
 #include "archive/extract_all.h"
 #include "archive/zip_reader.h"
-#include "text/ascii.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
+#include "text/ascii.h"
 #include "updater/entry_names.h"
 #include "updater/file_copies.h"
 #include "updater/update_fault.h"
@@ -93,7 +93,8 @@ Result<void> extract_to_stage(const fs::path& archive_path, const fs::path& stag
   for (std::size_t index = 0; index < zip->entry_count(); ++index) {
     if (Result<void> opened = zip->check_entry(index); !opened) return opened;
     const archive::ZipEntry& entry = zip->entry(index);
-    if (Result<std::vector<std::string>> name = stage_entry_components(entry.name); !name) return name.error();
+    if (Result<std::vector<std::string>> name = stage_entry_components(entry.name); !name)
+      return name.error();
     if (entry.is_symlink()) return Error("zip entry rejected");
   }
   return archive::extract_all(*zip, stage, {.unsafe_entries = archive::UnsafeEntries::fail});
@@ -108,8 +109,9 @@ Result<void> copy_tree(const fs::path& source, const fs::path& destination, Upda
     const fs::path relative_path = walk->path().lexically_relative(source);
     const std::string relative = relative_path.generic_string();
     const fs::path target = destination / relative_path;
-    Result<void> copied = walk->is_directory() && !walk->is_symlink() ? copy_folder(target, relative, journal)
-                                                                       : copy_file(walk->path(), target, relative, journal);
+    Result<void> copied = walk->is_directory() && !walk->is_symlink()
+                              ? copy_folder(target, relative, journal)
+                              : copy_file(walk->path(), target, relative, journal);
     if (!copied) return copied;
   }
   if (failure) return walk_error(source, failure);
@@ -132,7 +134,8 @@ std::set<std::string> top_level_names(const fs::path& folder) {
   return names;
 }
 
-void remove_legacy_files(const fs::path& install_folder, const fs::path& restart, const std::set<std::string>& keep) {
+void remove_legacy_files(const fs::path& install_folder, const fs::path& restart,
+                         const std::set<std::string>& keep) {
   std::set<std::string> kept = keep;
   if (restart.has_filename()) kept.insert(ascii_lower(restart.filename().string()));
   std::error_code ignored;
@@ -143,9 +146,11 @@ void remove_legacy_files(const fs::path& install_folder, const fs::path& restart
     if (!kept.contains(std::string(name))) fs::remove_all(install_folder / name, ignored);
   }
   std::vector<fs::path> packs;
-  for (fs::directory_iterator list(install_folder, ignored), end; !ignored && list != end; list.increment(ignored)) {
+  for (fs::directory_iterator list(install_folder, ignored), end; !ignored && list != end;
+       list.increment(ignored)) {
     const fs::path& path = list->path();
-    if (has_pak_extension(path) && !list->is_directory() && !kept.contains(ascii_lower(path.filename().string())))
+    if (has_pak_extension(path) && !list->is_directory() &&
+        !kept.contains(ascii_lower(path.filename().string())))
       packs.push_back(path);
   }
   for (const fs::path& pack : packs)

@@ -52,6 +52,7 @@ Result<void> write_update_status(std::string_view status, std::string_view messa
 
 // A new folder directly in `parent`, named `prefix`, the process id, "-" and a
 // random suffix, created exclusively (never an existing folder or a link).
-Result<std::filesystem::path> create_working_folder(const std::filesystem::path& parent, std::string_view prefix);
+Result<std::filesystem::path> create_working_folder(const std::filesystem::path& parent,
+                                                    std::string_view prefix);
 
 }  // namespace lk::updater

@@ -79,8 +79,8 @@ fs::path journal_path_for(const fs::path& temp_folder, const fs::path& target) {
   return temp_folder / ("lkselfrenew-journal-" + digest.substr(0, 16));
 }
 
-Result<UpdateJournal> UpdateJournal::begin(const fs::path& path, const fs::path& target, const fs::path& backup_folder,
-                                           const fs::path& stage_folder) {
+Result<UpdateJournal> UpdateJournal::begin(const fs::path& path, const fs::path& target,
+                                           const fs::path& backup_folder, const fs::path& stage_folder) {
   Result<archive::OutputFile> file = archive::OutputFile::create_new(path);
   if (!file) return file.error();
   UpdateJournal journal(std::move(*file), backup_folder);
@@ -90,7 +90,8 @@ Result<UpdateJournal> UpdateJournal::begin(const fs::path& path, const fs::path&
   first["stage"] = stage_folder.string();
   if (Result<void> written = journal.append(json::to_json(first)); !written) return written.error();
   // The journal's own name must survive a power loss as well.
-  if (Result<void> flushed = platform::flush_file_to_disk(path.parent_path()); !flushed) return flushed.error();
+  if (Result<void> flushed = platform::flush_file_to_disk(path.parent_path()); !flushed)
+    return flushed.error();
   return journal;
 }
 

@@ -29,8 +29,8 @@ namespace lk::updater {
 struct JournalStep {
   std::string relative_path;  // "/"-separated, below the install folder
   bool is_folder = false;
-  bool backed_up = false;       // files: a copy of the old file is in the backup folder
-  std::string temporary_name;   // files: the sibling written before the rename
+  bool backed_up = false;      // files: a copy of the old file is in the backup folder
+  std::string temporary_name;  // files: the sibling written before the rename
 };
 
 struct JournalRecord {
@@ -42,7 +42,8 @@ struct JournalRecord {
 };
 
 // temp folder / "lkselfrenew-journal-" + 16 hex digits of the install folder's path.
-std::filesystem::path journal_path_for(const std::filesystem::path& temp_folder, const std::filesystem::path& target);
+std::filesystem::path journal_path_for(const std::filesystem::path& temp_folder,
+                                       const std::filesystem::path& target);
 
 class UpdateJournal {
  public:
@@ -55,7 +56,8 @@ class UpdateJournal {
   const std::filesystem::path& backup_folder() const { return m_backup_folder; }
 
   Result<void> record_folder(const std::string& relative_path);
-  Result<void> record_file(const std::string& relative_path, bool backed_up, const std::string& temporary_name);
+  Result<void> record_file(const std::string& relative_path, bool backed_up,
+                           const std::string& temporary_name);
   Result<void> record_done();
 
  private:

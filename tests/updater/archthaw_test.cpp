@@ -67,13 +67,19 @@ TEST(ExtractInPlaceTest, ABadArchiveChangesNothing) {
     std::vector<test::ZipWriterEntry> entries;
     const char* message;  // a prefix
   } cases[] = {
-      {"climbing name last", {package_entry("app.exe", "new"), package_entry("../x.dll", "x")},
+      {"climbing name last",
+       {package_entry("app.exe", "new"), package_entry("../x.dll", "x")},
        "unsafe zip entry rejected: ../x.dll"},
-      {"down and up", {package_entry("app.exe", "new"), package_entry("sub/../x.dll", "x")},
+      {"down and up",
+       {package_entry("app.exe", "new"), package_entry("sub/../x.dll", "x")},
        "unsafe zip entry rejected: sub/../x.dll"},
-      {"device name", {package_entry("app.exe", "new"), package_entry("nul", "x")}, "unsafe zip entry rejected: nul"},
+      {"device name",
+       {package_entry("app.exe", "new"), package_entry("nul", "x")},
+       "unsafe zip entry rejected: nul"},
       {"bad CRC last", {package_entry("app.exe", "new"), {.name = "b.dll", .content = "b", .crc32 = 7}}, ""},
-      {"encrypted last", {package_entry("app.exe", "new"), {.name = "b.dll", .content = "b", .encrypted_flag = true}}, ""},
+      {"encrypted last",
+       {package_entry("app.exe", "new"), {.name = "b.dll", .content = "b", .encrypted_flag = true}},
+       ""},
   };
   for (const Case& c : cases) {
     InPlaceFixture fixture;
@@ -89,7 +95,8 @@ TEST(ExtractInPlaceTest, AFolderWhereTheArchiveHasAFileCannotBeReplaced) {
   InPlaceFixture fixture;
   fs::create_directories(fixture.home.install() / "lib.dll" / "inside");
   const std::string message = fixture.outcome({package_entry("lib.dll", "x")});
-  EXPECT_TRUE(message.starts_with("failed to replace " + (fixture.home.install() / "lib.dll").string() + ": "))
+  EXPECT_TRUE(
+      message.starts_with("failed to replace " + (fixture.home.install() / "lib.dll").string() + ": "))
       << message;
   EXPECT_EQ(tree_of(fixture.home.install()),
             (Tree{{"app.exe", "old app"}, {"keep.txt", "kept"}, {"lib.dll/", ""}, {"lib.dll/inside/", ""}}));
@@ -109,7 +116,8 @@ TEST(RunArchthawTest, OptionsAreReadInOrderAndTheFolderIsMadeBeforeTheWait) {
   EXPECT_EQ(run({"--zip", zip, "--pid", "1"}), "missing --target");
   EXPECT_EQ(run({"--zip", zip, "--target", "t", "--pid", "-1"}), "invalid --pid");
   EXPECT_EQ(run({"--zip", zip, "--target", "t", "--pid"}), "missing value for --pid");
-  EXPECT_EQ(run({"--zip", "absent.zip", "--target", fresh, "--pid", "1"}), "zip file does not exist: absent.zip");
+  EXPECT_EQ(run({"--zip", "absent.zip", "--target", fresh, "--pid", "1"}),
+            "zip file does not exist: absent.zip");
   EXPECT_FALSE(fs::exists(fresh));
   test::write_zip(fixture.package, {});
   EXPECT_EQ(run({"--zip", zip, "--target", fresh, "--pid", "4294967295"}), "ok");

@@ -16,7 +16,7 @@ std::string outcome(const Result<std::vector<std::string>>& components) {
 TEST(EntryNamesTest, StageAndInPlaceRules) {
   struct Case {
     std::string name;
-    const char* stage;     // selfrenew's outcome; a prefix for the check's own texts
+    const char* stage;  // selfrenew's outcome; a prefix for the check's own texts
     bool in_place_accepted;
   } cases[] = {
       {"a.txt", "a.txt", true},

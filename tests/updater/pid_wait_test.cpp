@@ -29,8 +29,8 @@ TEST(TasklistOutputTest, TheSecondFieldNamesThePid) {
 }
 
 TEST(TasklistHasPidTest, SeesARunningChildAndNotAnEndedOne) {
-  Result<platform::ChildProcess> child =
-      platform::ChildProcess::start({.program = "/bin/sleep", .arguments = {"30"}, .output = platform::OutputMode::Null});
+  Result<platform::ChildProcess> child = platform::ChildProcess::start(
+      {.program = "/bin/sleep", .arguments = {"30"}, .output = platform::OutputMode::Null});
   ASSERT_TRUE(child);
   EXPECT_TRUE(tasklist_has_pid(child->id()));
   const std::uint32_t pid = child->id();
@@ -40,8 +40,8 @@ TEST(TasklistHasPidTest, SeesARunningChildAndNotAnEndedOne) {
 }
 
 TEST(WaitForPidExitTest, TimesOutWhileTheProcessRuns) {
-  Result<platform::ChildProcess> child =
-      platform::ChildProcess::start({.program = "/bin/sleep", .arguments = {"30"}, .output = platform::OutputMode::Null});
+  Result<platform::ChildProcess> child = platform::ChildProcess::start(
+      {.program = "/bin/sleep", .arguments = {"30"}, .output = platform::OutputMode::Null});
   ASSERT_TRUE(child);
   test::ManualClock clock;
   Result<void> waited = wait_for_pid_exit(child->id(), clock);
@@ -49,9 +49,11 @@ TEST(WaitForPidExitTest, TimesOutWhileTheProcessRuns) {
   EXPECT_EQ(waited.error().message(), "timed out waiting for pid " + std::to_string(child->id()));
   EXPECT_GE(clock.slept(), 120s);
   EXPECT_LT(clock.slept(), 121s);
-  Result<void> launcher_wait = wait_for_pid_exit(child->id(), clock, 1s, "timed out waiting for launcher pid ");
+  Result<void> launcher_wait =
+      wait_for_pid_exit(child->id(), clock, 1s, "timed out waiting for launcher pid ");
   ASSERT_FALSE(launcher_wait);
-  EXPECT_EQ(launcher_wait.error().message(), "timed out waiting for launcher pid " + std::to_string(child->id()));
+  EXPECT_EQ(launcher_wait.error().message(),
+            "timed out waiting for launcher pid " + std::to_string(child->id()));
   ASSERT_TRUE(child->kill());
 }
 
@@ -66,8 +68,8 @@ TEST(WaitForPidExitTest, AGoneProcessIsFollowedByHalfASecond) {
 }
 
 TEST(WaitForPidExitTest, ATasklistThatCannotStartCountsTheProcessAsGone) {
-  Result<platform::ChildProcess> child =
-      platform::ChildProcess::start({.program = "/bin/sleep", .arguments = {"30"}, .output = platform::OutputMode::Null});
+  Result<platform::ChildProcess> child = platform::ChildProcess::start(
+      {.program = "/bin/sleep", .arguments = {"30"}, .output = platform::OutputMode::Null});
   ASSERT_TRUE(child);
   platform::set_system_tool_startable_for_testing("tasklist", false);
   test::ManualClock clock;

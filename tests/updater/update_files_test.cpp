@@ -22,7 +22,8 @@ std::string extraction_outcome(const UpdaterHome& home, const std::vector<test::
   fs::remove_all(stage);
   fs::create_directories(stage);
   Result<void> extracted = extract_to_stage(package, stage);
-  if (!extracted) return "error " + extracted.error().message() + (tree_of(stage).empty() ? "" : " (stage written)");
+  if (!extracted)
+    return "error " + extracted.error().message() + (tree_of(stage).empty() ? "" : " (stage written)");
   std::string listing;
   for (const auto& [path, content] : tree_of(stage))
     listing += path + "=" + content + ";";
@@ -36,15 +37,21 @@ TEST(ExtractToStageTest, NamesAreCheckedBeforeAnythingIsWritten) {
     std::vector<test::ZipWriterEntry> entries;
     std::string expected;
   } cases[] = {
-      {"files and folders", {package_entry("bin/", ""), package_entry("bin/app", "A", true), package_entry("./a.txt", "B")},
+      {"files and folders",
+       {package_entry("bin/", ""), package_entry("bin/app", "A", true), package_entry("./a.txt", "B")},
        "a.txt=B;bin/=;bin/app*=A;"},
-      {"climbing out", {package_entry("ok.txt", "x"), package_entry("../evil.txt", "x")}, "error zip entry rejected"},
-      {"down and up", {package_entry("ok.txt", "x"), package_entry("a/../b.txt", "x")},
+      {"climbing out",
+       {package_entry("ok.txt", "x"), package_entry("../evil.txt", "x")},
+       "error zip entry rejected"},
+      {"down and up",
+       {package_entry("ok.txt", "x"), package_entry("a/../b.txt", "x")},
        "error zip path traversal detected"},
       {"leading slash", {package_entry("/etc/x", "x")}, "error zip entry rejected"},
       {"drive letter", {package_entry("C:\\x.dll", "x")}, "error zip entry rejected"},
       {"device name", {package_entry("aux.txt", "x")}, "error unsafe entry name: names a device (aux.txt)"},
-      {"link entry", {{.name = "link", .content = "/etc/passwd", .unix_mode = 0120777}}, "error zip entry rejected"},
+      {"link entry",
+       {{.name = "link", .content = "/etc/passwd", .unix_mode = 0120777}},
+       "error zip entry rejected"},
       {"no entries", {}, ""},
       {"later entry wins", {package_entry("a", "1"), package_entry("a", "2")}, "a=2;"},
   };
@@ -55,8 +62,10 @@ TEST(ExtractToStageTest, NamesAreCheckedBeforeAnythingIsWritten) {
 TEST(ExtractToStageTest, DamagedAndEncryptedEntriesFail) {
   UpdaterHome home;
   EXPECT_TRUE(extraction_outcome(home, {{.name = "a", .content = "abc", .crc32 = 1}}).starts_with("error "));
-  EXPECT_TRUE(extraction_outcome(home, {{.name = "a", .content = "abcdef", .declared_size = 3}}).starts_with("error "));
-  EXPECT_TRUE(extraction_outcome(home, {{.name = "a", .content = "abc", .encrypted_flag = true}}).starts_with("error "));
+  EXPECT_TRUE(extraction_outcome(home, {{.name = "a", .content = "abcdef", .declared_size = 3}})
+                  .starts_with("error "));
+  EXPECT_TRUE(extraction_outcome(home, {{.name = "a", .content = "abc", .encrypted_flag = true}})
+                  .starts_with("error "));
   const fs::path not_zip = home.root() / "not.zip";
   ASSERT_TRUE(platform::write_file_atomically(not_zip, "plain text"));
   EXPECT_FALSE(extract_to_stage(not_zip, home.temp()));
@@ -88,13 +97,14 @@ TEST(CopyTreeTest, CopiesOverTheInstallAndBacksUpWhatItReplaces) {
   ASSERT_TRUE(journal);
   ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
   EXPECT_EQ(tree_of(fixture.home.install()), (Tree{{"assets/", ""},
-                                                    {"assets/new/", ""},
-                                                    {"assets/new/logo.png", "new logo"},
-                                                    {"assets/old.png", "new old"},
-                                                    {"lklauncher", "new launcher"},
-                                                    {"settings.ini", "kept"},
-                                                    {"shared.dll", "new dll"}}));
-  EXPECT_EQ(tree_of(fixture.backup), (Tree{{"assets/", ""}, {"assets/old.png", "old old"}, {"lklauncher", "old launcher"}}));
+                                                   {"assets/new/", ""},
+                                                   {"assets/new/logo.png", "new logo"},
+                                                   {"assets/old.png", "new old"},
+                                                   {"lklauncher", "new launcher"},
+                                                   {"settings.ini", "kept"},
+                                                   {"shared.dll", "new dll"}}));
+  EXPECT_EQ(tree_of(fixture.backup),
+            (Tree{{"assets/", ""}, {"assets/old.png", "old old"}, {"lklauncher", "old launcher"}}));
 }
 
 TEST(CopyTreeTest, RestoreBackupLeavesTheInstallExactlyAsItWas) {
@@ -149,10 +159,10 @@ TEST(RestoreBackupTest, NoJournalChangesNothing) {
 TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
   UpdaterHome home;
   const fs::path backup = home.temp() / "backup";
-  UpdaterHome::put(home.install(), "a.dll", "new a");          // replaced, backup taken
+  UpdaterHome::put(home.install(), "a.dll", "new a");  // replaced, backup taken
   UpdaterHome::put(backup, "a.dll", "old a");
   UpdaterHome::put(home.install(), ".b.dll.lkselfrenew-x", "half");  // created; crashed before its rename
-  UpdaterHome::put(home.install(), "c.dll", "old c");          // recorded, never begun
+  UpdaterHome::put(home.install(), "c.dll", "old c");                // recorded, never begun
   UpdaterHome::put(backup, "c.dll", "old c");
   const fs::path journal_path = home.temp() / "journal";
   {
@@ -199,11 +209,21 @@ TEST(RemoveLegacyFilesTest, KeepsTheRestartProgramAndWhatThePackageShips) {
     std::set<std::string> shipped;
     Tree expected;
   } cases[] = {
-      {"restart lklauncher.exe in any case", "LkLauncher.EXE", {},
-       {{"LKLauncher.exe", "x"}, {"app.exe", "x"}, {"data.PAK", "x"}, {"folder.pak/", ""}, {"lklauncher.exe", "x"}}},
-      {"restart app.exe keeps none of the table", "app.exe", {},
+      {"restart lklauncher.exe in any case",
+       "LkLauncher.EXE",
+       {},
+       {{"LKLauncher.exe", "x"},
+        {"app.exe", "x"},
+        {"data.PAK", "x"},
+        {"folder.pak/", ""},
+        {"lklauncher.exe", "x"}}},
+      {"restart app.exe keeps none of the table",
+       "app.exe",
+       {},
        {{"app.exe", "x"}, {"data.PAK", "x"}, {"folder.pak/", ""}}},
-      {"shipped names stay", "app.exe", {"ffmpeg.dll", "resources", "resources.pak"},
+      {"shipped names stay",
+       "app.exe",
+       {"ffmpeg.dll", "resources", "resources.pak"},
        {{"app.exe", "x"},
         {"data.PAK", "x"},
         {"ffmpeg.dll", "x"},
@@ -214,8 +234,9 @@ TEST(RemoveLegacyFilesTest, KeepsTheRestartProgramAndWhatThePackageShips) {
   };
   for (const Case& c : cases) {
     UpdaterHome home;
-    for (const char* name : {"LKLauncher.exe", "lklauncher.exe", "ffmpeg.dll", "Uninstall LKLauncher_dev.exe",
-                             "resources.pak", "data.pak", "data.PAK", "app.exe", "resources/app.asar", "locales/en.pak"})
+    for (const char* name :
+         {"LKLauncher.exe", "lklauncher.exe", "ffmpeg.dll", "Uninstall LKLauncher_dev.exe", "resources.pak",
+          "data.pak", "data.PAK", "app.exe", "resources/app.asar", "locales/en.pak"})
       UpdaterHome::put(home.install(), name, "x");
     fs::create_directories(home.install() / "folder.pak");
     remove_legacy_files(home.install(), home.install() / c.restart, c.shipped);

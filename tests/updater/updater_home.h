@@ -51,7 +51,8 @@ class UpdaterHome {
   std::filesystem::path status_file() const { return temp() / "lkselfrenew-status.txt"; }
 
   // Writes `content` at `relative` below `folder`, making its folders.
-  static void put(const std::filesystem::path& folder, const std::string& relative, const std::string& content) {
+  static void put(const std::filesystem::path& folder, const std::string& relative,
+                  const std::string& content) {
     const std::filesystem::path path = folder / relative;
     std::filesystem::create_directories(path.parent_path());
     ASSERT_TRUE(platform::write_file_atomically(path, content));
@@ -74,7 +75,8 @@ inline std::map<std::string, std::string> tree_of(const std::filesystem::path& f
   namespace fs = std::filesystem;
   std::map<std::string, std::string> tree;
   std::error_code failure;
-  for (fs::recursive_directory_iterator walk(folder, failure), end; !failure && walk != end; walk.increment(failure)) {
+  for (fs::recursive_directory_iterator walk(folder, failure), end; !failure && walk != end;
+       walk.increment(failure)) {
     const std::string relative = walk->path().lexically_relative(folder).generic_string();
     if (walk->is_symlink()) {
       tree[relative + " ->"] = "";
