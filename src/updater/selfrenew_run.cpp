@@ -48,11 +48,13 @@ void remove_tree(const fs::path& path) {
 }
 
 // A working folder that a journal names: only ever one of ours, directly in
-// the temp folder, so a planted journal cannot send the removal elsewhere.
+// the temp folder and no link, so a planted journal cannot send the removal
+// or the roll-back elsewhere.
 bool is_working_folder(const fs::path& path, const fs::path& temp_folder) {
   const std::string name = path.filename().string();
   return path.parent_path() == temp_folder &&
-         (name.starts_with(kStagePrefix) || name.starts_with(kBackupPrefix));
+         (name.starts_with(kStagePrefix) || name.starts_with(kBackupPrefix)) &&
+         !platform::is_symbolic_link(path);
 }
 
 // Finishes what an interrupted run for the same install folder left: its
@@ -64,7 +66,7 @@ Result<void> recover_interrupted_update(const fs::path& journal_path, const fs::
   if (!record) return record.error();
   if (*record) {
     const JournalRecord& earlier = **record;
-    if (earlier.target.lexically_normal() != target.lexically_normal() ||
+    if (journal_folder_key(earlier.target) != journal_folder_key(target) ||
         !is_working_folder(earlier.backup_folder, temp_folder) ||
         !is_working_folder(earlier.stage_folder, temp_folder))
       return Error("update journal does not belong to this update: " + journal_path.string());

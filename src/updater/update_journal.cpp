@@ -74,8 +74,14 @@ Result<void> undo_folder(const JournalRecord& record, const JournalStep& step) {
 
 }  // namespace
 
+fs::path journal_folder_key(const fs::path& target) {
+  fs::path key = target.lexically_normal();
+  if (!key.has_filename() && key.has_relative_path()) key = key.parent_path();
+  return key;
+}
+
 fs::path journal_path_for(const fs::path& temp_folder, const fs::path& target) {
-  const std::string digest = crypto::sha256_hex(target.lexically_normal().generic_string());
+  const std::string digest = crypto::sha256_hex(journal_folder_key(target).generic_string());
   return temp_folder / ("lkselfrenew-journal-" + digest.substr(0, 16));
 }
 

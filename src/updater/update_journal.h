@@ -41,7 +41,11 @@ struct JournalRecord {
   bool done = false;
 };
 
-// temp folder / "lkselfrenew-journal-" + 16 hex digits of the install folder's path.
+// The install folder's path as the journal knows it: lexically normal and
+// without a trailing separator, so "/opt/lk/" and "/opt/lk" are one folder.
+std::filesystem::path journal_folder_key(const std::filesystem::path& target);
+
+// temp folder / "lkselfrenew-journal-" + 16 hex digits of the folder's key.
 std::filesystem::path journal_path_for(const std::filesystem::path& temp_folder,
                                        const std::filesystem::path& target);
 

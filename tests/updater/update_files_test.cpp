@@ -264,3 +264,17 @@ TEST(CreateWorkingFolderTest, FreshFoldersEachTime) {
 
 }  // namespace
 }  // namespace lk::updater
+
+namespace lk::updater {
+namespace {
+
+TEST(JournalPathTest, OneInstallFolderHasOneJournalWhateverItsSpelling) {
+  const std::filesystem::path temp = "/tmp/x";
+  EXPECT_EQ(journal_path_for(temp, "/opt/lk/"), journal_path_for(temp, "/opt/lk"));
+  EXPECT_EQ(journal_path_for(temp, "/opt/./lk"), journal_path_for(temp, "/opt/lk"));
+  EXPECT_NE(journal_path_for(temp, "/opt/lk2"), journal_path_for(temp, "/opt/lk"));
+  EXPECT_EQ(journal_path_for(temp, "/opt/lk").parent_path(), temp);
+}
+
+}  // namespace
+}  // namespace lk::updater
