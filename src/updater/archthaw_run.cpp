@@ -7,6 +7,7 @@
 #include "archive/output_file.h"
 #include "archive/zip_reader.h"
 #include "platform/files.h"
+#include "platform/random_name.h"
 #include "updater/command_line.h"
 #include "updater/entry_names.h"
 #include "updater/file_copies.h"
@@ -48,8 +49,8 @@ struct TemporaryFile {
 // A new sibling of `destination`; a name that is taken is never reused.
 Result<TemporaryFile> create_temporary_beside(const fs::path& destination, bool executable) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path temporary =
-        destination.parent_path() / in_place_temporary_name(destination.filename().string(), random_suffix());
+    fs::path temporary = destination.parent_path() / in_place_temporary_name(destination.filename().string(),
+                                                                             platform::random_name_suffix());
     if (platform::path_exists(temporary) || platform::is_symbolic_link(temporary)) continue;
     Result<archive::OutputFile> created = archive::OutputFile::create_new(temporary, executable);
     if (!created) return created.error();
@@ -103,19 +104,16 @@ Result<void> extract_in_place(const fs::path& archive_path, const fs::path& targ
 }
 
 Result<void> run_archthaw(const std::vector<std::string>& arguments, platform::Clock& clock) {
-  Result<std::string> zip = arg_value(arguments, "--zip");
-  if (!zip) return zip.error();
-  Result<std::string> target = arg_value(arguments, "--target");
-  if (!target) return target.error();
-  Result<std::uint32_t> pid = pid_option(arguments);
-  if (!pid) return pid.error();
-  if (!platform::path_exists(*zip)) return Error("zip file does not exist: " + *zip);
+  Result<ArchiveOptions> options = archive_options(arguments);
+  if (!options) return options.error();
+  if (!platform::path_exists(options->zip)) return Error("zip file does not exist: " + options->zip);
   std::error_code failure;
-  fs::create_directories(*target, failure);
+  fs::create_directories(options->target, failure);
   if (failure) return io_error(failure);
-  if (Result<void> gone = wait_for_pid_exit(*pid, clock, 180s, "timed out waiting for launcher pid "); !gone)
+  if (Result<void> gone = wait_for_pid_exit(options->pid, clock, 180s, "timed out waiting for launcher pid ");
+      !gone)
     return gone;
-  return extract_in_place(*zip, *target);
+  return extract_in_place(options->zip, options->target);
 }
 
 std::string unzip_error_box_script(std::string_view message) {

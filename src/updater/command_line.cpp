@@ -35,6 +35,16 @@ Result<std::uint32_t> pid_option(const std::vector<std::string>& arguments) {
   return *pid;
 }
 
+Result<ArchiveOptions> archive_options(const std::vector<std::string>& arguments) {
+  Result<std::string> zip = arg_value(arguments, "--zip");
+  if (!zip) return zip.error();
+  Result<std::string> target = arg_value(arguments, "--target");
+  if (!target) return target.error();
+  Result<std::uint32_t> pid = pid_option(arguments);
+  if (!pid) return pid.error();
+  return ArchiveOptions{std::move(*zip), std::move(*target), *pid};
+}
+
 std::string quote_arg(std::string_view argument) {
   if (argument.empty()) return "\"\"";
   if (argument.find_first_of(" \t\"") == std::string_view::npos) return std::string(argument);

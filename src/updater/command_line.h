@@ -29,6 +29,15 @@ std::optional<std::uint32_t> parse_pid(std::string_view text);
 // The "--pid" option read and parsed: arg_value's errors, or "invalid --pid".
 Result<std::uint32_t> pid_option(const std::vector<std::string>& arguments);
 
+// "--zip", "--target" and "--pid" (parsed at once), read in this order,
+// the first error ending the reading: both updaters' plain options.
+struct ArchiveOptions {
+  std::string zip;
+  std::string target;
+  std::uint32_t pid = 0;
+};
+Result<ArchiveOptions> archive_options(const std::vector<std::string>& arguments);
+
 // The argument as selfrenew writes it on its elevated copy's command line:
 // "" for an empty one; in double quotes, each inner quote written as \",
 // when it holds a blank, a tab or a quote; unchanged otherwise. Backslashes

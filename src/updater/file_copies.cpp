@@ -2,7 +2,6 @@
 
 #include <array>
 #include <fstream>
-#include <random>
 #include <span>
 #include <vector>
 
@@ -49,16 +48,6 @@ std::string io_error_text(const std::error_code& failure) {
 
 Error io_error(const std::error_code& failure) {
   return Error::from_os(failure.message(), failure.value());
-}
-
-std::string random_suffix() {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string suffix;
-  for (int count = 0; count < 6; ++count)
-    suffix += kAlphabet[pick(generator)];
-  return suffix;
 }
 
 Result<void> copy_into_new_file(const fs::path& source, const fs::path& destination) {

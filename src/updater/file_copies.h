@@ -16,9 +16,6 @@ namespace lk::updater {
 std::string io_error_text(const std::error_code& failure);
 Error io_error(const std::error_code& failure);
 
-// Six random lower-case letters and digits, for names nobody else uses.
-std::string random_suffix();
-
 // Copies the file at `source` (links followed) into a new file at
 // `destination`, which must not exist, and flushes it. The copy is
 // executable when the source is executable by its owner.

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
+#include "platform/random_name.h"
 #include "text/ascii.h"
 #include "updater/entry_names.h"
 #include "updater/file_copies.h"
@@ -66,7 +67,8 @@ Result<void> copy_folder(const fs::path& destination, const std::string& relativ
 Result<void> copy_file(const fs::path& source, const fs::path& destination, const std::string& relative,
                        UpdateJournal* journal) {
   if (Result<void> fault = injected_update_fault(FaultPlace::before_file); !fault) return fault;
-  const std::string temporary = "." + destination.filename().string() + ".lkselfrenew-" + random_suffix();
+  const std::string temporary =
+      "." + destination.filename().string() + ".lkselfrenew-" + platform::random_name_suffix();
   if (journal) {
     const bool exists = platform::path_exists(destination);
     if (exists) {
@@ -167,7 +169,7 @@ Result<void> write_update_status(std::string_view status, std::string_view messa
 Result<fs::path> create_working_folder(const fs::path& parent, std::string_view prefix) {
   const std::string base = std::string(prefix) + std::to_string(platform::current_process_id()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path folder = parent / (base + random_suffix());
+    const fs::path folder = parent / (base + platform::random_name_suffix());
     std::error_code failure;
     if (fs::create_directory(folder, failure)) return folder;
     if (failure) return io_error(failure);

@@ -19,20 +19,12 @@ Result<records::UpdatePayload> payload_from_option(std::string_view text) {
 }
 
 Result<records::UpdatePayload> payload_from_plain_options(const std::vector<std::string>& arguments) {
-  records::UpdatePayload payload;
-  Result<std::string> zip = arg_value(arguments, "--zip");
-  if (!zip) return zip.error();
-  Result<std::string> target = arg_value(arguments, "--target");
-  if (!target) return target.error();
-  Result<std::uint32_t> pid = pid_option(arguments);
-  if (!pid) return pid.error();
+  Result<ArchiveOptions> options = archive_options(arguments);
+  if (!options) return options.error();
   Result<std::string> restart = arg_value(arguments, "--restart");
   if (!restart) return restart.error();
-  payload.zip = std::move(*zip);
-  payload.target = std::move(*target);
-  payload.pid = *pid;
-  payload.restart = std::move(*restart);
-  return payload;
+  return records::UpdatePayload{
+      std::move(options->zip), std::move(options->target), options->pid, std::move(*restart), {}};
 }
 
 }  // namespace
