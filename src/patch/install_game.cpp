@@ -82,6 +82,10 @@ Result<void> run_installation(const GameService& service, const records::Install
   if (Result<void> extracted =
           extract_game_archive(*service.cancel_flag, download.archive_path, folder, events);
       !extracted) {
+    // A damaged archive of the announced size would be taken as complete
+    // and fail again at every try: it goes, so the next install downloads it.
+    if (!cancelled(service) && archive_is_damaged(download.archive_path))
+      fs::remove(download.archive_path, failure);
     return extracted;
   }
   fs::remove(download.archive_path, failure);

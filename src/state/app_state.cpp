@@ -45,9 +45,13 @@ Result<OperationHold> begin_game_operation(AppState& state, records::OperationPr
       return Error("game operation in progress");
     }
     state.m_operation_held = true;
-    state.m_operation.phase = initial.phase;
-    state.m_operation.progress = std::move(initial);
-    state.m_operation.operation_type = std::move(operation_type);
+    // An operation that shows no phase (verify, update, uninstall) leaves
+    // the idle value as it is: idle has no operation type.
+    if (initial.phase != records::OperationPhase::idle) {
+      state.m_operation.phase = initial.phase;
+      state.m_operation.progress = std::move(initial);
+      state.m_operation.operation_type = std::move(operation_type);
+    }
   }
   return OperationHold(state);
 }

@@ -84,7 +84,9 @@ class [[nodiscard]] OperationHold {
 };
 
 // Takes the operation state with the initial progress and type, or fails
-// with "game operation in progress" leaving everything as it was.
+// with "game operation in progress" leaving everything as it was. An initial
+// progress in the idle phase keeps the idle value (no operation type) while
+// the hold still blocks other operations.
 Result<OperationHold> begin_game_operation(AppState& state, records::OperationProgress initial,
                                            std::string operation_type);
 

@@ -174,12 +174,14 @@ TEST_F(InstallGameTest, FailuresResetTheStateAndSendTheirText) {
   EXPECT_FALSE(*read_installed_game(state->config, "emberwake"));
 }
 
-TEST_F(InstallGameTest, BrokenArchiveIsKeptForTheNextTry) {
+// A downloaded archive that is no zip archive would be taken as complete at
+// the next try and fail again: it is removed so the next try downloads it.
+TEST_F(InstallGameTest, BrokenArchiveIsRemovedForTheNextTry) {
   server.serve(test::kArchivePath, {.body = "this is not a zip archive"});
   test::RecordedEvents events;
   EXPECT_FALSE(install_game(*state, request(), events.sink()));
   EXPECT_EQ(events.list().back().name, "operation-error");
-  EXPECT_TRUE(fs::exists(folder / "Game.zip"));
+  EXPECT_FALSE(fs::exists(folder / "Game.zip"));
   EXPECT_FALSE(*read_installed_game(state->config, "emberwake"));
 }
 

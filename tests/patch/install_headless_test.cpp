@@ -182,6 +182,27 @@ TEST_F(InstallHeadlessTest, ArchiveAlreadyThereIsNotDownloadedAgain) {
   expect_installed();
 }
 
+// An archive of the announced size that fails its checks is skipped as
+// complete, fails extraction, and goes: the next install downloads it.
+TEST_F(InstallHeadlessTest, ADamagedArchiveIsDownloadedAgainAtTheNextInstall) {
+  std::string bad_data = archive;
+  bad_data[bad_data.size() / 3] = static_cast<char>(bad_data[bad_data.size() / 3] ^ 0x5A);
+  const std::string damaged[] = {std::string(archive.size(), '\0'), bad_data};
+  for (const std::string& bytes : damaged) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_TRUE(platform::write_file_atomically(folder / "Game.zip", bytes));
+    const test::HeadlessRun failed = run({install_line(1, folder)});
+    EXPECT_FALSE(failed.error(1).empty());
+    EXPECT_EQ(events(failed, "operation-error"), std::vector<json::Value>{json::Value(failed.error(1))});
+    EXPECT_FALSE(fs::exists(folder / "Game.zip"));
+
+    EXPECT_EQ(run({install_line(1, folder)}).value(1), json::Value("readyToPlay"));
+    EXPECT_EQ(server.requests_for(test::kArchivePath).back().method, "GET");
+    expect_installed();
+  }
+}
+
 TEST_F(InstallHeadlessTest, CancelThenInstallAgain) {
   server.serve(test::kArchivePath, {.body = archive, .bytes_per_second = 50'000});
   const fs::path partial = folder / "Game.zip_v1.0.0.partial";

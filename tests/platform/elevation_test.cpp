@@ -1,8 +1,10 @@
 #include "platform/elevation.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,17 @@ TEST(ElevationTest, StartsTheProgramWithTheParametersSplitByTheCommandLineRules)
   EXPECT_GT(code, 32);
   std::string report;
   std::getline(std::ifstream(fifo), report);  // waits for the started program
-  EXPECT_FALSE(report.empty());
+  ASSERT_FALSE(report.empty());
+  // Detached: another session, not our child, in our working folder.
+  std::istringstream fields(report);
+  pid_t pid = 0;
+  pid_t parent = 0;
+  pid_t session = 0;
+  std::string folder;
+  fields >> pid >> parent >> session >> folder;
+  EXPECT_NE(parent, ::getpid());
+  EXPECT_NE(session, ::getsid(0));
+  EXPECT_EQ(folder, fs::current_path().string());
 }
 
 TEST(ElevationTest, ArgumentsGivenOneByOneArriveUnchangedWhateverTheirCommandLine) {

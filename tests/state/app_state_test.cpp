@@ -98,6 +98,15 @@ TEST_F(AppStateTest, OneGameOperationAtATime) {
   EXPECT_EQ(idle.error().message(), "game operation in progress");
 }
 
+TEST_F(AppStateTest, AnOperationThatShowsNoPhaseAnswersTheIdleValue) {
+  for (const char* type : {"verify", "update", "uninstall"}) {
+    SCOPED_TRACE(type);
+    Result<OperationHold> hold = begin_game_operation(*state, records::OperationProgress{}, type);
+    ASSERT_TRUE(hold);
+    EXPECT_EQ(snapshot_json(), kIdleJson);
+  }
+}
+
 TEST_F(AppStateTest, AnOperationThatShowsNoPhaseStillBlocks) {
   // Verify and update hold the operation without storing a phase.
   Result<OperationHold> update = begin_game_operation(*state, records::OperationProgress{}, "update");

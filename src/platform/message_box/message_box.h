@@ -1,7 +1,8 @@
 // A modal message box for the helper programs, which talk to the user only
 // through such boxes. On Windows the box is a PowerShell script that the
 // caller builds (each program quotes its texts its own way); on Linux it is
-// a GTK message dialog, and without a display it is not shown.
+// a GTK message dialog, and without a display it is not shown (its title
+// and text go to standard error instead).
 //
 // Development builds answer from a script when LK_MESSAGE_BOX_SCRIPT_DIR
 // names a folder: every box is appended to "<dir>/boxes.jsonl" as one JSON

@@ -1,7 +1,7 @@
 // lk-headless as the page's backend: window.lk.invoke calls become JSON
 // lines on the tool's input, its answers settle the page's promises and its
 // events reach the page's listeners.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { createInterface } from "node:readline";
 
 export function startHeadless(tool, args, env) {
@@ -65,4 +65,54 @@ export function installForwardingBackend() {
       return Promise.resolve(null);
     },
   };
+}
+
+function chromiumPath() {
+  try {
+    return execFileSync("sh", ["-c", "command -v chromium"], {
+      encoding: "utf8",
+    }).trim();
+  } catch {
+    return "/usr/bin/chromium";
+  }
+}
+
+// Debian's Chromium through playwright-core's `chromium`, headless, without
+// the sandbox only when run as root.
+export function launchChromium(chromium) {
+  const asRoot = process.getuid?.() === 0;
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    chromiumSandbox: !asRoot,
+    args: [
+      "--headless",
+      "--disable-gpu",
+      "--no-first-run",
+      ...(asRoot ? ["--no-sandbox"] : []),
+    ],
+  });
+}
+
+// Opens `url` in a fresh launcher-sized context whose window.lk is
+// forwarded to `backend` and whose requests never leave this machine.
+export async function openForwardedPage(browser, backend, url) {
+  const context = await browser.newContext({
+    viewport: { width: 1282, height: 759 },
+    locale: "ko-KR",
+  });
+  await context.route(/^https?:\/\/(?!127\.0\.0\.1)/, (route) => route.abort());
+  context.setDefaultTimeout(20000);
+  await context.exposeBinding("__lkForward", (_source, command, args) =>
+    backend.call(command, args),
+  );
+  await context.addInitScript(installForwardingBackend);
+  const page = await context.newPage();
+  backend.onEvent((event, payload) =>
+    page
+      .evaluate(([e, p]) => window.__lkEmit(e, p), [event, payload])
+      .catch(() => {}),
+  );
+  await page.goto(url);
+  return page;
 }

@@ -184,16 +184,18 @@ TEST_F(ScriptedBoxes, ALogThatCannotBeWrittenLeavesTheBoxNotShown) {
   EXPECT_FALSE(fs::exists(m_boxes.path()));
 }
 
-TEST(MessageBoxWithoutDisplay, IsNotShown) {
+TEST(MessageBoxWithoutDisplay, IsNotShownButWrittenToStandardError) {
   const test::TempDir home;
-  ProcessOptions program = box_program({"yes_no", "question", "LKLauncher", "Continue?"}, home.path(),
-                                       {{std::string(kMessageBoxScriptDirVariableForTesting), std::nullopt},
-                                        {"DISPLAY", std::nullopt},
-                                        {"WAYLAND_DISPLAY", std::nullopt}});
+  ProcessOptions program = box_program(
+      {"yes_no", "question", "LKLauncher", "Remove Emberwake from:\n/games/ew\n\nContinue?"}, home.path(),
+      {{std::string(kMessageBoxScriptDirVariableForTesting), std::nullopt},
+       {"DISPLAY", std::nullopt},
+       {"WAYLAND_DISPLAY", std::nullopt}});
   const Result<ProcessOutcome> outcome = run_process(program, {.timeout = kBoxProgramTimeout});
   ASSERT_TRUE(outcome) << outcome.error().message();
-  EXPECT_EQ(outcome->exit_code, 0) << outcome->standard_error;
+  EXPECT_EQ(outcome->exit_code, 0);
   EXPECT_EQ(outcome->standard_output, "not_shown\n");
+  EXPECT_EQ(outcome->standard_error, "LKLauncher: Remove Emberwake from:\n/games/ew\n\nContinue?\n");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // On Linux the box is a GTK message dialog; the PowerShell script of the
-// request is not used. Without a display GTK cannot start, and the box is
-// not shown.
+// request is not used. Without a display GTK cannot start: the box is not
+// shown, and its title and text go to standard error instead.
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/message_box/system_message_box.h"
@@ -68,6 +69,11 @@ MessageBoxAnswer answer_of(gint response) {
   }
 }
 
+void print_instead(const MessageBoxRequest& request) {
+  const std::string message = request.title + ": " + request.text + "\n";
+  std::fwrite(message.data(), 1, message.size(), stderr);
+}
+
 // Lets GTK take the closed dialog off the screen before the caller goes on.
 void finish_pending_events() {
   while (gtk_events_pending())
@@ -77,7 +83,10 @@ void finish_pending_events() {
 }  // namespace
 
 MessageBoxAnswer show_system_message_box(const MessageBoxRequest& request) {
-  if (!gtk_init_check(nullptr, nullptr)) return MessageBoxAnswer::not_shown;
+  if (!gtk_init_check(nullptr, nullptr)) {
+    print_instead(request);
+    return MessageBoxAnswer::not_shown;
+  }
   const bool yes_no = request.buttons == MessageBoxButtons::yes_no;
   const GText text = valid_utf8(request.text);
   const GText title = valid_utf8(request.title);
