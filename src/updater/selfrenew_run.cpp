@@ -1,6 +1,7 @@
 #include "updater/selfrenew_run.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "archive/entry_name.h"
@@ -96,28 +97,52 @@ Result<void> check_package_digest(const records::UpdatePayload& payload) {
   return ok();
 }
 
-// Copies the stage over the install folder under a journal; a failed copy
-// is undone, and the backup is kept (and named) only when that fails too.
-Result<void> copy_stage(const fs::path& stage, const fs::path& target, const fs::path& journal_path,
-                        const fs::path& temp_folder) {
+// A run's stage and backup folders and its journal, which names both from
+// the start, so that a run after a crash clears whatever this one left.
+struct WorkingFolders {
+  fs::path stage{};
+  fs::path backup{};
+  fs::path journal_path{};
+  std::optional<UpdateJournal> journal{};
+  bool keep_backup = false;  // the roll-back failed: the backup is all that is left of the old files
+};
+
+Result<void> create_working_folders(WorkingFolders& folders, const fs::path& temp_folder,
+                                    const fs::path& target) {
+  Result<fs::path> stage = create_working_folder(temp_folder, kStagePrefix);
+  if (!stage) return stage.error();
+  folders.stage = *stage;
   Result<fs::path> backup = create_working_folder(temp_folder, kBackupPrefix);
   if (!backup) return backup.error();
-  Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, target, *backup, stage);
-  if (!journal) {
-    remove_tree(*backup);
-    return journal.error();
-  }
-  Result<void> copied = copy_tree(stage, target, &*journal);
-  if (copied) copied = journal->record_done();
-  if (!copied) {
-    if (Result<void> restored = restore_backup(journal_path); !restored) {
-      return Error(copied.error().chain() + "; the roll-back failed too (" + restored.error().chain() +
-                   "), the replaced files are kept in " + backup->string());
-    }
-  }
-  remove_tree(*backup);
+  folders.backup = *backup;
+  Result<UpdateJournal> journal =
+      UpdateJournal::begin(folders.journal_path, target, folders.backup, folders.stage);
+  if (!journal) return journal.error();
+  folders.journal.emplace(std::move(*journal));
+  return ok();
+}
+
+void remove_working_folders(WorkingFolders& folders) {
+  remove_tree(folders.stage);
+  if (folders.keep_backup) return;
+  remove_tree(folders.backup);
+  if (!folders.journal) return;
+  folders.journal.reset();
   std::error_code ignored;
-  fs::remove(journal_path, ignored);
+  fs::remove(folders.journal_path, ignored);
+}
+
+// Copies the stage over the install folder under the journal; a failed copy
+// is undone, and when that fails too the backup is kept and named.
+Result<void> copy_over_install(WorkingFolders& folders, const fs::path& target) {
+  Result<void> copied = copy_tree(folders.stage, target, &*folders.journal);
+  if (copied) copied = folders.journal->record_done();
+  if (copied) return ok();
+  if (Result<void> restored = restore_backup(folders.journal_path); !restored) {
+    folders.keep_backup = true;
+    return Error(copied.error().chain() + "; the roll-back failed too (" + restored.error().chain() +
+                 "), the replaced files are kept in " + folders.backup.string());
+  }
   return copied;
 }
 
@@ -126,18 +151,19 @@ Result<void> apply_update(const CheckedUpdate& update, platform::Clock& clock) {
   const fs::path target(payload.target);
   if (Result<void> gone = wait_for_pid_exit(payload.pid, clock); !gone) return gone;
   const fs::path temp_folder = platform::temp_folder();
-  const fs::path journal_path = journal_path_for(temp_folder, target);
-  if (Result<void> recovered = recover_interrupted_update(journal_path, temp_folder, target); !recovered)
+  WorkingFolders folders{.journal_path = journal_path_for(temp_folder, target)};
+  if (Result<void> recovered = recover_interrupted_update(folders.journal_path, temp_folder, target);
+      !recovered)
     return recovered;
   if (Result<void> checked = check_package_digest(payload); !checked) return checked;
-  Result<fs::path> stage = create_working_folder(temp_folder, kStagePrefix);
-  if (!stage) return stage.error();
-  Result<void> applied = extract_to_stage(payload.zip, *stage);
-  if (applied && !platform::is_regular_file_no_follow(archive::path_below(*stage, update.restart_components)))
+  Result<void> applied = create_working_folders(folders, temp_folder, target);
+  if (applied) applied = extract_to_stage(payload.zip, folders.stage);
+  if (applied &&
+      !platform::is_regular_file_no_follow(archive::path_below(folders.stage, update.restart_components)))
     applied = Error("restart program missing from the update");
-  if (applied) applied = copy_stage(*stage, target, journal_path, temp_folder);
-  if (applied) remove_legacy_files(target, payload.restart, top_level_names(*stage));
-  remove_tree(*stage);
+  if (applied) applied = copy_over_install(folders, target);
+  if (applied) remove_legacy_files(target, payload.restart, top_level_names(folders.stage));
+  remove_working_folders(folders);
   if (!applied) return applied;
   std::error_code ignored;
   fs::remove(payload.zip, ignored);

@@ -56,6 +56,8 @@ Result<void> copy_folder(const fs::path& destination, const std::string& relativ
   std::error_code failure;
   const fs::file_status status = fs::symlink_status(destination, failure);
   if (fs::is_directory(status)) return ok();
+  // The copy would go on through the link, out of the install folder.
+  if (fs::is_symlink(status)) return Error("update path passes through a link: " + destination.string());
   if (journal && !fs::exists(status)) {
     if (Result<void> recorded = journal->record_folder(relative); !recorded) return recorded;
   }

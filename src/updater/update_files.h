@@ -24,8 +24,9 @@ inline constexpr std::string_view kStatusFileName = "lkselfrenew-status.txt";
 Result<void> extract_to_stage(const std::filesystem::path& archive, const std::filesystem::path& stage);
 
 // Copies the tree at `source` over `destination`: folders first, links
-// never followed, each file through a flushed sibling that is renamed over
-// its target. With a journal, every step is recorded (and every file that
+// never followed (a link where the install folder needs a folder fails the
+// copy), each file through a flushed sibling that is renamed over its
+// target. With a journal, every step is recorded (and every file that
 // exists at the destination is copied into the journal's backup folder)
 // before it is taken.
 Result<void> copy_tree(const std::filesystem::path& source, const std::filesystem::path& destination,

@@ -28,14 +28,18 @@ const fs::path kHeadless = kBuild / "tools/lk-headless/lk-headless";
 const fs::path kSelfrenew = kBuild / "src/bin/lklauncher/selfrenew";
 constexpr const char* kNewLauncher = "#!/bin/sh\npwd > \"$LK_TEST_RESTART_MARKER\"\n";
 
-// The answer line of call `id`, skipping events and host lines.
-std::optional<json::Value> answer_of(LineChild& child, std::uint64_t id) {
+// The first line that answers call `id` or says that the host ends,
+// skipping events.
+std::optional<json::Value> answer_or_exit(LineChild& child, std::uint64_t id) {
   for (;;) {
     const std::optional<std::string> line = child.read_line(120s);
     if (!line) return std::nullopt;
     json::Value value = json::parse(*line).value_or(json::Value());
     const json::Value* line_id = value.find("id");
-    if (line_id != nullptr && line_id->as_u64() == id) return value;
+    const json::Value* host = value.find("host");
+    if ((line_id != nullptr && line_id->as_u64() == id) ||
+        (host != nullptr && host->as_string() != nullptr && *host->as_string() == "exit"))
+      return value;
   }
 }
 
@@ -64,7 +68,7 @@ TEST(SelfrenewHeadlessTest, TheLauncherUpdatesItselfAndStartsAgain) {
   ASSERT_TRUE(launcher.started());
 
   launcher.write_line(R"({"id":1,"cmd":"check_launcher_update"})");
-  const std::optional<json::Value> check = answer_of(launcher, 1);
+  const std::optional<json::Value> check = answer_or_exit(launcher, 1);
   ASSERT_TRUE(check && check->find("value")) << (check ? json::to_json(*check) : "no answer");
   EXPECT_EQ(check->find("value")->find("updateNeeded")->as_bool(), true);
   json::Value apply;
@@ -72,9 +76,10 @@ TEST(SelfrenewHeadlessTest, TheLauncherUpdatesItselfAndStartsAgain) {
   apply["cmd"] = "apply_launcher_update";
   apply["args"]["check"] = *check->find("value");
   launcher.write_line(json::to_json(apply));
-  const std::optional<json::Value> applied = answer_of(launcher, 2);
-  ASSERT_TRUE(applied);
-  EXPECT_TRUE(applied->find("ok") && applied->find("ok")->as_bool() == true) << json::to_json(*applied);
+  // The host ends at once, so the call's own answer may never be written.
+  const std::optional<json::Value> ended = answer_or_exit(launcher, 2);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(json::to_json(*ended), R"({"code":0,"host":"exit"})");
   EXPECT_EQ(launcher.wait(120s), 0) << "the launcher ends for the update";
 
   for (int attempt = 0; attempt < 600 && !fs::exists(marker); ++attempt)

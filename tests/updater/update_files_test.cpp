@@ -135,6 +135,19 @@ TEST(CopyTreeTest, AFileWhereTheInstallHasAFolderFailsTheCopy) {
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
 
+TEST(CopyTreeTest, ALinkWhereAFolderBelongsIsNeverFollowed) {
+  CopyFixture fixture;
+  const fs::path elsewhere = fixture.home.root() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::remove_all(fixture.home.install() / "assets");
+  fs::create_directory_symlink(elsewhere, fixture.home.install() / "assets");
+  Result<void> copied = copy_tree(fixture.stage, fixture.home.install(), nullptr);
+  ASSERT_FALSE(copied);
+  EXPECT_EQ(copied.error().message(),
+            "update path passes through a link: " + (fixture.home.install() / "assets").string());
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST(CopyTreeTest, WithoutAJournalNothingIsCopiedAside) {
   CopyFixture fixture;
   ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), nullptr));
