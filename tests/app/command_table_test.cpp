@@ -49,7 +49,9 @@ TEST_F(CommandTableTest, CommandsThatNeedTheStateRefuseWithoutIt) {
                                           "has_pending_web_auth",
                                           "set_config",
                                           "set_debug_enabled",
-                                          "fetch_homepage_content"};
+                                          "fetch_homepage_content",
+                                          "check_launcher_update",
+                                          "apply_launcher_update"};
   for (const std::string& command : commands) {
     Result<std::string> answer = call(dispatcher, command, "{}");
     ASSERT_FALSE(answer) << command;

@@ -6,7 +6,7 @@
 #include "crypto/base64.h"
 #include "platform/elevation.h"
 #include "platform/known_folders.h"
-#include "platform/private_folder.h"
+#include "platform/private_copy.h"
 #include "platform/program_files.h"
 #include "text/unicode_text.h"
 
@@ -15,13 +15,8 @@ namespace lk {
 namespace fs = std::filesystem;
 
 Result<fs::path> copy_updater_for_this_run(const fs::path& updater) {
-  Result<fs::path> folder = platform::create_private_folder(platform::temp_folder(), "lkselfrenew-");
-  if (!folder) return folder.error();
-  const fs::path copy = *folder / platform::program_file_name("selfrenew");
-  std::error_code failure;
-  fs::copy_file(updater, copy, failure);
-  if (failure) return Error::from_os(failure.message(), failure.value());
-  return copy;
+  return platform::copy_into_private_folder(updater, platform::temp_folder(), "lkselfrenew-",
+                                            platform::program_file_name("selfrenew"));
 }
 
 Result<std::string> payload_path_text(const fs::path& path) {

@@ -2,6 +2,9 @@
 // lines on the tool's input, its answers settle the page's promises and its
 // events reach the page's listeners.
 import { execFileSync, spawn } from "node:child_process";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { join } from "node:path";
 import { createInterface } from "node:readline";
 
 export function startHeadless(tool, args, env) {
@@ -115,4 +118,23 @@ export async function openForwardedPage(browser, backend, url) {
   );
   await page.goto(url);
   return page;
+}
+
+// An HTTP server on 127.0.0.1 answering with `handler`.
+export async function serveLocally(handler) {
+  const server = createServer(handler);
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    close: () => server.close(),
+  };
+}
+
+// playwright-core's chromium and the page's own static server, both from
+// the page's folder `frontend`.
+export async function pageTools(frontend) {
+  const require = createRequire(join(frontend, "package.json"));
+  const { chromium } = require("playwright-core");
+  const { serveFolder } = await import(join(frontend, "e2e", "server.mjs"));
+  return { chromium, serveFolder };
 }

@@ -14,14 +14,14 @@ import {
   symlinkSync,
   writeFileSync,
 } from "node:fs";
-import { createServer } from "node:http";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import {
   launchChromium,
   openForwardedPage,
+  pageTools,
+  serveLocally,
   startHeadless,
 } from "./headless_backend.mjs";
 
@@ -43,7 +43,7 @@ const PASSWORD = "road-Pass-9!";
 // Answers the launcher's version document (up to date) and gameinfo.json
 // of the mode "live", and nothing else.
 async function serveGameInfo() {
-  const server = createServer((request, response) => {
+  return serveLocally((request, response) => {
     if (request.url === "/ewake/launcher/live/NewLauncherVer.json") {
       response.writeHead(200, { "content-type": "application/json" });
       response.end(JSON.stringify({ Version: "2.0.14" }));
@@ -57,20 +57,13 @@ async function serveGameInfo() {
     response.writeHead(404);
     response.end();
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return {
-    origin: `http://127.0.0.1:${server.address().port}`,
-    close: () => server.close(),
-  };
 }
 
 test(
   "native sign-in reaches the home screen",
   { skip: missing.length ? `missing ${missing}` : false },
   async () => {
-    const require = createRequire(join(frontend, "package.json"));
-    const { chromium } = require("playwright-core");
-    const { serveFolder } = await import(join(frontend, "e2e", "server.mjs"));
+    const { chromium, serveFolder } = await pageTools(frontend);
 
     const home = mkdtempSync(join(tmpdir(), "lk-road-"));
     const launcher = join(home, "launcher");

@@ -17,8 +17,6 @@ import {
   rmSync,
   writeFileSync,
 } from "node:fs";
-import { createServer } from "node:http";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -26,6 +24,8 @@ import { crc32 } from "node:zlib";
 import {
   launchChromium,
   openForwardedPage,
+  pageTools,
+  serveLocally,
   startHeadless,
 } from "../../auth/page_road/headless_backend.mjs";
 
@@ -73,7 +73,7 @@ const PACKAGE_PATH = "/ewake/launcher/live/2.1.0/VellumLauncher.zip";
 // The version document and the package, sent in slices over about two
 // seconds so the page has progress to show.
 async function serveLauncherUpdate() {
-  const server = createServer(async (request, response) => {
+  return serveLocally(async (request, response) => {
     if (request.url === "/ewake/launcher/live/NewLauncherVer.json") {
       response.writeHead(200, { "content-type": "application/json" });
       response.end(JSON.stringify({ Version: "2.1.0", Sha256: DIGEST }));
@@ -92,20 +92,13 @@ async function serveLauncherUpdate() {
     response.writeHead(404);
     response.end();
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return {
-    origin: `http://127.0.0.1:${server.address().port}`,
-    close: () => server.close(),
-  };
 }
 
 test(
   "an offered launcher update runs to the updater's start",
   { skip: missing.length ? `missing ${missing}` : false },
   async () => {
-    const require = createRequire(join(frontend, "package.json"));
-    const { chromium } = require("playwright-core");
-    const { serveFolder } = await import(join(frontend, "e2e", "server.mjs"));
+    const { chromium, serveFolder } = await pageTools(frontend);
 
     const home = mkdtempSync(join(tmpdir(), "lk-update-road-"));
     const launcher = join(home, "launcher");

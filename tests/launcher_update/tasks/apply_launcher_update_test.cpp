@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/base64.h"
@@ -188,6 +189,20 @@ TEST_F(ApplyLauncherUpdateTest, RefusalsComeBeforeAnyFileOrNetworkAccess) {
   EXPECT_FALSE(home.exit_requested());
 }
 
+TEST_F(ApplyLauncherUpdateTest, ASecondRunWhileOneIsUnderWayIsRefused) {
+  home.place_updater_stand_in();
+  const LauncherUpdateCheckResult check =
+      offer(test::launcher_package(), std::nullopt, {.delay = std::chrono::seconds(2)});
+  home.state();
+  std::thread first([&] { EXPECT_EQ(apply_error(check), "<applied>"); });
+  while (package_requests() == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(apply_error(check), "launcher update in progress");
+  first.join();
+  EXPECT_EQ(package_requests(), 1u);
+  EXPECT_EQ(home.wait_for_stand_in().size(), 4u);
+}
+
 TEST_F(ApplyLauncherUpdateTest, DigestsMatchInUpperCaseAndWithBlanksButNotAtAnotherLength) {
   home.place_updater_stand_in();
   const std::string package = test::launcher_package();
@@ -273,8 +288,8 @@ TEST_F(ApplyLauncherUpdateTest, EveryRunCopiesTheUpdaterIntoAFreshPrivateFolder)
 }
 
 TEST_F(ApplyLauncherUpdateTest, AFailedElevatedStartKeepsTheLauncherRunningWithThePackageAndTheCopy) {
-  home.place_updater_stand_in(/*executable=*/false);
-  EXPECT_EQ(apply_error(offer(test::launcher_package())), "failed to start elevated process (code 5)");
+  home.place_updater_stand_in(/*startable=*/false);
+  EXPECT_EQ(apply_error(offer(test::launcher_package())), "failed to start elevated process (code 0)");
   EXPECT_FALSE(home.exit_requested());
   EXPECT_TRUE(platform::path_exists(home.package_path()));
   std::vector<fs::path> copies;

@@ -98,10 +98,12 @@ class UpdateTestHome {
                    {.body = json, .content_type = "application/json"});
   }
 
-  void place_updater_stand_in(bool executable = true) const {
+  // The stand-in, or with `startable` false a file of that name that the
+  // system cannot start (no program format it knows).
+  void place_updater_stand_in(bool startable = true) const {
     const std::filesystem::path updater = launcher_dir() / "selfrenew";
-    std::ofstream(updater, std::ios::binary) << kStandInScript;
-    ::chmod(updater.c_str(), executable ? 0755 : 0644);
+    std::ofstream(updater, std::ios::binary) << (startable ? kStandInScript : "not a program\n");
+    ::chmod(updater.c_str(), 0755);
   }
 
   // The stand-in's record: its own path, then its arguments; empty when it
