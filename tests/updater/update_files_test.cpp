@@ -257,6 +257,42 @@ TEST(RemoveLegacyFilesTest, KeepsTheRestartProgramAndWhatThePackageShips) {
   }
 }
 
+TEST(RemoveLegacyFilesTest, EveryNameOfTheOlderLauncherGoes) {
+  UpdaterHome home;
+  const char* legacy[] = {"LKLauncher.exe",
+                          "LKLauncher_review.exe",
+                          "LKLauncher_dev.exe",
+                          "lklauncher.exe",
+                          "Unzipper.exe",
+                          "ffmpeg.dll",
+                          "icudtl.dat",
+                          "libEGL.dll",
+                          "libGLESv2.dll",
+                          "LICENSE.electron.txt",
+                          "LICENSES.chromium.html",
+                          "chrome_100_percent.pak",
+                          "chrome_200_percent.pak",
+                          "resources.pak",
+                          "snapshot_blob.bin",
+                          "v8_context_snapshot.bin",
+                          "vk_swiftshader.dll",
+                          "vk_swiftshader_icd.json",
+                          "vulkan-1.dll",
+                          "d3dcompiler_47.dll",
+                          "Uninstall LKLauncher.exe",
+                          "Uninstall LKLauncher_review.exe",
+                          "Uninstall LKLauncher_dev.exe",
+                          "locales/en-US.pak",
+                          "resources/app.asar"};
+  for (const char* name : legacy)
+    UpdaterHome::put(home.install(), name, "old");
+  UpdaterHome::put(home.install(), "lklauncher", "new");
+  remove_legacy_files(home.install(), home.install() / "lklauncher", {"lklauncher"});
+  EXPECT_EQ(tree_of(home.install()), (Tree{{"lklauncher", "new"}}));
+  // Nothing there to delete is no error either.
+  remove_legacy_files(home.install(), home.install() / "lklauncher", {});
+}
+
 TEST(WriteUpdateStatusTest, TwoLinesWithoutALineEnd) {
   UpdaterHome home;
   ASSERT_TRUE(write_update_status("success", "update applied"));
