@@ -53,7 +53,7 @@ void remove_tree(const fs::path& path) {
 // or the roll-back elsewhere.
 bool is_working_folder(const fs::path& path, const fs::path& temp_folder) {
   const std::string name = path.filename().string();
-  return path.parent_path() == temp_folder &&
+  return journal_folder_key(path.parent_path()) == journal_folder_key(temp_folder) &&
          (name.starts_with(kStagePrefix) || name.starts_with(kBackupPrefix)) &&
          !platform::is_symbolic_link(path);
 }

@@ -89,7 +89,9 @@ class SelfrenewTest : public ::testing::Test {
   }
 
   int run(const std::vector<std::string>& arguments, const std::string& fault = "") const {
-    std::vector<platform::EnvironmentOverride> environment = {{"LK_TEST_RESTART_MARKER", marker.string()}};
+    // The temp folder as Windows gives it, with a separator at the end.
+    std::vector<platform::EnvironmentOverride> environment = {{"LK_TEST_RESTART_MARKER", marker.string()},
+                                                              {"TMPDIR", home.temp().string() + "/"}};
     if (!fault.empty()) environment.push_back({"LK_UPDATE_FAULT_FOR_TESTING", fault});
     Result<platform::ProcessOutcome> ran =
         platform::run_process({.program = kSelfrenew, .arguments = arguments, .environment = environment},
