@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "archive/output_file.h"
-#include "updater/update_fault.h"
 
 namespace lk::updater {
 namespace {
@@ -65,13 +64,15 @@ Result<void> copy_into_new_file(const fs::path& source, const fs::path& destinat
 }
 
 Result<void> replace_with_copy(const fs::path& source, const fs::path& target,
-                               const std::string& temporary_name) {
+                               const std::string& temporary_name,
+                               const std::function<void()>& before_rename) {
   const fs::path temporary = target.parent_path() / temporary_name;
   if (Result<void> cleared = remove_file_if_present(temporary); !cleared) return cleared;
   if (Result<void> copied = copy_into_new_file(source, temporary); !copied) return copied;
-  Result<void> replaced = injected_update_fault(FaultPlace::inside_file);
+  if (before_rename) before_rename();
+  Result<void> replaced;
   std::error_code failure;
-  if (replaced) fs::rename(temporary, target, failure);
+  fs::rename(temporary, target, failure);
   if (failure) replaced = io_error(failure);
   if (!replaced) {
     std::error_code ignored;

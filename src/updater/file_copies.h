@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -26,8 +27,11 @@ Result<void> copy_into_new_file(const std::filesystem::path& source,
 // `temporary_name` (removed first when a crash left it behind): the target
 // holds either its old content or the whole new one at every moment. The
 // temporary file is gone afterwards whatever the outcome.
+// `before_rename` runs once the new content is flushed (the crash-safety
+// test hook).
 Result<void> replace_with_copy(const std::filesystem::path& source, const std::filesystem::path& target,
-                               const std::string& temporary_name);
+                               const std::string& temporary_name,
+                               const std::function<void()>& before_rename = {});
 
 // Removes a file or a link (never what it points to); a missing path is fine.
 Result<void> remove_file_if_present(const std::filesystem::path& path);

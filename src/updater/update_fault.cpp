@@ -19,7 +19,7 @@ namespace {
 
 struct Fault {
   std::string kind;
-  unsigned long file = 0;
+  std::size_t file = 0;
 };
 
 std::optional<Fault> fault_from_environment() {
@@ -34,26 +34,35 @@ std::optional<Fault> fault_from_environment() {
   return fault;
 }
 
-std::atomic<unsigned long> g_files_begun{0};
+std::atomic<std::size_t> g_files_begun{0};
+
+const std::optional<Fault>& configured_fault() {
+  static const std::optional<Fault> fault = fault_from_environment();
+  return fault;
+}
 
 }  // namespace
 
-Result<void> injected_update_fault(FaultPlace place) {
-  static const std::optional<Fault> fault = fault_from_environment();
-  const unsigned long file = place == FaultPlace::before_file ? ++g_files_begun : g_files_begun.load();
-  if (!fault || fault->file != file) return ok();
-  if (place == FaultPlace::before_file) {
+Result<std::size_t> injected_fault_before_file() {
+  const std::size_t number = ++g_files_begun;
+  const std::optional<Fault>& fault = configured_fault();
+  if (fault && fault->file == number) {
     if (fault->kind == "error") return platform::os_error(EIO);
     if (fault->kind == "kill") std::_Exit(137);
-  } else if (fault->kind == "kill-inside") {
-    std::_Exit(137);
   }
-  return ok();
+  return number;
+}
+
+void injected_fault_inside_file(std::size_t number) {
+  const std::optional<Fault>& fault = configured_fault();
+  if (fault && fault->file == number && fault->kind == "kill-inside") std::_Exit(137);
 }
 #else
-Result<void> injected_update_fault(FaultPlace /*place*/) {
-  return ok();
+Result<std::size_t> injected_fault_before_file() {
+  return std::size_t{0};
 }
+
+void injected_fault_inside_file(std::size_t /*number*/) {}
 #endif
 
 }  // namespace lk::updater

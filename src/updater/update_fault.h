@@ -10,6 +10,7 @@
 // Release builds never read the variable.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "base/result.h"
@@ -18,12 +19,11 @@ namespace lk::updater {
 
 inline constexpr std::string_view kUpdateFaultVariableForTesting = "LK_UPDATE_FAULT_FOR_TESTING";
 
-enum class FaultPlace {
-  before_file,  // a new file of the copy begins; counts the files
-  inside_file,  // the current file's content is flushed, the rename comes next
-};
+// A new file of the copy begins: its number (from 1, counted over the
+// whole process), or the fault the hook asks for there.
+Result<std::size_t> injected_fault_before_file();
 
-// Success, unless the hook asks for a fault at this place.
-Result<void> injected_update_fault(FaultPlace place);
+// File `number` has its new content flushed beside it; the rename comes next.
+void injected_fault_inside_file(std::size_t number);
 
 }  // namespace lk::updater

@@ -1,7 +1,13 @@
 #include "updater/update_files.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "archive/extract_all.h"
 #include "archive/zip_reader.h"
@@ -48,6 +54,9 @@ constexpr std::array<std::string_view, 23> kLegacyFiles = {
 };
 constexpr std::array<std::string_view, 2> kLegacyFolders = {"resources", "locales"};
 
+// How many files the copy writes at once.
+constexpr std::size_t kCopyThreads = 8;
+
 Error walk_error(const fs::path& path, const std::error_code& failure) {
   return Error("failed to read " + path.string(), io_error(failure));
 }
@@ -68,7 +77,8 @@ Result<void> copy_folder(const fs::path& destination, const std::string& relativ
 
 Result<void> copy_file(const fs::path& source, const fs::path& destination, const std::string& relative,
                        UpdateJournal* journal) {
-  if (Result<void> fault = injected_update_fault(FaultPlace::before_file); !fault) return fault;
+  Result<std::size_t> number = injected_fault_before_file();
+  if (!number) return number.error();
   const std::string temporary =
       "." + destination.filename().string() + ".lkselfrenew-" + platform::random_name_suffix();
   if (journal) {
@@ -82,7 +92,43 @@ Result<void> copy_file(const fs::path& source, const fs::path& destination, cons
     }
     if (Result<void> recorded = journal->record_file(relative, exists, temporary); !recorded) return recorded;
   }
-  return replace_with_copy(source, destination, temporary);
+  return replace_with_copy(source, destination, temporary,
+                           [file = *number] { injected_fault_inside_file(file); });
+}
+
+struct FileToCopy {
+  fs::path source;
+  fs::path target;
+  std::string relative;
+};
+
+// The files after their folders exist, several at once: each file's steps
+// keep their order (backup, journal line, flushed sibling, rename), and the
+// flushes of different files overlap. The first failure stops the others
+// from beginning new files.
+Result<void> copy_files(const std::vector<FileToCopy>& files, UpdateJournal* journal) {
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kCopyThreads);
+  std::atomic<std::size_t> next = 0;
+  std::mutex mutex;
+  std::optional<Error> first_failure;
+  auto work = [&] {
+    for (std::size_t index = next++; index < files.size(); index = next++) {
+      const FileToCopy& file = files[index];
+      Result<void> copied = copy_file(file.source, file.target, file.relative, journal);
+      if (copied) continue;
+      std::lock_guard lock(mutex);
+      if (!first_failure) first_failure = copied.error();
+      next = files.size();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t count = 1; count < std::min(threads, files.size()); ++count)
+    workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers)
+    worker.join();
+  if (first_failure) return *first_failure;
+  return ok();
 }
 
 bool has_pak_extension(const fs::path& path) {
@@ -105,6 +151,7 @@ Result<void> extract_to_stage(const fs::path& archive_path, const fs::path& stag
 }
 
 Result<void> copy_tree(const fs::path& source, const fs::path& destination, UpdateJournal* journal) {
+  std::vector<FileToCopy> files;
   std::error_code failure;
   fs::recursive_directory_iterator walk(source, fs::directory_options::none, failure);
   if (failure) return walk_error(source, failure);
@@ -113,13 +160,14 @@ Result<void> copy_tree(const fs::path& source, const fs::path& destination, Upda
     const fs::path relative_path = walk->path().lexically_relative(source);
     const std::string relative = relative_path.generic_string();
     const fs::path target = destination / relative_path;
-    Result<void> copied = walk->is_directory() && !walk->is_symlink()
-                              ? copy_folder(target, relative, journal)
-                              : copy_file(walk->path(), target, relative, journal);
-    if (!copied) return copied;
+    if (walk->is_directory() && !walk->is_symlink()) {
+      if (Result<void> made = copy_folder(target, relative, journal); !made) return made;
+    } else {
+      files.push_back({walk->path(), target, relative});
+    }
   }
   if (failure) return walk_error(source, failure);
-  return ok();
+  return copy_files(files, journal);
 }
 
 Result<void> restore_backup(const fs::path& journal_path) {

@@ -125,6 +125,7 @@ Result<void> UpdateJournal::record_done() {
 Result<void> UpdateJournal::append(const std::string& line) {
   const std::string text = line + "\n";
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::lock_guard lock(*m_append);
   if (Result<void> written = m_file.write(std::span(bytes, text.size())); !written) return written;
   return m_file.flush_to_disk();
 }

@@ -17,6 +17,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,11 +68,14 @@ class UpdateJournal {
 
  private:
   UpdateJournal(archive::OutputFile file, std::filesystem::path backup_folder)
-      : m_file(std::move(file)), m_backup_folder(std::move(backup_folder)) {}
+      : m_file(std::move(file)),
+        m_backup_folder(std::move(backup_folder)),
+        m_append(std::make_unique<std::mutex>()) {}
   Result<void> append(const std::string& line);
 
   archive::OutputFile m_file;
   std::filesystem::path m_backup_folder;
+  std::unique_ptr<std::mutex> m_append;  // the copy records files from several threads
 };
 
 // The journal's complete lines. A journal without a readable first line
