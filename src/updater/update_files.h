@@ -23,12 +23,13 @@ inline constexpr std::string_view kStatusFileName = "lkselfrenew-status.txt";
 // CRC-32. A later entry of the same name wins.
 Result<void> extract_to_stage(const std::filesystem::path& archive, const std::filesystem::path& stage);
 
-// Copies the tree at `source` over `destination`: folders first, links
+// Copies the tree at `source` over `destination`: all folders first, links
 // never followed (a link where the install folder needs a folder fails the
-// copy), each file through a flushed sibling that is renamed over its
-// target. With a journal, every step is recorded (and every file that
-// exists at the destination is copied into the journal's backup folder)
-// before it is taken.
+// copy), then the files, several at once, each through a flushed sibling
+// that is renamed over its target. With a journal, every step is recorded
+// (and every file that exists at the destination is copied into the
+// journal's backup folder) before it is taken. The first failure ends the
+// copy once the files under way are done.
 Result<void> copy_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
                        UpdateJournal* journal);
 
