@@ -43,7 +43,8 @@ Result<std::string> answer_done(Result<void> result) {
 
 }  // namespace
 
-std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& registry) {
+std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& registry,
+                                       GameWatchers& watchers) {
   constexpr CommandKind sync = CommandKind::Synchronous;
   constexpr CommandKind task = CommandKind::Task;
   std::vector<Command> table;
@@ -133,9 +134,9 @@ std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& r
       return answer_result(update_game_task(state, events, clock));
     });
   }
-  add("launch_game", task, [&host](AppState& state, const CommandCall&) {
+  add("launch_game", task, [&host, &watchers](AppState& state, const CommandCall&) {
     static platform::SystemClock clock;
-    return answer_done(launch_game_command(host, state, GameWatchTiming{}, clock));
+    return answer_done(launch_game_command(host, state, watchers, GameWatchTiming{}, clock));
   });
   add("get_game_language", sync,
       [](AppState&, const CommandCall&) { return answer(std::string(kGameLanguage)); });

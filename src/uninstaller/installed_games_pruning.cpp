@@ -1,12 +1,12 @@
 #include "uninstaller/installed_games_pruning.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "json/reader.h"
 #include "json/writer.h"
+#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "stores/store_file.h"
 #include "text/ascii.h"
@@ -72,7 +72,11 @@ bool is_recorded_install_dir(std::string_view install_dir) {
 void prune_installed_games(std::string_view install_dir) {
   const std::string folder = folder_text(install_dir);
   for (const fs::path& file : installed_games_files()) {
-    std::lock_guard guard(store_file_lock(file));
+    // A missing file stays missing, without a lock file beside it either.
+    if (!platform::path_exists(file)) continue;
+    // Held against the launcher, which may change the same file meanwhile.
+    Result<StoreFileHold> hold = hold_store_file_to_change(file);
+    if (!hold) continue;
     std::optional<json::Value::Object> games = read_games_object(file);
     if (!games) continue;
     const std::size_t removed = std::erase_if(

@@ -32,8 +32,9 @@ class CommandTableTest : public testing::Test {
   shell::headless::HeadlessHost host{std::make_shared<std::istringstream>(),
                                      std::make_shared<std::ostringstream>()};
   StateRegistry registry;  // nothing registered
+  GameWatchers watchers;
   WorkerPool pool{2};
-  Dispatcher dispatcher{launcher_commands(host, registry), pool};
+  Dispatcher dispatcher{launcher_commands(host, registry, watchers), pool};
 };
 
 TEST_F(CommandTableTest, CommandsThatNeedTheStateRefuseWithoutIt) {
