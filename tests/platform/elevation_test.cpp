@@ -38,6 +38,20 @@ TEST(ElevationTest, StartsTheProgramWithTheParametersSplitByTheCommandLineRules)
   EXPECT_EQ(folder, fs::current_path().string());
 }
 
+TEST(ElevationTest, ArgumentsGivenOneByOneArriveUnchangedWhateverTheirCommandLine) {
+  lk::testing::TempFolder temp;
+  fs::create_directory(temp.path() / "ends in \\");
+  const fs::path fifo = temp.path() / "ends in \\" / "report";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  // The text would split differently; only Windows hands it on.
+  const std::intptr_t code = run_elevated(LK_TEST_CHILD, {"report", fifo.string()}, "report \"unused\\\"");
+  EXPECT_GT(code, 32);
+  std::string report;
+  std::getline(std::ifstream(fifo), report);
+  EXPECT_FALSE(report.empty());
+}
+
 TEST(ElevationTest, FailuresKeepTheShellExecuteCodes) {
   lk::testing::TempFolder temp;
   std::ofstream(temp.path() / "plain.txt") << "not a program";
