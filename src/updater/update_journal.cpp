@@ -1,6 +1,5 @@
 #include "updater/update_journal.h"
 
-#include <ranges>
 #include <span>
 #include <system_error>
 
@@ -163,7 +162,10 @@ Result<std::optional<JournalRecord>> read_update_journal(const fs::path& path) {
 }
 
 Result<void> roll_back(const JournalRecord& record) {
-  for (const JournalStep& step : std::views::reverse(record.steps)) {
+  // Reverse iterators, not std::views::reverse: clang 14 (the tsan and fuzz
+  // builds) cannot compile the views of Debian's libstdc++ 12.
+  for (auto step_it = record.steps.rbegin(); step_it != record.steps.rend(); ++step_it) {
+    const JournalStep& step = *step_it;
     Result<void> undone = step.is_folder ? undo_folder(record, step) : undo_file(record, step);
     if (!undone) return undone;
   }
