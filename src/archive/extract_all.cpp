@@ -150,10 +150,13 @@ class Extraction {
       std::lock_guard lock(m_mutex);
       m_slots[index].temp = temp;
     }
-    Result<void> read = m_zip.read_entry(index, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-      if (m_stop || cancelled(m_options)) return Error(kCancelledMessage);
-      return file->write(chunk);
-    });
+    Result<void> read = m_zip.read_entry(
+        index,
+        [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+          if (m_stop || cancelled(m_options)) return Error(kCancelledMessage);
+          return file->write(chunk);
+        },
+        m_options.read);
     Result<void> closed = file->close();
     if (read && !closed) read = std::move(closed);
     std::error_code ignored;

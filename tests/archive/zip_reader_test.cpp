@@ -252,6 +252,8 @@ TEST(ZipReader, FoldersAndLinksAreRecognised) {
   EXPECT_EQ(zip.entry(4).unix_mode(), std::nullopt);
 }
 
+// Streamed entries (the ones too large to be read in one piece) reach the
+// sink in chunks; an error from the sink ends the read at once.
 TEST(ZipReader, SinkErrorStopsTheReadBetweenChunks) {
   test::TempFolder folder;
   for (CompressionMethod method : kMethods) {
@@ -260,12 +262,14 @@ TEST(ZipReader, SinkErrorStopsTheReadBetweenChunks) {
         open_written(folder, {{.name = "big", .content = test::noise(1'000'000), .method = method}});
     std::atomic<bool> cancel = false;
     int chunks = 0;
-    Result<void> read = zip.read_entry(0, [&](std::span<const std::uint8_t>) -> Result<void> {
-      if (cancel.load()) return Error("operation cancelled");
-      ++chunks;
-      cancel = true;
-      return ok();
-    });
+    Result<void> read = zip.read_entry(0,
+                                       [&](std::span<const std::uint8_t>) -> Result<void> {
+                                         if (cancel.load()) return Error("operation cancelled");
+                                         ++chunks;
+                                         cancel = true;
+                                         return ok();
+                                       },
+                                       {.whole_entry_bytes = 0});
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), Error("operation cancelled"));
     EXPECT_EQ(chunks, 1);
