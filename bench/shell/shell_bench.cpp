@@ -4,10 +4,12 @@
 // resident memory of the window's process and of its whole process tree
 // (with WebKit's web and network processes) at that moment. Prints the
 // medians and the ratios shell / bare (the goal: at most 1.1 on each).
-// Then compares storing the page's files as they are with brotli streams.
+// Then compares storing the real page's files (the built frontend/dist the
+// launcher embeds) as they are with brotli streams; that figure is left out
+// when the page was not built before the bench preset was configured.
 //
 // Run it where there is a display and a session bus:
-//   xvfb-run -a dbus-run-session -- build/shell-bench/bench/shell/shell_bench
+//   xvfb-run -a dbus-run-session -- build/bench/bench/shell/shell_bench [rounds]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +126,7 @@ std::string read_output(const std::string& program) {
   return text;
 }
 
+#ifdef LK_EMBEDDED_PAGE
 void compare_storage() {
   std::istringstream identity(read_output(LK_SERVE_IDENTITY));
   std::istringstream brotli(read_output(LK_SERVE_BROTLI));
@@ -139,6 +142,13 @@ void compare_storage() {
               stored_plain - stored_brotli, 100.0 * (stored_plain - stored_brotli) / stored_plain,
               (ns_brotli - ns_plain) / 1e6);
 }
+#else
+void compare_storage() {
+  std::printf(
+      "\npage files: not measured, the page was not built (cd frontend && npm ci && npm run build,\n"
+      "then configure the bench preset again)\n");
+}
+#endif
 
 }  // namespace
 
