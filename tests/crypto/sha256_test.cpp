@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace lk::crypto {
 namespace {
@@ -88,6 +90,22 @@ TEST_F(Sha256File, FileDigestMatchesTheVectorsAndSha256sum) {
       EXPECT_EQ(tool_digest, v.digest) << v.label;
     }
   }
+}
+
+// One buffer serves file after file; a set flag ends the hashing with none.
+TEST_F(Sha256File, ACallersBufferServesManyFilesAndTheFlagStopsIt) {
+  std::vector<std::uint8_t> buffer(5);
+  const std::atomic<bool> not_cancelled{false};
+  for (const Vector& v : kVectors) {
+    std::ofstream(m_folder / "input", std::ios::binary | std::ios::trunc) << v.input;
+    Result<std::optional<std::string>> digest = sha256_file_hex(m_folder / "input", buffer, not_cancelled);
+    ASSERT_TRUE(digest) << digest.error().chain();
+    EXPECT_EQ(digest->value_or("none"), v.digest) << v.label;
+  }
+  const std::atomic<bool> cancelled{true};
+  Result<std::optional<std::string>> stopped = sha256_file_hex(m_folder / "input", buffer, cancelled);
+  ASSERT_TRUE(stopped);
+  EXPECT_FALSE(stopped->has_value());
 }
 
 TEST_F(Sha256File, MissingFileGivesTheSystemError) {

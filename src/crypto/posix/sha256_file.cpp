@@ -18,12 +18,13 @@ Error last_os_error() {
 
 }  // namespace
 
-Result<std::string> sha256_file_hex(const std::filesystem::path& path, std::size_t chunk_bytes) {
+Result<std::optional<std::string>> sha256_file_hex(const std::filesystem::path& path,
+                                                   std::span<std::uint8_t> buffer,
+                                                   const std::atomic<bool>& cancel) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return Error("failed to open " + path.string(), last_os_error());
-  std::vector<std::uint8_t> buffer(chunk_bytes == 0 ? 1 : chunk_bytes);
   Sha256 hash;
-  while (true) {
+  while (!cancel.load(std::memory_order_relaxed)) {
     ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -31,11 +32,22 @@ Result<std::string> sha256_file_hex(const std::filesystem::path& path, std::size
       ::close(descriptor);
       return Error("failed to read " + path.string(), error);
     }
-    if (got == 0) break;
-    hash.update(std::span(buffer.data(), static_cast<std::size_t>(got)));
+    if (got == 0) {
+      ::close(descriptor);
+      return std::optional<std::string>(hash.finish_hex());
+    }
+    hash.update(buffer.first(static_cast<std::size_t>(got)));
   }
   ::close(descriptor);
-  return hash.finish_hex();
+  return std::optional<std::string>();
+}
+
+Result<std::string> sha256_file_hex(const std::filesystem::path& path, std::size_t chunk_bytes) {
+  std::vector<std::uint8_t> buffer(chunk_bytes == 0 ? 1 : chunk_bytes);
+  const std::atomic<bool> never_cancelled{false};
+  Result<std::optional<std::string>> digest = sha256_file_hex(path, buffer, never_cancelled);
+  if (!digest) return std::move(digest).error();
+  return std::move(**digest);
 }
 
 }  // namespace lk::crypto
