@@ -71,6 +71,8 @@ bool run_hashing_benchmark(const HashingBenchmark& benchmark) {
   print_ratio("speed-up over sha256sum", t[1], t[0], "today's ratio");
   print_ratio("share of the all-core ideal (ideal/ours)", ideal, ideal, t[0].min(), t[0].median(),
               "goal: at least 0.80");
+  std::printf("  processor time: ours %.3f s, openssl %.3f s, the ideal %.3f s\n", t[0].median_cpu(),
+              t[2].median_cpu(), ideal * static_cast<double>(benchmark.threads));
   print_ratio("ours / " + parallel, t[0], t[2], "the machine's tools at once");
   std::printf("  digests: %s\n", same ? "same as sha256sum's" : "DIFFER from sha256sum's");
   return same;

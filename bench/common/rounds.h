@@ -1,7 +1,9 @@
 // Timing several ways of doing one job fairly on a shared, noisy machine:
 // a few rounds, the order of the steps rotated by one each round, every
 // step's outputs removed and the disks synced before each timed run. The
-// figures kept are each step's minimum and median.
+// figures kept are each step's minimum and median wall time, and its median
+// processor time (this process and the children it waited for), which the
+// other users of a shared machine disturb far less.
 //
 //   std::vector<TimedStep> steps = {{"ours", ours}, {"bsdtar -x", bsdtar}};
 //   std::optional<std::vector<StepTimes>> times = run_rotated(steps, 5, [&] { remove_outputs(); });
@@ -24,9 +26,11 @@ struct TimedStep {
 struct StepTimes {
   std::string name;
   std::vector<double> seconds;
+  std::vector<double> cpu_seconds;
 
   double min() const;
   double median() const;
+  double median_cpu() const;
 };
 
 // Runs every step `rounds` times; `before_each` (untimed) removes what any
@@ -34,7 +38,7 @@ struct StepTimes {
 std::optional<std::vector<StepTimes>> run_rotated(const std::vector<TimedStep>& steps, int rounds,
                                                   const std::function<void()>& before_each);
 
-// One line per step: its minimum and median.
+// One line per step: its minimum and median, and its median processor time.
 void print_times(const std::vector<StepTimes>& times);
 
 // "label: 1.23x (min), 1.30x (median)  (goal)", the ratio of `top` to
