@@ -1,6 +1,7 @@
 #include "archive/zip_reader.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -18,17 +19,35 @@ Error entry_error(std::string_view what, const ZipEntry& entry) {
   return Error(std::string(what) + " in zip entry \"" + entry.name + "\"");
 }
 
-// A thread's buffers for entries read in one piece: grown to the largest
-// entry it has read (at most the whole-entry limit), never zeroed again.
-struct WholeBuffers {
-  std::vector<std::uint8_t> input;
-  std::vector<std::uint8_t> output;
-};
+// A thread's buffers for entries read in one piece, made once at the limit's
+// size and never filled beforehand: only the pages an entry uses cost memory,
+// and no entry copies or clears what an earlier one left.
+class WholeBuffers {
+ public:
+  std::span<std::uint8_t> input(std::uint64_t count, std::uint64_t limit) {
+    return take(m_input, count, limit);
+  }
+  std::span<std::uint8_t> output(std::uint64_t count, std::uint64_t limit) {
+    return take(m_output, count, limit);
+  }
 
-std::span<std::uint8_t> first_bytes(std::vector<std::uint8_t>& buffer, std::uint64_t count) {
-  if (buffer.size() < count) buffer.resize(static_cast<std::size_t>(count));
-  return std::span(buffer.data(), static_cast<std::size_t>(count));
-}
+ private:
+  struct Buffer {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint64_t size = 0;
+  };
+
+  static std::span<std::uint8_t> take(Buffer& buffer, std::uint64_t count, std::uint64_t limit) {
+    if (buffer.size < limit) {
+      buffer.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(limit));
+      buffer.size = limit;
+    }
+    return std::span(buffer.bytes.get(), static_cast<std::size_t>(count));
+  }
+
+  Buffer m_input;
+  Buffer m_output;
+};
 
 }  // namespace
 
@@ -95,11 +114,12 @@ std::optional<Result<void>> ZipReader::read_whole(std::size_t index, std::uint64
   }
   if (stored && entry.compressed_size != entry.uncompressed_size) return std::nullopt;
   thread_local WholeBuffers buffers;
-  const std::span<std::uint8_t> content = first_bytes(buffers.output, entry.uncompressed_size);
+  const std::span<std::uint8_t> content = buffers.output(entry.uncompressed_size, options.whole_entry_bytes);
   if (stored) {
     if (!m_source->read_at(data, content)) return std::nullopt;
   } else {
-    const std::span<std::uint8_t> compressed = first_bytes(buffers.input, entry.compressed_size);
+    const std::span<std::uint8_t> compressed =
+        buffers.input(entry.compressed_size, options.whole_entry_bytes);
     if (!m_source->read_at(data, compressed) || !inflate_whole(compressed, content)) return std::nullopt;
   }
   if (crc32_of(0, content) != entry.crc32) return std::nullopt;
