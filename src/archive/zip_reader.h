@@ -38,8 +38,9 @@ struct ReadOptions {
   // Stored and deflate entries whose stored and decompressed sizes are both
   // at most this are read and decompressed in one piece (libdeflate) and
   // reach the sink as one chunk; the others stream through bounded buffers
-  // (zlib for deflate). Each reading thread keeps up to twice this much.
-  std::uint64_t whole_entry_bytes = 2 << 20;
+  // (zlib for deflate). Each reading thread keeps up to twice this much, so
+  // the memory of a run is bounded by its threads, whatever the entries.
+  std::uint64_t whole_entry_bytes = 1 << 20;
 };
 
 class ZipReader {
