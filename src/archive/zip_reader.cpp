@@ -19,9 +19,10 @@ Error entry_error(std::string_view what, const ZipEntry& entry) {
   return Error(std::string(what) + " in zip entry \"" + entry.name + "\"");
 }
 
-// A thread's buffers for entries read in one piece, made once at the limit's
-// size and never filled beforehand: only the pages an entry uses cost memory,
-// and no entry copies or clears what an earlier one left.
+// A thread's buffers for entries read in one piece. They grow by doubling
+// (at most to the limit) and are never cleared: a new buffer is not filled
+// beforehand, only the pages an entry uses cost memory, and no entry pays
+// for copying or clearing what an earlier one left.
 class WholeBuffers {
  public:
   std::span<std::uint8_t> input(std::uint64_t count, std::uint64_t limit) {
@@ -38,9 +39,10 @@ class WholeBuffers {
   };
 
   static std::span<std::uint8_t> take(Buffer& buffer, std::uint64_t count, std::uint64_t limit) {
-    if (buffer.size < limit) {
-      buffer.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(limit));
-      buffer.size = limit;
+    if (buffer.size < count) {
+      const std::uint64_t size = std::min(limit, std::max(count, buffer.size * 2));
+      buffer.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+      buffer.size = size;
     }
     return std::span(buffer.bytes.get(), static_cast<std::size_t>(count));
   }

@@ -62,7 +62,8 @@ class ZipReader {
   // the CRC-32 of the whole content differs (after the last chunk was sunk).
   // An entry read in one piece is checked before it reaches the sink; when
   // any check fails it is read again streaming, so that the failure and
-  // what the sink sees are the same on both paths.
+  // what the sink sees are the same on both paths. Its one chunk lives in a
+  // buffer of the reading thread, so a sink must not read entries itself.
   Result<void> read_entry(std::size_t index, const ChunkSink& sink, const ReadOptions& options = {}) const;
 
   // The whole content in memory; entries declaring more than `max_bytes` fail.
