@@ -32,7 +32,7 @@
 #include "common/measure.h"
 #include "common/programs.h"
 #include "common/rounds.h"
-#include "patch/local_file_scan.h"
+#include "patch/update/local_file_scan.h"
 #include "sample_data.h"
 #include "support/zip_writer.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/hashing_rounds.h"
-#include "patch/local_file_scan.h"
+#include "patch/update/local_file_scan.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <random>
 
 #include "platform/os_error.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/random_name.h"
 
 namespace lk::platform {
 
@@ -44,21 +44,11 @@ Result<void> write_all(int fd, std::string_view bytes) {
   return ok();
 }
 
-std::string random_suffix() {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string suffix;
-  for (int count = 0; count < 6; ++count)
-    suffix += kAlphabet[pick(generator)];
-  return suffix;
-}
-
 // A new file beside the target, created exclusively.
 Result<UniqueFd> create_temporary_beside(const fs::path& target, fs::path& temporary) {
   const std::string base = "." + target.filename().string() + ".tmp-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = target.parent_path() / (base + random_suffix());
+    temporary = target.parent_path() / (base + random_name_suffix());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return UniqueFd(fd);
     if (errno != EEXIST) return last_os_error();
@@ -169,6 +159,23 @@ bool is_regular_file_no_follow(const fs::path& path) {
 bool is_symbolic_link(const fs::path& path) {
   const Result<EntryKind> kind = entry_kind(path);
   return kind && *kind == EntryKind::Symlink;
+}
+
+Result<void> make_startable(const fs::path& path) {
+  // Opened without following a link and changed through the descriptor, so
+  // a link put in its place meanwhile changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ELOOP ? ok() : os_error(errno);
+  const UniqueFd file(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return os_error(errno);
+  if (!S_ISREG(status.st_mode)) return ok();
+  mode_t mode = status.st_mode & 07777;
+  mode |= S_IXUSR;
+  if ((mode & S_IRGRP) != 0) mode |= S_IXGRP;
+  if ((mode & S_IROTH) != 0) mode |= S_IXOTH;
+  if (mode != (status.st_mode & 07777) && ::fchmod(fd, mode) != 0) return os_error(errno);
+  return ok();
 }
 
 }  // namespace lk::platform

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <set>
 
-#include "ascii/ascii.h"
 #include "platform/environment.h"
 #include "platform/os_error.h"
 #include "platform/posix/process_table.h"
@@ -15,6 +14,7 @@
 #include "platform/posix/taskkill_tool.h"
 #include "platform/posix/tasklist_tool.h"
 #include "platform/posix/tool_text.h"
+#include "text/ascii.h"
 
 namespace lk::platform {
 

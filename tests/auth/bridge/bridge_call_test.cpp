@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "auth/bridge/sdk_profile.h"
+#include "debug_log/debug_log.h"
 #include "json/writer.h"
-#include "lib/debug_log.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/fake_bridge_folder.h"
@@ -116,7 +116,8 @@ TEST_F(BridgeCallTest, ExitCodeAndOutputDecide) {
     bridge.set_scenario(R"({"default":)" + row.scenario + "}");
     EXPECT_EQ(outcome(call_bridge(config, "init_sdk", json::Value::Object{})), row.expected) << row.scenario;
   }
-  EXPECT_NE(log().find("] [auth.bridge.error] action=init_sdk, status=Some(1), stderr=sdk said no\n"),
+  // The line break that ends the program's error output is escaped in the log.
+  EXPECT_NE(log().find("] [auth.bridge.error] action=init_sdk, status=Some(1), stderr=sdk said no\\n\n"),
             std::string::npos);
 }
 
