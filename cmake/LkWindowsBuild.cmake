@@ -1,0 +1,23 @@
+# What the Windows build compiles: the folders whose modules have their
+# Windows side (win32/ sources) so far. lk_add_subdirectories() skips every
+# other folder when building for Windows; a folder is added here once all
+# the modules it holds, and those they depend on, build for Windows.
+set(LK_WINDOWS_FOLDERS
+  src/archive
+  src/ascii
+  src/base
+  src/crypto
+  src/json
+  src/platform
+  src/records
+  src/utf8
+  tests/archive
+  tests/base
+  tests/crypto
+  tests/json
+  tests/platform
+  tests/records
+  tests/support
+  tests/utf8)
+
+include(LkWindowsDependencies)
