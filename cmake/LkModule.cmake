@@ -37,10 +37,12 @@ function(lk_program name)
   endif()
 endfunction()
 
-# lk_test(NAME SOURCES ... [DEPS module ...] [LIBS target ...] [LABELS label ...])
-#   A GoogleTest executable; each test case becomes a CTest test.
+# lk_test(NAME SOURCES ... [DEPS module ...] [LIBS target ...] [LABELS label ...]
+#         [TIMEOUT seconds])
+#   A GoogleTest executable; each test case becomes a CTest test. TIMEOUT is
+#   given to every case (tests that start windows or child processes).
 function(lk_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE lk_build_flags GTest::gtest GTest::gmock GTest::gtest_main)
@@ -55,6 +57,13 @@ function(lk_test name)
     LK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     LK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Parameterised cases are named by their index; their values show in failure messages.
+  set(properties)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
   # A cross build lists the cases when the tests run, under the emulator
   # that the test command has set up (wine with its own prefix).
   if(CMAKE_CROSSCOMPILING)
@@ -63,7 +72,7 @@ function(lk_test name)
     set(discovery_mode POST_BUILD)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery_mode} NO_PRETTY_VALUES
-                       PROPERTIES LABELS "${ARG_LABELS}")
+                       PROPERTIES ${properties})
 endfunction()
 
 # Adds every direct subfolder of DIR that has a CMakeLists.txt.

@@ -4,13 +4,12 @@
 # the modules it holds, and those they depend on, build for Windows.
 set(LK_WINDOWS_FOLDERS
   src/archive
-  src/ascii
   src/base
   src/crypto
   src/json
   src/platform
   src/records
-  src/utf8
+  src/text
   tests/archive
   tests/base
   tests/crypto
@@ -18,6 +17,6 @@ set(LK_WINDOWS_FOLDERS
   tests/platform
   tests/records
   tests/support
-  tests/utf8)
+  tests/text)
 
 include(LkWindowsDependencies)

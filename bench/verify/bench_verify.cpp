@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/measure.h"
-#include "patch/local_file_scan.h"
+#include "patch/update/local_file_scan.h"
 #include "platform/process.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "utf8/utf8.h"
+#include "text/utf8.h"
 
 namespace lk::archive {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "ascii/ascii.h"
-#include "utf8/utf8.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace lk::archive {
 namespace {

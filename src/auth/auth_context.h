@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "records/sign_in.h"
 
 namespace lk {

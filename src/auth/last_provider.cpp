@@ -4,8 +4,8 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
-#include "lib/text/unicode_text.h"
 #include "platform/files.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "records/sign_in.h"
 
 namespace lk {

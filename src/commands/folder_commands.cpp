@@ -2,13 +2,13 @@
 
 #include "game/lookup/game_folder.h"
 #include "game/program_search.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
-#include "lib/text/unicode_text.h"
 #include "platform/disk_space.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 
@@ -20,10 +20,9 @@ Result<std::string> get_os_drive() {
       return trimmed;
     }
   }
-  Result<std::filesystem::path> folder = platform::current_working_folder();
-  if (!folder) return folder.error();
-  const std::string root = text::to_valid_utf8(folder->root_path().string());
-  return root.empty() ? std::string("\\") : root;
+  Result<std::string> drive = platform::default_system_drive();
+  if (!drive) return drive.error();
+  return text::to_valid_utf8(*drive);
 }
 
 Result<records::DiskSpaceInfo> get_disk_free_space(std::string_view path) {

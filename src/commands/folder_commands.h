@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "records/launcher_settings.h"
 #include "shell/host.h"
 
 namespace lk {
 
 // `SystemDrive` trimmed, with one "\" appended unless it ends in a
-// separator; otherwise the root of the current folder ("/" on Linux, "C:\"
-// on Windows), or "\" when it has none.
+// separator; otherwise the platform's default: the root of the current
+// folder on Windows ("C:\"), the user's home folder on Linux ("/home/ana/").
 Result<std::string> get_os_drive();
 
 // The volume's figures; a folder that does not exist yet answers for its

@@ -1,9 +1,9 @@
 #include "commands/game_commands.h"
 
 #include "game/game_info.h"
-#include "game/game_language.h"
-#include "game/game_uninstall.h"
 #include "game/program_search.h"
+#include "game/traces/game_language.h"
+#include "game/upkeep/game_uninstall.h"
 #include "platform/process.h"
 #include "process/game_process.h"
 #include "records/progress.h"

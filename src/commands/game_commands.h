@@ -3,8 +3,8 @@
 #pragma once
 
 #include "base/result.h"
-#include "lib/app_config.h"
-#include "process/game_launch.h"
+#include "config/app_config.h"
+#include "process/launch/game_launch.h"
 #include "records/progress.h"
 #include "shell/host.h"
 #include "state/app_state.h"

@@ -7,9 +7,9 @@
 #include "auth/last_provider.h"
 #include "json/reader.h"
 #include "json/value.h"
-#include "lib/text/unicode_text.h"
 #include "net/url.h"
 #include "platform/environment.h"
+#include "text/unicode_text.h"
 
 namespace lk::homepage {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "lib/text/unicode_text.h"
 #include "net/url.h"
+#include "text/unicode_text.h"
 
 namespace lk::homepage {
 namespace {

@@ -1,8 +1,8 @@
 #include "commands/settings_commands.h"
 
-#include "lib/debug_log.h"
-#include "lib/stores/launcher_config_store.h"
-#include "lib/text/unicode_text.h"
+#include "debug_log/debug_log.h"
+#include "stores/launcher_config_store.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "records/launcher_settings.h"
 #include "state/app_state.h"
 

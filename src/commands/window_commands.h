@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "shell/host.h"
 
 namespace lk {

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "ascii/ascii.h"
-#include "utf8/utf8.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace lk::context {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 
 namespace lk {
 

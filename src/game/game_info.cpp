@@ -4,9 +4,9 @@
 #include <chrono>
 #include <utility>
 
+#include "debug_log/debug_log.h"
 #include "game/game_cdn.h"
 #include "json/reader.h"
-#include "lib/debug_log.h"
 
 namespace lk {
 namespace {
@@ -25,6 +25,9 @@ constexpr std::array<OlderKey, 4> kOlderKeys = {{
 }};
 
 constexpr std::chrono::seconds kGameInfoTimeout{25};
+// A game information document is a few hundred bytes; the cap keeps a
+// broken or hostile server from filling the memory.
+constexpr std::size_t kMaxGameInfoBytes = 4u * 1024u * 1024u;
 
 Error fail(const AppConfig& config, std::string_view log_prefix, const Error& cause, std::string_view text) {
   debug_log(config, "game.fetch_info.error", std::string(log_prefix) + cause.chain());
@@ -36,6 +39,7 @@ Error fail(const AppConfig& config, std::string_view log_prefix, const Error& ca
 struct Fetched {
   std::optional<net::ResponseHead> head;
   std::string body;
+  bool too_large = false;
 };
 
 Result<void> fetch_document(const GameService& service, const std::string& address, Fetched& fetched) {
@@ -45,6 +49,10 @@ Result<void> fetch_document(const GameService& service, const std::string& addre
     return head.status >= 400 ? net::Flow::Stop : net::Flow::Continue;
   };
   handlers.on_chunk = [&](std::string_view chunk) {
+    if (chunk.size() > kMaxGameInfoBytes - fetched.body.size()) {
+      fetched.too_large = true;
+      return net::Flow::Stop;
+    }
     fetched.body.append(chunk);
     return net::Flow::Continue;
   };
@@ -52,6 +60,9 @@ Result<void> fetch_document(const GameService& service, const std::string& addre
   request.url = address;
   request.overall_timeout = kGameInfoTimeout;
   Result<net::Response> response = service.client->stream(request, handlers);
+  if (fetched.too_large) {
+    return Error("the game information is larger than " + std::to_string(kMaxGameInfoBytes) + " bytes");
+  }
   if (!response) return response.error();
   if (!fetched.head) fetched.head = response->head;
   return ok();

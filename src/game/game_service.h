@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "net/http_client.h"
 
 namespace lk {

@@ -4,10 +4,10 @@
 
 #include "game/game_info.h"
 #include "game/semantic_version.h"
-#include "lib/stores/game_folder_normalization.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
 #include "platform/files.h"
+#include "stores/game_folder_normalization.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 
 namespace lk {
 namespace {

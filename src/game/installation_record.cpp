@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <limits>
 
+#include "debug_log/debug_log.h"
+#include "game/game_cdn.h"
 #include "game/game_info.h"
 #include "game/lookup/uninstall_entry.h"
 #include "game/program_search.h"
-#include "lib/debug_log.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
+#include "platform/files.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 
 namespace lk {
 
@@ -32,6 +34,15 @@ Result<void> record_installed_game(const AppConfig& config, std::string_view ins
                                    const records::GameInfo& info) {
   if (Result<void> saved = save_installed_game(config, installed_game_record(install_folder, info)); !saved) {
     return saved;
+  }
+  // An archive made on Windows carries no execute bits, and a file that an
+  // update adds is made without them: the game's program must stay startable.
+  if (check_plain_remote_name("executableName", info.executable_name)) {
+    const std::filesystem::path program = std::filesystem::path(install_folder) / info.executable_name;
+    if (Result<void> startable = platform::make_startable(program); !startable) {
+      debug_log(config, "install.program.warning",
+                "failed to make the game program startable: " + startable.error().chain());
+    }
   }
   if (Result<void> deployed = deploy_uninstaller(config, install_folder); !deployed) {
     debug_log(config, "install.uninstaller.warning",

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "records/game.h"
 
 namespace lk {
@@ -21,9 +21,10 @@ records::InstalledGameInfo installed_game_record(std::string_view install_folder
 // saturating instead of wrapping.
 std::uint64_t estimated_size_kib(std::uint64_t uncompressed_size_mb);
 
-// In this order: the record, the uninstaller (a failure is logged under
-// "install.uninstaller.warning"), the uninstall entry, the settings. What was
-// written before a failure stays written.
+// In this order: the record, the game's program made startable (a failure is
+// logged under "install.program.warning"), the uninstaller (a failure is
+// logged under "install.uninstaller.warning"), the uninstall entry, the
+// settings. What was written before a failure stays written.
 Result<void> record_installed_game(const AppConfig& config, std::string_view install_folder,
                                    const records::GameInfo& info);
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 
 namespace lk {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "json/writer.h"
-#include "utf8/utf8.h"
+#include "text/utf8.h"
 
 namespace lk::json {
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <system_error>
 
-#include "ascii/ascii.h"
 #include "json/messages.h"
-#include "utf8/utf8.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace lk::json {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "utf8/utf8.h"
+#include "text/utf8.h"
 
 namespace lk::json {
 

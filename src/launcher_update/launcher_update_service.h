@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "net/http_client.h"
 
 namespace lk {

@@ -1,6 +1,6 @@
 #include "net/http_client.h"
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 
 namespace lk::net {
 

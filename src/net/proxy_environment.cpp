@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 
 namespace lk::net {
 namespace {

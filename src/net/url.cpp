@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 
 namespace lk::net {
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <span>
 #include <system_error>
 
 #include "archive/entry_name.h"
@@ -124,6 +125,17 @@ Result<void> extract_game_archive(const std::atomic<bool>& cancel, const fs::pat
     return extracted;
   events.progress(extraction_final_progress(counters), Delivery::always);
   return ok();
+}
+
+bool archive_is_damaged(const fs::path& archive_path) {
+  Result<archive::ZipReader> zip = archive::ZipReader::open_file(archive_path);
+  if (!zip) return true;
+  for (std::size_t index = 0; index < zip->entry_count(); ++index) {
+    if (archive::names_folder(zip->entry(index).name)) continue;
+    const Result<void> read = zip->read_entry(index, [](std::span<const std::uint8_t>) { return ok(); });
+    if (!read) return true;
+  }
+  return false;
 }
 
 }  // namespace lk

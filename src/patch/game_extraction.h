@@ -40,4 +40,10 @@ records::OperationProgress extraction_final_progress(const ExtractionCounters& c
 Result<void> extract_game_archive(const std::atomic<bool>& cancel, const std::filesystem::path& archive_path,
                                   const std::filesystem::path& install_folder, OperationEvents& events);
 
+// True when the archive fails its format or CRC checks: it does not open as
+// a zip archive, or an entry does not decode to its declared size and
+// CRC-32. Reads the whole archive and writes nothing; an extraction that
+// failed for another reason (a full disk, a cancel) finds it intact.
+bool archive_is_damaged(const std::filesystem::path& archive_path);
+
 }  // namespace lk

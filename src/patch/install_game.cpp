@@ -6,9 +6,9 @@
 #include "game/game_cdn.h"
 #include "game/game_state.h"
 #include "game/installation_record.h"
-#include "lib/stores/game_folder_normalization.h"
 #include "patch/archive_download.h"
 #include "patch/game_extraction.h"
+#include "stores/game_folder_normalization.h"
 
 namespace lk {
 namespace {
@@ -82,6 +82,10 @@ Result<void> run_installation(const GameService& service, const records::Install
   if (Result<void> extracted =
           extract_game_archive(*service.cancel_flag, download.archive_path, folder, events);
       !extracted) {
+    // A damaged archive of the announced size would be taken as complete
+    // and fail again at every try: it goes, so the next install downloads it.
+    if (!cancelled(service) && archive_is_damaged(download.archive_path))
+      fs::remove(download.archive_path, failure);
     return extracted;
   }
   fs::remove(download.archive_path, failure);

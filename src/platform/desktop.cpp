@@ -1,6 +1,6 @@
 #include "platform/desktop.h"
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 
 namespace lk::platform {
 

@@ -42,6 +42,11 @@ Result<EntryKind> entry_kind(const std::filesystem::path& path);
 bool is_regular_file_no_follow(const std::filesystem::path& path);
 bool is_symbolic_link(const std::filesystem::path& path);
 
+// Lets the owner start the regular file at `path` as a program (on Linux the
+// owner's execute bit, and the group's and others' where they may read);
+// a link or a missing file is left alone. Nothing to do on Windows.
+Result<void> make_startable(const std::filesystem::path& path);
+
 // The steps of write_file_atomically(), named by the crash-safety test hook.
 enum class AtomicWriteStep { CreateTemporary, Write, Flush, Rename };
 

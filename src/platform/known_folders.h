@@ -35,4 +35,10 @@ Result<std::filesystem::path> current_program_folder();
 // The current working folder.
 Result<std::filesystem::path> current_working_folder();
 
+// The folder that stands for the system drive when the SystemDrive variable
+// does not name one, as text ending in a separator: on Windows the root of
+// the current folder ("C:\\"); on Linux the user's home folder ("/home/ana/"),
+// the folder below which a user may install.
+Result<std::string> default_system_drive();
+
 }  // namespace lk::platform

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "ascii/ascii.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
+#include "text/ascii.h"
 
 namespace lk::platform {
 

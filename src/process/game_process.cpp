@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "game/lookup/game_folder.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/text/unicode_text.h"
 #include "platform/process.h"
 #include "platform/system_tools.h"
 #include "process/tasklist_csv.h"
+#include "stores/installed_games_store.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/app_config.h"
+#include "config/app_config.h"
 
 namespace lk {
 

@@ -90,7 +90,7 @@ struct TrayItem {
   std::string text;
 };
 
-struct TraySpec {
+struct TrayIcon {
   std::string id;       // "main-tray"
   std::string tooltip;  // "LKLauncher"
   std::vector<TrayItem> items;
@@ -137,7 +137,7 @@ class Host {
 
   // The tray icon with its menu; the icon is the context's default window
   // icon. Call it from setup. Clicks on the items go to `on_item`.
-  virtual Result<void> create_tray(TraySpec spec, TrayMenuHandler on_item) = 0;
+  virtual Result<void> create_tray(TrayIcon tray, TrayMenuHandler on_item) = 0;
 
   // Ends run() with `code` once the loop gets to it.
   virtual void exit(int code) = 0;

@@ -27,13 +27,6 @@ records::OperationState operation_state_snapshot(const AppState& state) {
   return state.m_operation;
 }
 
-void set_operation_state(AppState& state, records::OperationProgress progress, std::string operation_type) {
-  std::lock_guard guard(state.m_operation_lock);
-  state.m_operation.phase = progress.phase;
-  state.m_operation.progress = std::move(progress);
-  state.m_operation.operation_type = std::move(operation_type);
-}
-
 void reset_operation_state(AppState& state) {
   std::lock_guard guard(state.m_operation_lock);
   if (state.m_operation_held) {
@@ -52,9 +45,13 @@ Result<OperationHold> begin_game_operation(AppState& state, records::OperationPr
       return Error("game operation in progress");
     }
     state.m_operation_held = true;
-    state.m_operation.phase = initial.phase;
-    state.m_operation.progress = std::move(initial);
-    state.m_operation.operation_type = std::move(operation_type);
+    // An operation that shows no phase (verify, update, uninstall) leaves
+    // the idle value as it is: idle has no operation type.
+    if (initial.phase != records::OperationPhase::idle) {
+      state.m_operation.phase = initial.phase;
+      state.m_operation.progress = std::move(initial);
+      state.m_operation.operation_type = std::move(operation_type);
+    }
   }
   return OperationHold(state);
 }
@@ -68,14 +65,6 @@ OperationHold::~OperationHold() {
   std::lock_guard guard(m_state->m_operation_lock);
   m_state->m_operation = idle_operation_state();
   m_state->m_operation_held = false;
-}
-
-void OperationHold::update(records::OperationProgress progress) {
-  std::lock_guard guard(m_state->m_operation_lock);
-  const bool cancelling = m_state->m_operation.phase == records::OperationPhase::cancelling;
-  if (cancelling) progress.phase = records::OperationPhase::cancelling;
-  m_state->m_operation.phase = progress.phase;
-  m_state->m_operation.progress = std::move(progress);
 }
 
 bool game_operation_in_progress(const AppState& state) {

@@ -17,9 +17,9 @@
 
 #include "auth/auth_context.h"
 #include "base/result.h"
+#include "config/app_config.h"
 #include "game/game_service.h"
 #include "launcher_update/launcher_update_service.h"
-#include "lib/app_config.h"
 #include "records/progress.h"
 #include "records/sign_in.h"
 
@@ -44,7 +44,6 @@ class AppState {
  private:
   friend class OperationHold;
   friend records::OperationState operation_state_snapshot(const AppState&);
-  friend void set_operation_state(AppState&, records::OperationProgress, std::string);
   friend void reset_operation_state(AppState&);
   friend Result<OperationHold> begin_game_operation(AppState&, records::OperationProgress, std::string);
   friend bool game_operation_in_progress(const AppState&);
@@ -65,9 +64,6 @@ records::OperationState idle_operation_state();
 
 records::OperationState operation_state_snapshot(const AppState& state);
 
-// The progress, its phase and the operation type become the stored state.
-void set_operation_state(AppState& state, records::OperationProgress progress, std::string operation_type);
-
 // While an operation holds the state, the phase becomes "cancelling" (the
 // state turns idle when the holder ends); otherwise the state becomes idle.
 void reset_operation_state(AppState& state);
@@ -81,9 +77,6 @@ class [[nodiscard]] OperationHold {
   OperationHold(const OperationHold&) = delete;
   ~OperationHold();
 
-  // Replaces the stored progress (and phase); a cancelling phase stays.
-  void update(records::OperationProgress progress);
-
  private:
   friend Result<OperationHold> begin_game_operation(AppState&, records::OperationProgress, std::string);
   explicit OperationHold(AppState& state) : m_state(&state) {}
@@ -91,7 +84,9 @@ class [[nodiscard]] OperationHold {
 };
 
 // Takes the operation state with the initial progress and type, or fails
-// with "game operation in progress" leaving everything as it was.
+// with "game operation in progress" leaving everything as it was. An initial
+// progress in the idle phase keeps the idle value (no operation type) while
+// the hold still blocks other operations.
 Result<OperationHold> begin_game_operation(AppState& state, records::OperationProgress initial,
                                            std::string operation_type);
 

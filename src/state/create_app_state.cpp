@@ -1,7 +1,7 @@
 #include "state/create_app_state.h"
 
-#include "game/legacy_import.h"
-#include "lib/debug_log.h"
+#include "debug_log/debug_log.h"
+#include "game/upkeep/legacy_import.h"
 
 namespace lk {
 

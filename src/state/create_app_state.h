@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/result.h"
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "state/app_state.h"
 
 namespace lk {

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <thread>
 
-#include "lib/stores/installed_games_store.h"
 #include "platform/disk_space.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "stores/installed_games_store.h"
 #include "support/headless_tool.h"
 #include "support/temp_dir.h"
 
@@ -46,16 +46,20 @@ class MaintenanceCommandsTest : public testing::Test {
   test::TempDir home;
 };
 
+// Without SystemDrive the drive on Linux is the home folder, where the
+// suggested install folder can be created by the user.
 TEST_F(MaintenanceCommandsTest, SystemDrive) {
   struct Case {
     std::map<std::string, std::string> environment;
     std::string drive;
   };
+  const std::string home_drive = home.path().string() + "/";
   const Case cases[] = {
-      {{}, "/"},
+      {{}, home_drive},
       {{{"SystemDrive", "C:"}}, "C:\\"},
       {{{"SystemDrive", " D:\\ "}}, "D:\\"},
-      {{{"SystemDrive", "  "}}, "/"},
+      {{{"SystemDrive", "  "}}, home_drive},
+      {{{"HOME", home.path().string() + "/"}}, home_drive},
   };
   for (const Case& c : cases) {
     const test::HeadlessRun result = run({R"({"id":1,"cmd":"get_os_drive"})"}, {}, c.environment);

@@ -100,6 +100,20 @@ TEST_F(GameInfoTest, FailureTextsByStep) {
   EXPECT_FALSE(unrouted);
 }
 
+// A valid document padded past 4 MiB is refused before it is read whole;
+// one just under the cap is read.
+TEST_F(GameInfoTest, TheBodyIsCappedAtFourMebibytes) {
+  const std::string document =
+      R"({"gameTitle":"t","version":"1","executableName":"a","zipFileName":"b","uncompressedSizeMB":1})";
+  const std::size_t cap = 4u * 1024u * 1024u;
+  const std::string fits = document + std::string(cap - document.size(), ' ');
+  EXPECT_TRUE(fetch({.body = fits}));
+  Result<records::GameInfo> too_large = fetch({.body = fits + " "});
+  ASSERT_FALSE(too_large);
+  EXPECT_EQ(too_large.error().message(), "failed to decode game info");
+  EXPECT_EQ(too_large.error().cause()->message(), "the game information is larger than 4194304 bytes");
+}
+
 TEST_F(GameInfoTest, ModeIsEncodedAsOnePathSegment) {
   AppConfig config = home.config(server.origin());
   config.mode = "re view?x";

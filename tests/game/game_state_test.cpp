@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
 #include "records/progress.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "support/game_test_home.h"
 
 namespace lk {

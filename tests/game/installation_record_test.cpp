@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/lookup/uninstall_entry.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
 #include "platform/system_tools.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "support/game_test_home.h"
 
 namespace lk {

@@ -45,35 +45,36 @@ CASES = [
         "src/lib/l.cpp": '#include "lib/app/a.h"\n',
         "src/lib/app/a.h": "#pragma once\n",
     }, 1, "includes lib/app/a.h of module app"),
-    ("two modules in one folder: a file belongs to the one that lists it", {
+    ("two modules in one folder", {
         "src/g/CMakeLists.txt": "lk_module(g SOURCES g.cpp)\nlk_module(g_upkeep SOURCES upkeep.cpp DEPS g)",
-        "src/g/g.h": "#pragma once\n",
-        "src/g/upkeep.h": "#pragma once\n",
-        "src/g/upkeep.cpp": "#include \"g/upkeep.h\"\n#include \"g/g.h\"\n",
-        "src/g/g.cpp": "#include \"g/upkeep.h\"\n",
-    }, 1, "src/g/g.cpp: includes g/upkeep.h of module g_upkeep"),
+    }, 1, "src/g/CMakeLists.txt declares more than one module: g, g_upkeep"),
     ("commented-out dependency does not count", {
         "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
         "src/a/a.h": "#pragma once\n",
         "src/b/CMakeLists.txt": "lk_module(b SOURCES b.cpp\n  # DEPS a\n)",
         "src/b/b.cpp": '#include "a/a.h"\n',
     }, 1, "does not list under DEPS"),
+    ("the graph lists each module with its level and its dependencies", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
+        "src/b/CMakeLists.txt": "lk_module(b SOURCES b.cpp DEPS a)",
+        "src/c/CMakeLists.txt": "lk_module(c SOURCES c.cpp DEPS a b)",
+    }, 0, " 0 a\n 1 b: a\n 2 c: a b\n", ["--graph"]),
 ]
 
 
-def run_case(files):
+def run_case(files, arguments):
     with tempfile.TemporaryDirectory() as root:
         for path, text in files.items():
             target = pathlib.Path(root, path)
             target.parent.mkdir(parents=True, exist_ok=True)
             target.write_text(text, encoding="utf-8")
-        result = subprocess.run([sys.executable, GUARD, "--root", root], capture_output=True, text=True)
+        result = subprocess.run([sys.executable, GUARD, *arguments, "--root", root], capture_output=True, text=True)
         return result.returncode, result.stdout + result.stderr
 
 
 failed = 0
-for name, files, code, needle in CASES:
-    got_code, output = run_case(files)
+for name, files, code, needle, *arguments in CASES:
+    got_code, output = run_case(files, arguments[0] if arguments else [])
     if got_code != code or needle not in output:
         failed += 1
         print(f"FAIL {name}: exit {got_code}, output:\n{output}")

@@ -1,4 +1,4 @@
-#include "patch/changed_files.h"
+#include "patch/update/changed_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "patch/game_update_task.h"
+#include "patch/update/game_update_task.h"
 
 #include <gtest/gtest.h>
 
 #include "commands/settings_commands.h"
-#include "lib/stores/installed_games_store.h"
 #include "platform/environment.h"
 #include "state/create_app_state.h"
+#include "stores/installed_games_store.h"
 #include "support/http_server.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"

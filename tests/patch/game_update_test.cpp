@@ -1,4 +1,4 @@
-#include "patch/game_update.h"
+#include "patch/update/game_update.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "crypto/sha256.h"
-#include "lib/debug_log.h"
-#include "lib/stores/installed_games_store.h"
+#include "debug_log/debug_log.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "stores/installed_games_store.h"
 #include "update_fixture.h"
 
 namespace lk {

@@ -10,11 +10,11 @@
 #include "commands/game_commands.h"
 #include "commands/settings_commands.h"
 #include "game/lookup/uninstall_entry.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
 #include "patch/install_fixture.h"
 #include "patch/recorded_events.h"
 #include "platform/files.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 
 namespace lk {
 namespace {
@@ -174,12 +174,14 @@ TEST_F(InstallGameTest, FailuresResetTheStateAndSendTheirText) {
   EXPECT_FALSE(*read_installed_game(state->config, "emberwake"));
 }
 
-TEST_F(InstallGameTest, BrokenArchiveIsKeptForTheNextTry) {
+// A downloaded archive that is no zip archive would be taken as complete at
+// the next try and fail again: it is removed so the next try downloads it.
+TEST_F(InstallGameTest, BrokenArchiveIsRemovedForTheNextTry) {
   server.serve(test::kArchivePath, {.body = "this is not a zip archive"});
   test::RecordedEvents events;
   EXPECT_FALSE(install_game(*state, request(), events.sink()));
   EXPECT_EQ(events.list().back().name, "operation-error");
-  EXPECT_TRUE(fs::exists(folder / "Game.zip"));
+  EXPECT_FALSE(fs::exists(folder / "Game.zip"));
   EXPECT_FALSE(*read_installed_game(state->config, "emberwake"));
 }
 

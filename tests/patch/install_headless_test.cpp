@@ -13,10 +13,10 @@
 
 #include "game/lookup/uninstall_entry.h"
 #include "json/reader.h"
-#include "lib/stores/launcher_config_store.h"
 #include "patch/install_fixture.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "stores/launcher_config_store.h"
 #include "support/headless_tool.h"
 
 namespace lk {
@@ -180,6 +180,27 @@ TEST_F(InstallHeadlessTest, ArchiveAlreadyThereIsNotDownloadedAgain) {
   EXPECT_EQ(*first.find("percentage"), json::Value(70.0));
   EXPECT_EQ(*first.find("currentFile"), json::Value("Game.zip"));
   expect_installed();
+}
+
+// An archive of the announced size that fails its checks is skipped as
+// complete, fails extraction, and goes: the next install downloads it.
+TEST_F(InstallHeadlessTest, ADamagedArchiveIsDownloadedAgainAtTheNextInstall) {
+  std::string bad_data = archive;
+  bad_data[bad_data.size() / 3] = static_cast<char>(bad_data[bad_data.size() / 3] ^ 0x5A);
+  const std::string damaged[] = {std::string(archive.size(), '\0'), bad_data};
+  for (const std::string& bytes : damaged) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_TRUE(platform::write_file_atomically(folder / "Game.zip", bytes));
+    const test::HeadlessRun failed = run({install_line(1, folder)});
+    EXPECT_FALSE(failed.error(1).empty());
+    EXPECT_EQ(events(failed, "operation-error"), std::vector<json::Value>{json::Value(failed.error(1))});
+    EXPECT_FALSE(fs::exists(folder / "Game.zip"));
+
+    EXPECT_EQ(run({install_line(1, folder)}).value(1), json::Value("readyToPlay"));
+    EXPECT_EQ(server.requests_for(test::kArchivePath).back().method, "GET");
+    expect_installed();
+  }
 }
 
 TEST_F(InstallHeadlessTest, CancelThenInstallAgain) {

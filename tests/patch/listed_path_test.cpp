@@ -1,4 +1,4 @@
-#include "patch/listed_path.h"
+#include "patch/update/listed_path.h"
 
 #include <gtest/gtest.h>
 

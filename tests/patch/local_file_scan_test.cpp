@@ -1,4 +1,4 @@
-#include "patch/local_file_scan.h"
+#include "patch/update/local_file_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "crypto/sha256.h"
-#include "lib/stores/installed_games_store.h"
 #include "net/url.h"
 #include "patch/operation_events.h"
 #include "platform/environment.h"
+#include "stores/installed_games_store.h"
 
 namespace lk::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/game_service.h"
-#include "patch/game_update.h"
+#include "patch/update/game_update.h"
 #include "records/file_list.h"
 #include "support/http_server.h"
 #include "support/manual_clock.h"

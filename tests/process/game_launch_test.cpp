@@ -1,4 +1,4 @@
-#include "process/game_launch.h"
+#include "process/launch/game_launch.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <sstream>
 #include <thread>
 
-#include "game/game_language.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
+#include "game/traces/game_language.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
 #include "process/game_process.h"
 #include "shell/headless/headless_host.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "support/headless_tool.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"

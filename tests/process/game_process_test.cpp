@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "lib/stores/installed_games_store.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/system_tools.h"
+#include "stores/installed_games_store.h"
 #include "support/temp_dir.h"
 
 namespace lk {

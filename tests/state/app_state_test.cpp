@@ -6,14 +6,14 @@
 #include <map>
 #include <string>
 
-#include "lib/debug_log.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
+#include "debug_log/debug_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "records/json_form.h"
 #include "state/create_app_state.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "support/temp_dir.h"
 
 namespace lk {
@@ -98,6 +98,15 @@ TEST_F(AppStateTest, OneGameOperationAtATime) {
   EXPECT_EQ(idle.error().message(), "game operation in progress");
 }
 
+TEST_F(AppStateTest, AnOperationThatShowsNoPhaseAnswersTheIdleValue) {
+  for (const char* type : {"verify", "update", "uninstall"}) {
+    SCOPED_TRACE(type);
+    Result<OperationHold> hold = begin_game_operation(*state, records::OperationProgress{}, type);
+    ASSERT_TRUE(hold);
+    EXPECT_EQ(snapshot_json(), kIdleJson);
+  }
+}
+
 TEST_F(AppStateTest, AnOperationThatShowsNoPhaseStillBlocks) {
   // Verify and update hold the operation without storing a phase.
   Result<OperationHold> update = begin_game_operation(*state, records::OperationProgress{}, "update");
@@ -114,8 +123,6 @@ TEST_F(AppStateTest, CancelKeepsCancellingUntilTheHolderEnds) {
     ASSERT_TRUE(install);
     reset_operation_state(*state);
     EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::cancelling);
-    install->update(progress_in(records::OperationPhase::extracting, 80));
-    EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::cancelling);
     EXPECT_FALSE(begin_game_operation(*state, progress_in(records::OperationPhase::checking, 0), "update"));
   }
   EXPECT_EQ(snapshot_json(), kIdleJson);
@@ -123,7 +130,6 @@ TEST_F(AppStateTest, CancelKeepsCancellingUntilTheHolderEnds) {
 }
 
 TEST_F(AppStateTest, ResetWithoutAnOperationIsIdle) {
-  set_operation_state(*state, progress_in(records::OperationPhase::downloading, 3), "install");
   reset_operation_state(*state);
   EXPECT_EQ(snapshot_json(), kIdleJson);
 }

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "config/app_config.h"
+#include "debug_log/debug_log.h"
 #include "game/game_service.h"
-#include "lib/app_config.h"
-#include "lib/debug_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"

@@ -7,9 +7,16 @@ Fails when
     curl/ or gtk/ folder may);
   * a file includes a header of another module that its module does not list
     under DEPS in its lk_module()/lk_program() call;
-  * the module graph has a cycle.
+  * the module graph has a cycle;
+  * a folder declares more than one module (one folder per module, so the
+    tree shows the layers).
 
 A file belongs to the module declared by the nearest CMakeLists.txt above it.
+
+With --graph it prints the module graph instead, bottom to top: each module
+on a line with its level (one above the highest module it uses) and the
+modules it lists under DEPS. docs/ARCHITECTURE.md lists the modules in this
+order.
 """
 import pathlib
 import re
@@ -38,9 +45,10 @@ def strip_comments(text):
 def read_declarations():
     """Returns {folder: [(module name, set of dependency names, set of source stems)]}.
 
-    A folder usually declares one module. Where it declares several, each file
-    belongs to the module that lists it (a header to the module that lists the
-    source of the same name); any other file belongs to the first one.
+    A folder declares one module (main() reports a folder with more). Where a
+    folder declares several targets, each file belongs to the one that lists
+    it (a header to the one that lists the source of the same name); any
+    other file belongs to the first one.
     """
     modules = {}
     for cmake in SRC.rglob("CMakeLists.txt"):
@@ -105,15 +113,45 @@ def find_cycle(graph):
     return None
 
 
+def levels(graph):
+    """Level 0 for a module that uses none of the project's modules, else one
+    above the highest module it uses (the graph has no cycle)."""
+    found = {}
+
+    def level(node):
+        if node not in found:
+            found[node] = 1 + max((level(dep) for dep in graph.get(node, ()) if dep in graph), default=-1)
+        return found[node]
+
+    for node in graph:
+        level(node)
+    return found
+
+
+def print_graph(graph):
+    for name, level in sorted(levels(graph).items(), key=lambda item: (item[1], item[0])):
+        deps = " ".join(sorted(graph[name]))
+        print(f"{level:2} {name}" + (f": {deps}" if deps else ""))
+
+
 def main():
     global ROOT, SRC
-    if len(sys.argv) == 3 and sys.argv[1] == "--root":
-        ROOT = pathlib.Path(sys.argv[2]).resolve()
+    arguments = sys.argv[1:]
+    show_graph = "--graph" in arguments
+    if show_graph:
+        arguments.remove("--graph")
+    if len(arguments) == 2 and arguments[0] == "--root":
+        ROOT = pathlib.Path(arguments[1]).resolve()
         SRC = ROOT / "src"
     modules = read_declarations()
     graph = {name: deps for declared in modules.values() for name, deps, _ in declared}
     known = set(graph)
     problems = []
+    for folder, declared in sorted(modules.items()):
+        names = [name for name, _, _ in declared if not name.startswith("bin:")]
+        if len(names) > 1:
+            problems.append(f"{(folder / 'CMakeLists.txt').relative_to(ROOT)} declares more than one module: "
+                            + ", ".join(names))
     for name, deps in sorted(graph.items()):
         for dep in sorted(deps - known):
             problems.append(f"module {name} depends on unknown module {dep}")
@@ -141,6 +179,9 @@ def main():
     cycle = find_cycle(graph)
     if cycle:
         problems.append("module graph has a cycle: " + " -> ".join(cycle))
+    elif show_graph:
+        print_graph(graph)
+        return 1 if problems else 0
     for problem in problems:
         print(problem)
     if problems:

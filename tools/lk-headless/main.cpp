@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/app/startup.h"
-#include "lib/process_arguments.h"
+#include "app/startup.h"
+#include "config/process_arguments.h"
 #include "shell/headless/headless_host.h"
 
 namespace {

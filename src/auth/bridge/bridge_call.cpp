@@ -5,10 +5,10 @@
 
 #include "auth/bridge/bridge_files.h"
 #include "auth/bridge/sdk_profile.h"
+#include "debug_log/debug_log.h"
 #include "json/writer.h"
-#include "lib/debug_log.h"
-#include "lib/text/unicode_text.h"
 #include "platform/process.h"
+#include "text/unicode_text.h"
 
 namespace lk::bridge {
 namespace {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "config/app_config.h"
 #include "json/value.h"
-#include "lib/app_config.h"
 #include "platform/clock.h"
 #include "records/bridge.h"
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "lib/app_config.h"
+#include "config/app_config.h"
 
 namespace lk::bridge {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "config/app_config.h"
 #include "json/value.h"
-#include "lib/app_config.h"
 
 namespace lk::bridge {
 

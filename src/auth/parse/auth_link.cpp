@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "ascii/ascii.h"
 #include "auth/parse/link_url.h"
-#include "lib/text/unicode_text.h"
 #include "net/url.h"
+#include "text/ascii.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

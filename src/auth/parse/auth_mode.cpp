@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/text/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "lib/text/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

@@ -2,8 +2,8 @@
 #include "auth/sign_in/answer_lines.h"
 #include "auth/sign_in/sign_in_commands.h"
 #include "auth/sign_in/stored_credentials.h"
-#include "lib/debug_log.h"
-#include "lib/stores/launcher_config_store.h"
+#include "debug_log/debug_log.h"
+#include "stores/launcher_config_store.h"
 
 namespace lk::sign_in {
 namespace {

@@ -4,7 +4,7 @@
 #include "auth/sign_in/answer_lines.h"
 #include "auth/sign_in/sign_in_commands.h"
 #include "auth/sign_in/stored_credentials.h"
-#include "lib/debug_log.h"
+#include "debug_log/debug_log.h"
 
 namespace lk::sign_in {
 namespace {

@@ -1,7 +1,7 @@
 #include "auth/sign_in/stored_credentials.h"
 
-#include "lib/stores/launcher_config_store.h"
 #include "platform/credentials/credential_entry.h"
+#include "stores/launcher_config_store.h"
 
 namespace lk::sign_in {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "crypto/base64.h"
-#include "lib/text/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace lk::sign_in {
 namespace {

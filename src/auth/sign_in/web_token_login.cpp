@@ -3,7 +3,7 @@
 #include "auth/sign_in/answer_lines.h"
 #include "auth/sign_in/sign_in_commands.h"
 #include "auth/sign_in/web_ticket.h"
-#include "lib/debug_log.h"
+#include "debug_log/debug_log.h"
 
 namespace lk::sign_in {
 

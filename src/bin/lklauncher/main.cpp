@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/startup.h"
+#include "config/process_arguments.h"
 #include "context/app_context.h"
-#include "lib/app/startup.h"
-#include "lib/debug_log.h"
-#include "lib/process_arguments.h"
+#include "debug_log/debug_log.h"
 #include "shell/gtk/gtk_host.h"
 
 namespace {

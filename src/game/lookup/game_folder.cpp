@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "lib/text/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "lib/debug_log.h"
-#include "lib/text/unicode_text.h"
+#include "debug_log/debug_log.h"
 #include "platform/files.h"
 #include "platform/program_files.h"
 #include "platform/system_tools.h"
 #include "platform/utc_time.h"
+#include "text/unicode_text.h"
 
 namespace lk {
 namespace {

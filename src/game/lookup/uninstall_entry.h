@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "records/game.h"
 
 namespace lk {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "ascii/ascii.h"
 #include "net/url.h"
+#include "text/ascii.h"
 
 namespace lk::net::curl {
 namespace {

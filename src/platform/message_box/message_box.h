@@ -1,7 +1,8 @@
 // A modal message box for the helper programs, which talk to the user only
 // through such boxes. On Windows the box is a PowerShell script that the
 // caller builds (each program quotes its texts its own way); on Linux it is
-// a GTK message dialog, and without a display it is not shown.
+// a GTK message dialog, and without a display it is not shown (its title
+// and text go to standard error instead).
 //
 // Development builds answer from a script when LK_MESSAGE_BOX_SCRIPT_DIR
 // names a folder: every box is appended to "<dir>/boxes.jsonl" as one JSON
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace lk::platform {
 
@@ -26,18 +28,26 @@ enum class MessageBoxIcon { none, error, question };
 enum class MessageBoxAnswer { ok, yes, no, not_shown };
 
 struct MessageBoxRequest {
-  std::string title;
-  std::string text;
+  std::string title{};
+  std::string text{};
   MessageBoxButtons buttons = MessageBoxButtons::ok;
   MessageBoxIcon icon = MessageBoxIcon::none;
   // The script powershell.exe runs on Windows to show this box (with
   // "-NoProfile -ExecutionPolicy Bypass -Command", CREATE_NO_WINDOW). A
   // yes_no box is Yes when the script ends with exit code 0 and No on any
   // other code; an OK box is OK once PowerShell has run. Not used elsewhere.
-  std::string powershell_script;
+  std::string powershell_script{};
 };
 
-// Shows the box and waits until it is answered.
+// Shows the box and waits until it is answered. Call it from the program's
+// main thread: on Linux the toolkit is set up there on first use.
 MessageBoxAnswer show_message_box(const MessageBoxRequest& request);
+
+#if LK_DEVELOPMENT_BUILD
+// The folder that makes every box answer from its script (see above). An
+// answer the box's buttons cannot give ("yes" to an OK box, "ok" to a Yes/No
+// box) or an unknown word is "not_shown" too; the box is logged all the same.
+inline constexpr std::string_view kMessageBoxScriptDirVariableForTesting = "LK_MESSAGE_BOX_SCRIPT_DIR";
+#endif
 
 }  // namespace lk::platform

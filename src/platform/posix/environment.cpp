@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/os_error.h"
-#include "utf8/utf8.h"
+#include "text/utf8.h"
 
 namespace lk::platform {
 

@@ -134,4 +134,21 @@ Result<EntryKind> entry_kind(const fs::path& path) {
   return EntryKind::Other;
 }
 
+Result<void> make_startable(const fs::path& path) {
+  // Opened without following a link and changed through the descriptor, so
+  // a link put in its place meanwhile changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ELOOP ? ok() : os_error(errno);
+  const UniqueFd file(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return os_error(errno);
+  if (!S_ISREG(status.st_mode)) return ok();
+  mode_t mode = status.st_mode & 07777;
+  mode |= S_IXUSR;
+  if ((mode & S_IRGRP) != 0) mode |= S_IXGRP;
+  if ((mode & S_IROTH) != 0) mode |= S_IXOTH;
+  if (mode != (status.st_mode & 07777) && ::fchmod(fd, mode) != 0) return os_error(errno);
+  return ok();
+}
+
 }  // namespace lk::platform

@@ -87,4 +87,12 @@ Result<fs::path> current_working_folder() {
   return folder;
 }
 
+Result<std::string> default_system_drive() {
+  Result<fs::path> home = home_folder();
+  if (!home) return home.error();
+  std::string text = home->string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
 }  // namespace lk::platform

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
-#include "ascii/ascii.h"
 #include "platform/posix/tool_text.h"
+#include "text/ascii.h"
 
 namespace lk::platform::posix {
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "ascii/ascii.h"
 #include "platform/posix/tool_text.h"
+#include "text/ascii.h"
 
 namespace lk::platform::posix {
 

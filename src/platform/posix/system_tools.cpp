@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "ascii/ascii.h"
 #include "platform/os_error.h"
 #include "platform/posix/process_table.h"
 #include "platform/posix/reg_tool.h"
@@ -13,6 +12,7 @@
 #include "platform/posix/tasklist_tool.h"
 #include "platform/posix/tool_text.h"
 #include "platform/system_tool_switch.h"
+#include "text/ascii.h"
 
 namespace lk::platform {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "ascii/ascii.h"
 #include "platform/posix/process_filter.h"
 #include "platform/posix/tool_text.h"
+#include "text/ascii.h"
 
 namespace lk::platform::posix {
 

@@ -1,6 +1,6 @@
 #include "platform/posix/tool_text.h"
 
-#include "ascii/ascii.h"
+#include "text/ascii.h"
 
 namespace lk::platform::posix {
 

@@ -7,7 +7,7 @@
 
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
-#include "utf8/utf8.h"
+#include "text/utf8.h"
 
 namespace lk::platform {
 

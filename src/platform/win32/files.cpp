@@ -132,4 +132,9 @@ Result<EntryKind> entry_kind(const fs::path& path) {
   return EntryKind::RegularFile;
 }
 
+// Windows has no execute bit: every file may be started.
+Result<void> make_startable(const fs::path& /*path*/) {
+  return ok();
+}
+
 }  // namespace lk::platform

@@ -95,4 +95,11 @@ Result<fs::path> current_working_folder() {
   return folder;
 }
 
+Result<std::string> default_system_drive() {
+  Result<fs::path> current = current_working_folder();
+  if (!current) return current.error();
+  const std::u8string root = current->root_path().make_preferred().u8string();
+  return std::string(root.begin(), root.end());
+}
+
 }  // namespace lk::platform

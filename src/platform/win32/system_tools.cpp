@@ -5,10 +5,10 @@
 #include <array>
 #include <string>
 
-#include "ascii/ascii.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/system_tool_switch.h"
+#include "text/ascii.h"
 
 namespace lk::platform {
 

@@ -46,7 +46,7 @@ class GtkHost final : public Host {
   std::optional<std::string> pick_folder(std::string_view title) override;
   Result<void> open_url(std::string_view url) override;
   Result<void> open_path(const std::filesystem::path& folder) override;
-  Result<void> create_tray(TraySpec spec, TrayMenuHandler on_item) override;
+  Result<void> create_tray(TrayIcon tray, TrayMenuHandler on_item) override;
   void exit(int code) override;
 
 #if LK_DEVELOPMENT_BUILD

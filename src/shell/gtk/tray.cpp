@@ -48,17 +48,17 @@ void on_item_activated(GtkMenuItem* item, gpointer data) {
 
 }  // namespace
 
-Result<void> GtkHost::create_tray(TraySpec spec, TrayMenuHandler on_item) {
-  return call_on_main<void>(*m_impl->queue, [this, spec, on_item]() -> Result<void> {
+Result<void> GtkHost::create_tray(TrayIcon tray, TrayMenuHandler on_item) {
+  return call_on_main<void>(*m_impl->queue, [this, tray, on_item]() -> Result<void> {
     Impl& host = *m_impl;
     if (host.tray_indicator != nullptr) return Error("the tray icon exists already");
-    Result<std::filesystem::path> icon = write_tray_icon(host, spec.id);
+    Result<std::filesystem::path> icon = write_tray_icon(host, tray.id);
     if (!icon) return icon.error();
 
     host.on_tray_item = on_item;
     host.tray_menu = gtk_menu_new();
     g_object_ref_sink(host.tray_menu);
-    for (const TrayItem& item : spec.items) {
+    for (const TrayItem& item : tray.items) {
       GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
       g_object_set_data_full(G_OBJECT(widget), "lk-item-id", g_strdup(item.id.c_str()), g_free);
       g_signal_connect(widget, "activate", G_CALLBACK(on_item_activated), &host);
@@ -69,8 +69,8 @@ Result<void> GtkHost::create_tray(TraySpec spec, TrayMenuHandler on_item) {
 
     std::string icon_path = icon->string();
     AppIndicator* indicator =
-        app_indicator_new(spec.id.c_str(), icon_path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    app_indicator_set_title(indicator, spec.tooltip.c_str());
+        app_indicator_new(tray.id.c_str(), icon_path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    app_indicator_set_title(indicator, tray.tooltip.c_str());
     app_indicator_set_menu(indicator, GTK_MENU(host.tray_menu));
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
     host.tray_indicator = G_OBJECT(indicator);

@@ -230,13 +230,13 @@ Result<void> HeadlessHost::open_path(const std::filesystem::path& folder) {
   return ok();
 }
 
-Result<void> HeadlessHost::create_tray(TraySpec spec, TrayMenuHandler on_item) {
+Result<void> HeadlessHost::create_tray(TrayIcon tray, TrayMenuHandler on_item) {
   json::Value::Array items;
-  for (const TrayItem& item : spec.items)
+  for (const TrayItem& item : tray.items)
     items.push_back(json::Value::Object{{"id", item.id}, {"text", item.text}});
   m_state->on_tray_item = std::move(on_item);
   m_state->write_line(
-      host_line("tray", {{"id", spec.id}, {"tooltip", spec.tooltip}, {"items", std::move(items)}}));
+      host_line("tray", {{"id", tray.id}, {"tooltip", tray.tooltip}, {"items", std::move(items)}}));
   return ok();
 }
 

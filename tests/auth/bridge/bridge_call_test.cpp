@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "auth/bridge/sdk_profile.h"
+#include "debug_log/debug_log.h"
 #include "json/writer.h"
-#include "lib/debug_log.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/fake_bridge_folder.h"

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "lib/stores/launcher_config_store.h"
 #include "platform/credentials/credential_entry.h"
 #include "platform/files.h"
+#include "stores/launcher_config_store.h"
 #include "support/secret_service.h"
 #include "support/temp_dir.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/debug_log.h"
-#include "lib/stores/installed_games_store.h"
+#include "debug_log/debug_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/system_tools.h"
+#include "stores/installed_games_store.h"
 #include "support/temp_dir.h"
 
 namespace lk {

@@ -1,4 +1,4 @@
-#include "game/game_language.h"
+#include "game/traces/game_language.h"
 
 #include <gtest/gtest.h>
 

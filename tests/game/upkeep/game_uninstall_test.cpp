@@ -1,14 +1,14 @@
-#include "game/game_uninstall.h"
+#include "game/upkeep/game_uninstall.h"
 
 #include <gtest/gtest.h>
 
-#include "game/game_language.h"
+#include "debug_log/debug_log.h"
 #include "game/lookup/uninstall_entry.h"
-#include "lib/debug_log.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
+#include "game/traces/game_language.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "upkeep_fixture.h"
 
 namespace lk {

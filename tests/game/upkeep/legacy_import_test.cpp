@@ -1,13 +1,13 @@
-#include "game/legacy_import.h"
+#include "game/upkeep/legacy_import.h"
 
 #include <gtest/gtest.h>
 
 #include "game/lookup/uninstall_entry.h"
-#include "lib/stores/installed_games_store.h"
-#include "lib/stores/launcher_config_store.h"
 #include "platform/credentials/credential_entry.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
+#include "stores/installed_games_store.h"
+#include "stores/launcher_config_store.h"
 #include "support/secret_service.h"
 #include "upkeep_fixture.h"
 

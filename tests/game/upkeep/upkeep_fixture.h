@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_config.h"
+#include "config/app_config.h"
 #include "support/temp_dir.h"
 
 namespace lk::test {

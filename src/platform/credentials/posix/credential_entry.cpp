@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "utf8/utf8.h"
+#include "text/utf8.h"
 
 namespace lk::platform {
 

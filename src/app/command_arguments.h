@@ -1,0 +1,37 @@
+// Reading a command's JSON arguments and writing its answer, in the records'
+// JSON forms.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "dispatch/dispatcher.h"
+#include "records/json_form.h"
+
+namespace lk {
+
+// The argument `key` of the call, or the framework's invalid-argument error.
+template <typename T>
+Result<T> argument(const CommandCall& call, std::string_view key) {
+  return records::command_arg<T>(call.args, call.name, key);
+}
+
+template <typename T>
+Result<std::string> answer(const T& value) {
+  return records::to_json(value);
+}
+
+// The value's JSON form, or null for none.
+template <typename T>
+Result<std::string> answer_optional(const std::optional<T>& value) {
+  if (!value) return std::string("null");
+  return records::to_json(*value);
+}
+
+inline Result<std::string> answer_null() {
+  return std::string("null");
+}
+
+}  // namespace lk

@@ -1,0 +1,16 @@
+// The launcher's command table: every command the page may call, by name,
+// with its kind and its body. Commands whose bodies are not built yet are
+// not listed, so the page gets "Command {} not found" for them.
+#pragma once
+
+#include <vector>
+
+#include "app/state_registry.h"
+#include "dispatch/dispatcher.h"
+#include "shell/host.h"
+
+namespace lk {
+
+std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& registry);
+
+}  // namespace lk

@@ -1,0 +1,113 @@
+#include "patch/update/local_file_scan.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
+#include "crypto/sha256.h"
+#include "patch/update/listed_path.h"
+
+namespace lk {
+namespace {
+
+constexpr std::size_t kReadBytes = 256 * 1024;
+
+// What the walk may enter and which files it keeps.
+struct ListedNames {
+  std::unordered_set<std::string> files;
+  std::unordered_set<std::string> folders;  // every folder prefix of a listed file
+};
+
+ListedNames listed_names(const std::vector<records::ManifestFileEntry>& listed) {
+  ListedNames names;
+  for (const records::ManifestFileEntry& entry : listed) {
+    const std::string path = forward_slashed(entry.path);
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+      names.folders.insert(path.substr(0, slash));
+    }
+    names.files.insert(path);
+  }
+  return names;
+}
+
+struct FoundFile {
+  std::filesystem::path path;
+  std::string relative;
+  // A pipe, socket or device is never opened (a pipe would block the
+  // scan): it counts as a file that cannot be read.
+  bool regular = true;
+};
+
+void walk(const std::filesystem::path& folder, const std::string& prefix, const ListedNames& names,
+          std::vector<FoundFile>& found) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code status_error;
+    const std::filesystem::file_status status = it->symlink_status(status_error);
+    if (status_error || std::filesystem::is_symlink(status)) continue;
+    const std::string name = it->path().filename().string();
+    const std::string relative = prefix.empty() ? name : prefix + "/" + name;
+    if (std::filesystem::is_directory(status)) {
+      if (names.folders.contains(relative)) walk(it->path(), relative, names, found);
+    } else if (names.files.contains(relative)) {
+      found.push_back({it->path(), relative, std::filesystem::is_regular_file(status)});
+    }
+  }
+}
+
+enum class HashOutcome { Hashed, Unreadable, Cancelled };
+
+HashOutcome hash_file(const std::filesystem::path& path, const std::atomic<bool>& cancel,
+                      std::string& digest) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return HashOutcome::Unreadable;
+  std::vector<char> buffer(kReadBytes);
+  crypto::Sha256 hash;
+  while (file) {
+    if (cancel.load()) return HashOutcome::Cancelled;
+    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(file.gcount())));
+  }
+  if (file.bad()) return HashOutcome::Unreadable;
+  digest = hash.finish_hex();
+  return HashOutcome::Hashed;
+}
+
+}  // namespace
+
+std::size_t default_hash_threads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+}
+
+Result<std::vector<LocalFileHash>> scan_listed_files(const std::filesystem::path& game_folder,
+                                                     const std::vector<records::ManifestFileEntry>& listed,
+                                                     const std::atomic<bool>& cancel, std::size_t threads) {
+  std::vector<FoundFile> found;
+  walk(game_folder, "", listed_names(listed), found);
+
+  std::vector<LocalFileHash> hashes(found.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> cancelled{false};
+  const auto work = [&] {
+    for (std::size_t index = next++; index < found.size() && !cancelled.load(); index = next++) {
+      hashes[index].path = found[index].relative;
+      if (!found[index].regular) continue;
+      if (hash_file(found[index].path, cancel, hashes[index].sha256) == HashOutcome::Cancelled) {
+        cancelled.store(true);
+      }
+    }
+  };
+  std::vector<std::jthread> workers;
+  const std::size_t count = std::min(std::max<std::size_t>(threads, 1), found.size());
+  for (std::size_t i = 1; i < count; ++i)
+    workers.emplace_back(work);
+  work();
+  workers.clear();
+  if (cancelled.load()) return Error("operation cancelled");
+  return hashes;
+}
+
+}  // namespace lk

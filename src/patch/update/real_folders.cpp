@@ -1,0 +1,46 @@
+#include "patch/update/real_folders.h"
+
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/os_error.h"
+
+namespace lk {
+namespace {
+
+Result<void> create_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directory(folder, error);
+  if (error) return platform::os_error(error.value());
+  return ok();
+}
+
+}  // namespace
+
+Result<void> make_real_folders(const std::filesystem::path& game_folder,
+                               const std::vector<std::string>& folder_components) {
+  std::error_code error;
+  std::filesystem::create_directories(game_folder, error);
+  if (error) return platform::os_error(error.value());
+  std::filesystem::path folder = game_folder;
+  for (const std::string& component : folder_components) {
+    folder /= std::u8string(reinterpret_cast<const char8_t*>(component.data()), component.size());
+    Result<platform::EntryKind> kind = platform::entry_kind(folder);
+    if (!kind) return kind.error();
+    switch (*kind) {
+      case platform::EntryKind::Directory:
+        break;
+      case platform::EntryKind::Missing:
+        if (Result<void> made = create_folder(folder); !made) return made.error();
+        break;
+      case platform::EntryKind::Symlink:
+        return Error("update path passes through a link: " + folder.string());
+      case platform::EntryKind::RegularFile:
+      case platform::EntryKind::Other:
+        return Error("update path is not a folder: " + folder.string());
+    }
+  }
+  return ok();
+}
+
+}  // namespace lk
