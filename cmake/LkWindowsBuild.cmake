@@ -7,6 +7,7 @@ set(LK_WINDOWS_FOLDERS
   src/base
   src/crypto
   src/json
+  src/net
   src/platform
   src/records
   src/text
@@ -14,6 +15,7 @@ set(LK_WINDOWS_FOLDERS
   tests/base
   tests/crypto
   tests/json
+  tests/net
   tests/platform
   tests/records
   tests/support
