@@ -4,20 +4,28 @@
 # the modules it holds, and those they depend on, build for Windows.
 set(LK_WINDOWS_FOLDERS
   src/archive
+  src/auth
   src/base
+  src/config
   src/crypto
+  src/debug_log
+  src/game
   src/json
   src/net
   src/platform
   src/records
+  src/stores
   src/text
   tests/archive
   tests/base
+  tests/config
   tests/crypto
+  tests/debug_log
   tests/json
   tests/net
   tests/platform
   tests/records
+  tests/stores
   tests/support
   tests/text)
 
