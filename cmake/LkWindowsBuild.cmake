@@ -13,6 +13,7 @@ set(LK_WINDOWS_FOLDERS
   src/json
   src/net
   src/platform
+  src/process
   src/records
   src/stores
   src/text
@@ -24,6 +25,7 @@ set(LK_WINDOWS_FOLDERS
   tests/json
   tests/net
   tests/platform
+  tests/process
   tests/records
   tests/stores
   tests/support
