@@ -7,12 +7,9 @@ namespace lk::platform {
 namespace fs = std::filesystem;
 
 Result<fs::path> nearest_existing_folder(const fs::path& path) {
-  fs::path candidate = path;
-  if (candidate.is_relative()) {
-    Result<fs::path> current = current_working_folder();
-    if (!current) return current.error();
-    candidate = *current / candidate;
-  }
+  Result<fs::path> absolute = absolute_from_current_folder(path);
+  if (!absolute) return absolute.error();
+  fs::path candidate = *absolute;
   std::error_code error;
   while (!fs::exists(candidate, error) && candidate.has_relative_path())
     candidate = candidate.parent_path();

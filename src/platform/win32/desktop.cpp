@@ -26,13 +26,9 @@ Result<void> shell_open(const std::wstring& target) {
 }  // namespace
 
 Result<void> open_folder(const std::filesystem::path& folder) {
-  std::filesystem::path absolute = folder;
-  if (absolute.is_relative()) {
-    Result<std::filesystem::path> current = current_working_folder();
-    if (!current) return current.error();
-    absolute = *current / folder;
-  }
-  return shell_open(absolute.make_preferred().wstring());
+  Result<std::filesystem::path> absolute = absolute_from_current_folder(folder);
+  if (!absolute) return absolute.error();
+  return shell_open(absolute->make_preferred().wstring());
 }
 
 Result<void> open_web_address(std::string_view address) {
