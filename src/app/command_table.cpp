@@ -10,6 +10,8 @@
 #include "game/game_info.h"
 #include "game/game_state.h"
 #include "game/traces/game_language.h"
+#include "launcher_update/tasks/apply_launcher_update.h"
+#include "launcher_update/tasks/check_launcher_update.h"
 #include "patch/install_game.h"
 #include "patch/update/game_update_task.h"
 #include "platform/clock.h"
@@ -41,7 +43,8 @@ Result<std::string> answer_done(Result<void> result) {
 
 }  // namespace
 
-std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& registry) {
+std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& registry,
+                                       GameWatchers& watchers) {
   constexpr CommandKind sync = CommandKind::Synchronous;
   constexpr CommandKind task = CommandKind::Task;
   std::vector<Command> table;
@@ -131,9 +134,9 @@ std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& r
       return answer_result(update_game_task(state, events, clock));
     });
   }
-  add("launch_game", task, [&host](AppState& state, const CommandCall&) {
+  add("launch_game", task, [&host, &watchers](AppState& state, const CommandCall&) {
     static platform::SystemClock clock;
-    return answer_done(launch_game_command(host, state, GameWatchTiming{}, clock));
+    return answer_done(launch_game_command(host, state, watchers, GameWatchTiming{}, clock));
   });
   add("get_game_language", sync,
       [](AppState&, const CommandCall&) { return answer(std::string(kGameLanguage)); });
@@ -154,6 +157,17 @@ std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& r
   add("open_launcher_folder", sync, [&host](AppState& state, const CommandCall&) {
     return answer_done(open_launcher_folder(host, state.config));
   });
+  add("check_launcher_update", task, [](AppState& state, const CommandCall&) {
+    return answer(check_launcher_update(state.launcher_update));
+  });
+  // A successful update ends the launcher, so its answer may never arrive.
+  add("apply_launcher_update", task,
+      [&host](AppState& state, const CommandCall& call) -> Result<std::string> {
+        Result<records::LauncherUpdateCheckResult> check =
+            argument<records::LauncherUpdateCheckResult>(call, "check");
+        if (!check) return check.error();
+        return answer_done(apply_launcher_update(host, state, *check));
+      });
   // The removal of the game folder may take long: it runs on the pool.
   add("uninstall_game", task,
       [](AppState& state, const CommandCall&) { return answer_result(uninstall_game(state)); });

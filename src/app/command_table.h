@@ -7,10 +7,13 @@
 
 #include "app/state_registry.h"
 #include "dispatch/dispatcher.h"
+#include "process/launch/game_watchers.h"
 #include "shell/host.h"
 
 namespace lk {
 
-std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& registry);
+// The game watchers that "launch_game" starts are kept in `watchers`.
+std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& registry,
+                                       GameWatchers& watchers);
 
 }  // namespace lk

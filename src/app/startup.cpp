@@ -74,20 +74,25 @@ Result<void> setup_app(shell::Host& host, StateRegistry& registry, const ConfigS
 }
 
 int run_app(shell::Host& host, AppStart start) {
-  // The pool and the registry live as long as the process: a task that still
-  // runs when the application ends is dropped with it, never joined.
+  // The pool, the registry and the watchers' set live as long as the
+  // process: a task that still runs when the application ends is dropped
+  // with it, never joined. The watchers themselves report to the host, so
+  // they are stopped and joined once its loop has ended.
   auto* pool = new WorkerPool(kWorkerThreads);
   auto* registry = new StateRegistry();
-  auto* dispatcher = new Dispatcher(launcher_commands(host, *registry), *pool);
+  auto* watchers = new GameWatchers();
+  auto* dispatcher = new Dispatcher(launcher_commands(host, *registry, *watchers), *pool);
   host.set_invoke_handler(dispatcher->invoke_handler());
   host.set_second_instance_handler([&host, registry](std::vector<std::string> args, std::string) {
     on_second_instance(host, *registry, args);
   });
-  return host.run([registry, start = std::move(start)](shell::Host& running) -> Result<void> {
+  const int code = host.run([registry, start = std::move(start)](shell::Host& running) -> Result<void> {
     Result<void> setup = setup_app(running, *registry, start.sources, start.start_args);
     if (!setup) fatal_stop(setup.error());
     return ok();
   });
+  watchers->stop_all();
+  return code;
 }
 
 }  // namespace lk

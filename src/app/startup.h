@@ -20,7 +20,8 @@ struct AppStart {
   ConfigSources sources;
 };
 
-// Runs the host until the application ends and answers its exit code. A
+// Runs the host until the application ends and answers its exit code, once
+// the game watchers are stopped (the games themselves keep running). A
 // fatal stop (the application state cannot be built, the tray cannot be
 // made) prints its message to standard error and ends the process with 101.
 int run_app(shell::Host& host, AppStart start);

@@ -25,6 +25,8 @@ class OutputFile {
   ~OutputFile();  // closes without reporting; call close() to see errors
 
   Result<void> write(std::span<const std::uint8_t> bytes);
+  // Makes what was written so far durable: it survives a crash or power loss.
+  Result<void> flush_to_disk();
   Result<void> close();
 
  private:

@@ -14,12 +14,13 @@ Result<void> set_game_language(const AppConfig& config) {
   return store_game_language(config, kGameId);
 }
 
-Result<void> launch_game_command(shell::Host& host, const AppState& state, const GameWatchTiming& timing,
-                                 platform::Clock& clock) {
+Result<void> launch_game_command(shell::Host& host, const AppState& state, GameWatchers& watchers,
+                                 const GameWatchTiming& timing, platform::Clock& clock) {
   const auto on_ended = [&host] {
     (void)host.emit("game-ended", records::serialize_game_state(records::GameState::ready_to_play));
   };
-  return launch_game(host, state.process_config, {timing, clock, on_ended, state.game.game_launched});
+  return launch_game(host, state.process_config, watchers,
+                     {timing, clock, on_ended, state.game.game_launched});
 }
 
 Result<records::GameState> uninstall_game(AppState& state) {

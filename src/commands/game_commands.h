@@ -14,10 +14,10 @@ namespace lk {
 // The argument is read but not used: the game's language is always "ko".
 Result<void> set_game_language(const AppConfig& config);
 
-// Starts the game and its watcher, which emits "game-ended" with
-// "readyToPlay" to the page once the game has gone.
-Result<void> launch_game_command(shell::Host& host, const AppState& state, const GameWatchTiming& timing,
-                                 platform::Clock& clock);
+// Starts the game and its watcher among `watchers`, which emits
+// "game-ended" with "readyToPlay" to the page once the game has gone.
+Result<void> launch_game_command(shell::Host& host, const AppState& state, GameWatchers& watchers,
+                                 const GameWatchTiming& timing, platform::Clock& clock);
 
 // Refused with "game is running; stop the game before uninstalling" while
 // the game runs, and with "game operation in progress" while an

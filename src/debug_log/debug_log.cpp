@@ -39,7 +39,8 @@ bool argument_switch_on() {
 }
 
 void append_line(const AppConfig& config, std::string_view event, std::string_view message) {
-  const std::string masked = mask_secrets(message);
+  // Masked first: a line break still ends a secret's value there.
+  const std::string shown = escape_control_characters(mask_secrets(message));
   std::lock_guard guard(log_lock());
   const fs::path path = debug_log_path(config);
   std::error_code ignored;
@@ -52,7 +53,7 @@ void append_line(const AppConfig& config, std::string_view event, std::string_vi
   line += "] [";
   line.append(event);
   line += "] ";
-  line += masked;
+  line += shown;
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), file);
   std::fclose(file);

@@ -5,6 +5,8 @@
 //
 // Secrets never reach the file: the values of password, token, refresh token
 // and code fields, and web sign-in links, are masked before a line is written.
+// Then the message's control characters are escaped, so one event is always
+// one physical line, whatever values the message holds.
 #pragma once
 
 #include <filesystem>
@@ -34,5 +36,11 @@ Result<void> set_debug_marker(const AppConfig& config, bool enabled);
 
 // The message with secret values and sign-in links masked.
 std::string mask_secrets(std::string_view message);
+
+// The message with its control characters escaped: line feed, carriage
+// return and tab as "\n", "\r" and "\t", every other one (U+0000 to U+001F,
+// U+007F, U+0080 to U+009F) as "\u00xx" with lower-case hex digits. Nothing
+// else changes; a backslash stays as it is.
+std::string escape_control_characters(std::string_view message);
 
 }  // namespace lk

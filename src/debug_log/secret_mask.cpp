@@ -34,7 +34,7 @@ bool is_link_start(std::string_view rest) {
 }
 
 bool ends_value(char c) {
-  return c == ',' || c == ' ' || c == '&' || c == ';' || c == '\n' || c == '\t';
+  return c == ',' || c == ' ' || c == '&' || c == ';' || c == '\n' || c == '\r' || c == '\t';
 }
 
 // The key that ends just before `end` in `out` (a run of key characters,

@@ -1,22 +1,14 @@
 #include "game/game_cdn.h"
 
+#include "net/address_policy.h"
 #include "net/url.h"
 #include "platform/windows_path.h"
 
 namespace lk {
-namespace {
-
-bool allowed_scheme(std::string_view base) {
-  Result<net::Url> url = net::parse_url(base);
-  if (!url) return false;
-  if (url->scheme == "https") return true;
-  return LK_DEVELOPMENT_BUILD && url->scheme == "http";
-}
-
-}  // namespace
 
 Result<std::string> game_cdn_address(const AppConfig& config, std::string_view file_name) {
-  if (!allowed_scheme(config.game_cdn_base)) return Error("game content address must use https");
+  if (!net::is_allowed_remote_address(config.game_cdn_base))
+    return Error("game content address must use https");
   std::string address = config.game_cdn_base;
   address += net::encode_path_segment(config.mode);
   address += '/';

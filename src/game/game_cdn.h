@@ -4,8 +4,8 @@
 // Every value put into an address (the mode, a file name) is percent-encoded
 // as one path segment, so a remote or configured value can never change the
 // address's host or climb out of the game's folder. Installed builds reach
-// the network over https only; development builds may use plain http (the
-// local test server).
+// the network over https only; development builds may also use plain http
+// to a loopback host (net/address_policy.h).
 #pragma once
 
 #include <string>

@@ -6,12 +6,20 @@
 
 namespace lk {
 
-LauncherUpdateService create_launcher_update_service(AppConfig config) {
+net::ClientSettings launcher_update_client_settings() {
   net::ClientSettings settings;
-  settings.overall_timeout = std::chrono::seconds(60);
-  Result<std::shared_ptr<net::HttpClient>> client = net::make_http_client(settings);
+  settings.connect_timeout = std::chrono::seconds(10);
+  settings.idle_timeout = std::chrono::seconds(25);
+  return settings;
+}
+
+LauncherUpdateService create_launcher_update_service(AppConfig config) {
+  Result<std::shared_ptr<net::HttpClient>> client = net::make_http_client(launcher_update_client_settings());
   if (!client) client = net::make_http_client({});
-  return LauncherUpdateService{std::move(config), client ? std::move(*client) : nullptr};
+  LauncherUpdateService service;
+  service.config = std::move(config);
+  if (client) service.client = std::move(*client);
+  return service;
 }
 
 std::string launcher_version_document_url(const AppConfig& config) {

@@ -1,24 +1,35 @@
-// LauncherUpdateService: the self-update's own copy of the configuration and
-// its HTTP client (a 60-second deadline for a whole request).
+// LauncherUpdateService: the self-update's own copy of the configuration,
+// its HTTP client, the update checks it has answered and whether an update
+// is being applied.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "config/app_config.h"
+#include "launcher_update/update_check_ledger.h"
 #include "net/http_client.h"
 
 namespace lk {
 
 struct LauncherUpdateService {
   AppConfig config;
+  // Connect and idle time-outs and no overall deadline of its own: the
+  // version check sets its 60-second deadline per request, the package
+  // download is bounded only by the time-outs.
   std::shared_ptr<net::HttpClient> client;
+  std::shared_ptr<UpdateCheckLedger> answered_checks = std::make_shared<UpdateCheckLedger>();
+  std::shared_ptr<std::atomic<bool>> applying = std::make_shared<std::atomic<bool>>(false);
 };
 
-// Never fails: when the 60-second client cannot be built, a client with the
-// default settings is used; when not even that can be built, `client` stays
-// empty and the update commands report the missing client.
+// The client's settings: connect time-out 10 s, idle time-out 25 s.
+net::ClientSettings launcher_update_client_settings();
+
+// Never fails: when the client cannot be built with those settings, a client
+// with the default settings is used; when not even that can be built,
+// `client` stays empty and the update commands report the missing client.
 LauncherUpdateService create_launcher_update_service(AppConfig config);
 
 // The remote version document: launcher_cdn_base, the mode, "/" and

@@ -1,9 +1,9 @@
 #include "platform/atomic_write_support.h"
 
 #include <atomic>
-#include <random>
 #include <string>
-#include <string_view>
+
+#include "platform/random_name.h"
 
 namespace lk::platform {
 
@@ -14,16 +14,6 @@ namespace {
 std::atomic<int> g_failing_step{-1};
 #endif
 
-std::string random_suffix() {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string suffix;
-  for (int count = 0; count < 6; ++count)
-    suffix += kAlphabet[pick(generator)];
-  return suffix;
-}
-
 }  // namespace
 
 #if LK_DEVELOPMENT_BUILD
@@ -33,7 +23,7 @@ void fail_atomic_write_for_testing(std::optional<AtomicWriteStep> step) {
 #endif
 
 std::filesystem::path temporary_path_beside(const std::filesystem::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + ".tmp-" + random_suffix());
+  return target.parent_path() / ("." + target.filename().string() + ".tmp-" + random_name_suffix());
 }
 
 bool atomic_write_step_fails(AtomicWriteStep step) {

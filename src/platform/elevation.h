@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace lk::platform {
 
@@ -14,5 +16,11 @@ namespace lk::platform {
 // the program was started, else a ShellExecute error code: 2 file not
 // found, 3 path not found, 5 access denied, 8 out of memory, 0 otherwise.
 std::intptr_t run_elevated(const std::filesystem::path& program, std::string_view parameters);
+
+// The same for a caller that builds its own command-line text: Windows gets
+// `parameters` as they are, whatever their quoting makes of the arguments;
+// elsewhere `arguments` reach the program one by one, unchanged.
+std::intptr_t run_elevated(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                           std::string_view parameters);
 
 }  // namespace lk::platform

@@ -1,8 +1,7 @@
 #include "stores/installed_games_store.h"
 
-#include <mutex>
-
 #include "game/lookup/uninstall_entry.h"
+#include "platform/files.h"
 #include "stores/store_file.h"
 
 namespace lk {
@@ -39,15 +38,18 @@ Result<LoadedGames> load_games(const fs::path& path) {
 template <typename Change>
 Result<void> change_games(const AppConfig& config, bool create_when_missing, Change change) {
   const fs::path path = installed_games_path(config);
+  // A missing file that is to stay missing needs no lock file either.
+  if (!create_when_missing && !platform::path_exists(path)) return ok();
   std::optional<SetAsideNote> note;
   Result<void> written = [&]() -> Result<void> {
-    std::lock_guard guard(store_file_lock(path));
+    Result<StoreFileHold> hold = hold_store_file_to_change(path);
+    if (!hold) return hold.error();
     Result<LoadedGames> loaded = load_games(path);
     if (!loaded) return loaded.error();
     if (!loaded->present && !create_when_missing) return ok();
     if (loaded->present && !loaded->parsed) {
       note = set_aside_unreadable_store(path, loaded->parse_failure);
-      if (!note->kept_as) return Error(note->error);
+      if (note->failed()) return Error(note->error);
     }
     change(loaded->games);
     return write_store_text(path, records::serialize_installed_games_pretty(loaded->games));
@@ -66,7 +68,7 @@ Result<std::optional<records::InstalledGameInfo>> read_installed_game(const AppC
                                                                       std::string_view game_id) {
   const fs::path path = installed_games_path(config);
   Result<LoadedGames> loaded = [&] {
-    std::lock_guard guard(store_file_lock(path));
+    StoreFileHold hold = hold_store_file_to_read(path);
     return load_games(path);
   }();
   if (!loaded) return loaded.error();

@@ -1,7 +1,5 @@
 #include "stores/launcher_config_store.h"
 
-#include <mutex>
-
 #include "stores/store_file.h"
 
 namespace lk {
@@ -41,7 +39,7 @@ records::LauncherConfig default_launcher_config() {
 Result<records::LauncherConfig> read_launcher_config(const AppConfig& config) {
   const std::filesystem::path path = launcher_config_path(config);
   Result<std::optional<std::string>> text = [&] {
-    std::lock_guard guard(store_file_lock(path));
+    StoreFileHold hold = hold_store_file_to_read(path);
     return read_store_text(path);
   }();
   if (!text) return text.error();
@@ -59,10 +57,11 @@ Result<void> write_launcher_config(const AppConfig& config, const records::Launc
   const std::filesystem::path path = launcher_config_path(config);
   std::optional<SetAsideNote> note;
   Result<void> written = [&]() -> Result<void> {
-    std::lock_guard guard(store_file_lock(path));
+    Result<StoreFileHold> hold = hold_store_file_to_change(path);
+    if (!hold) return hold.error();
     if (std::optional<std::string> reason = unusable_content(path)) {
       note = set_aside_unreadable_store(path, std::move(*reason));
-      if (!note->kept_as) return Error(note->error);
+      if (note->failed()) return Error(note->error);
     }
     return write_store_text(path, text);
   }();

@@ -43,14 +43,36 @@ fs::path aside_name(const fs::path& path) {
   return candidate;
 }
 
-}  // namespace
-
-std::mutex& store_file_lock(const fs::path& path) {
+// The process's own lock of one store file (by its path text).
+std::mutex& own_lock(const fs::path& path) {
   LockTable& table = lock_table();
   std::lock_guard guard(table.guard);
   std::error_code failure;
   const fs::path absolute = fs::absolute(path, failure);
   return table.locks[(failure ? path : absolute).lexically_normal().string()];
+}
+
+}  // namespace
+
+std::filesystem::path store_lock_file_path(const fs::path& path) {
+  fs::path lock_file = path;
+  lock_file += ".lock";
+  return lock_file;
+}
+
+Result<StoreFileHold> hold_store_file_to_change(const fs::path& path) {
+  StoreFileHold hold(std::unique_lock(own_lock(path)));
+  Result<platform::FileLock> shared = platform::FileLock::acquire(store_lock_file_path(path));
+  if (!shared) return shared.error();
+  hold.m_shared.emplace(std::move(*shared));
+  return hold;
+}
+
+StoreFileHold hold_store_file_to_read(const fs::path& path) {
+  StoreFileHold hold(std::unique_lock(own_lock(path)));
+  if (Result<platform::FileLock> shared = platform::FileLock::acquire(store_lock_file_path(path)))
+    hold.m_shared.emplace(std::move(*shared));
+  return hold;
 }
 
 Result<std::optional<std::string>> read_store_text(const fs::path& path) {
@@ -63,13 +85,17 @@ Result<std::optional<std::string>> read_store_text(const fs::path& path) {
 
 SetAsideNote set_aside_unreadable_store(const fs::path& path, std::string reason) {
   SetAsideNote note{path, std::move(reason), std::nullopt, {}};
+  // A file already gone needs no setting aside. The rename's own "no such
+  // file" still covers a file that goes meanwhile where the C++ library
+  // tells it (mingw's reports every failed rename as an I/O error).
+  if (!platform::path_exists(path)) return note;
   const fs::path aside = aside_name(path);
   std::error_code failure;
   fs::rename(path, aside, failure);
-  if (failure) {
-    note.error = Error::from_os(failure.message(), failure.value()).chain();
-  } else {
+  if (!failure) {
     note.kept_as = aside;
+  } else if (failure != std::errc::no_such_file_or_directory) {
+    note.error = Error::from_os(failure.message(), failure.value()).chain();
   }
   return note;
 }
@@ -79,7 +105,7 @@ void log_set_aside(const AppConfig& config, const SetAsideNote& note) {
     debug_log(config, "store.set_aside",
               "file=" + note.file.string() + ", kept_as=" + note.kept_as->filename().string() +
                   ", reason=" + note.reason);
-  } else {
+  } else if (note.failed()) {
     debug_log(config, "store.set_aside.error",
               "file=" + note.file.string() + ", reason=" + note.reason + ", error=" + note.error);
   }

@@ -32,8 +32,9 @@ class CommandTableTest : public testing::Test {
   shell::headless::HeadlessHost host{std::make_shared<std::istringstream>(),
                                      std::make_shared<std::ostringstream>()};
   StateRegistry registry;  // nothing registered
+  GameWatchers watchers;
   WorkerPool pool{2};
-  Dispatcher dispatcher{launcher_commands(host, registry), pool};
+  Dispatcher dispatcher{launcher_commands(host, registry, watchers), pool};
 };
 
 TEST_F(CommandTableTest, CommandsThatNeedTheStateRefuseWithoutIt) {
@@ -49,7 +50,9 @@ TEST_F(CommandTableTest, CommandsThatNeedTheStateRefuseWithoutIt) {
                                           "has_pending_web_auth",
                                           "set_config",
                                           "set_debug_enabled",
-                                          "fetch_homepage_content"};
+                                          "fetch_homepage_content",
+                                          "check_launcher_update",
+                                          "apply_launcher_update"};
   for (const std::string& command : commands) {
     Result<std::string> answer = call(dispatcher, command, "{}");
     ASSERT_FALSE(answer) << command;

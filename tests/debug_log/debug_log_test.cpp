@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -79,8 +80,7 @@ TEST_F(DebugLogTest, LineHasUtcTimeStampKeyAndMessage) {
   debug_log(config, "multi", "one\ntwo");
   const std::regex lines(
       R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00\] \[app\.start\] mode=live, version=2\.0\.14
-\[[^\]]+\] \[multi\] one
-two
+\[[^\]]+\] \[multi\] one\\ntwo
 )");
   EXPECT_TRUE(std::regex_match(log_text(), lines)) << log_text();
 }
@@ -135,6 +135,41 @@ TEST_F(DebugLogTest, SecretsNeverReachTheFile) {
   const std::string text = log_text();
   EXPECT_EQ(text.find("SECRETCODE"), std::string::npos) << text;
   EXPECT_NE(text.find("got <sign-in link> from argv"), std::string::npos) << text;
+}
+
+TEST_F(DebugLogTest, ALineBreakInAValueCannotForgeALine) {
+  ASSERT_TRUE(set_debug_marker(config, true));
+  debug_log_str(config, "auth.login", "user=alice\n[2026-01-02T03:04:05+00:00] [auth.ok] user=admin");
+  debug_log_str(config, "auth.login", "password=hunter2\r\nnext=1, token=abc\tx");
+  const std::string text = log_text();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  EXPECT_NE(text.find("] [auth.login] user=alice\\n[2026-01-02T03:04:05+00:00] [auth.ok] user=admin\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("] [auth.login] password=***\\r\\nnext=1, token=***\\tx\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+}
+
+TEST(EscapeControlCharactersTest, EscapesControlsAndNothingElse) {
+  const struct {
+    std::string message;
+    std::string shown;
+  } cases[] = {
+      {"plain text, 한국어 and \\n as typed", "plain text, 한국어 and \\n as typed"},
+      {"a\nb", "a\\nb"},
+      {"a\rb", "a\\rb"},
+      {"a\tb", "a\\tb"},
+      {std::string("a\0b", 3), "a\\u0000b"},
+      {"\x01\x1b[31m\x1f", "\\u0001\\u001b[31m\\u001f"},
+      {"del\x7f", "del\\u007f"},
+      {"next line\xc2\x85 and \xc2\x9f", "next line\\u0085 and \\u009f"},
+      {"\xc2\xa0 no-break space and \xe2\x80\xa8 line separator stay",
+       "\xc2\xa0 no-break space and \xe2\x80\xa8 line separator stay"},
+      {"broken \xc2", "broken \xc2"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(escape_control_characters(c.message), c.shown) << c.message;
 }
 
 struct MaskCase {

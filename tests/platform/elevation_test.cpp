@@ -1,8 +1,10 @@
 #include "platform/elevation.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,30 @@ TEST(ElevationTest, StartsTheProgramWithTheParametersSplitByTheCommandLineRules)
   EXPECT_GT(code, 32);
   std::string report;
   std::getline(std::ifstream(fifo), report);  // waits for the started program
+  ASSERT_FALSE(report.empty());
+  // Detached: another session, not our child, in our working folder.
+  std::istringstream fields(report);
+  pid_t pid = 0;
+  pid_t parent = 0;
+  pid_t session = 0;
+  std::string folder;
+  fields >> pid >> parent >> session >> folder;
+  EXPECT_NE(parent, ::getpid());
+  EXPECT_NE(session, ::getsid(0));
+  EXPECT_EQ(folder, fs::current_path().string());
+}
+
+TEST(ElevationTest, ArgumentsGivenOneByOneArriveUnchangedWhateverTheirCommandLine) {
+  lk::testing::TempFolder temp;
+  fs::create_directory(temp.path() / "ends in \\");
+  const fs::path fifo = temp.path() / "ends in \\" / "report";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  // The text would split differently; only Windows hands it on.
+  const std::intptr_t code = run_elevated(LK_TEST_CHILD, {"report", fifo.string()}, "report \"unused\\\"");
+  EXPECT_GT(code, 32);
+  std::string report;
+  std::getline(std::ifstream(fifo), report);
   EXPECT_FALSE(report.empty());
 }
 

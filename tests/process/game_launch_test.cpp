@@ -47,7 +47,7 @@ class GameLaunchTest : public testing::Test {
 
   // Every watcher has reported before the test ends.
   void TearDown() override {
-    for (std::future<void>& ended : watchers)
+    for (std::future<void>& ended : ends)
       EXPECT_EQ(ended.wait_for(60s), std::future_status::ready);
   }
 
@@ -55,9 +55,9 @@ class GameLaunchTest : public testing::Test {
     EXPECT_TRUE(platform::set_environment("LK_TEST_GAME_RUN_MS", std::to_string(run_for.count())));
     auto ended = std::make_shared<std::promise<void>>();
     static platform::SystemClock clock;
-    Result<void> launched =
-        launch_game(host, config, {kQuickWatch, clock, [ended] { ended->set_value(); }, launch_flag});
-    if (launched) watchers.push_back(ended->get_future());
+    Result<void> launched = launch_game(host, config, watchers,
+                                        {kQuickWatch, clock, [ended] { ended->set_value(); }, launch_flag});
+    if (launched) ends.push_back(ended->get_future());
     return launched;
   }
 
@@ -65,6 +65,16 @@ class GameLaunchTest : public testing::Test {
     records::LauncherConfig settings = default_launcher_config();
     settings.minimize_to_tray = minimize;
     ASSERT_TRUE(write_launcher_config(config, settings));
+  }
+
+  // Ends this test's own game, by its image name (unique to the test).
+  void end_game() const {
+    Result<platform::SystemToolOutput> killed =
+        platform::run_system_tool("taskkill", {"/F", "/IM", game.filename().string()});
+    ASSERT_TRUE(killed) << killed.error().chain();
+    EXPECT_EQ(killed->exit_code, 0) << killed->standard_output << killed->standard_error;
+    for (int look = 0; look < 1000 && is_image_running(game.filename().string()); ++look)
+      std::this_thread::sleep_for(10ms);
   }
 
   // The game writes its report as it starts.
@@ -83,7 +93,8 @@ class GameLaunchTest : public testing::Test {
   AppConfig config;
   std::shared_ptr<std::ostringstream> output = std::make_shared<std::ostringstream>();
   shell::headless::HeadlessHost host{std::make_shared<std::istringstream>(), output};
-  std::vector<std::future<void>> watchers;
+  GameWatchers watchers;
+  std::vector<std::future<void>> ends;
   // Shared by every launch of a test, as the launcher's game service shares it.
   std::shared_ptr<std::atomic<bool>> launch_flag = std::make_shared<std::atomic<bool>>(false);
 };
@@ -96,21 +107,22 @@ TEST_F(GameLaunchTest, StartsTheGameWithItsEnvironmentAndRefusesASecondStart) {
   Result<void> second = launch(0ms);
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error().message(), "game already running");
-  EXPECT_EQ(watchers.size(), 1u);
+  EXPECT_EQ(ends.size(), 1u);
   EXPECT_EQ(output->str().find("hide"), std::string::npos) << "minimizeToTray is off";
 }
 
 TEST_F(GameLaunchTest, TwoLaunchesAtOnceStartOneGameAndTheNextWaitsForItsEnd) {
   EXPECT_TRUE(platform::set_environment("LK_TEST_GAME_RUN_MS", "1000"));
   platform::SystemClock clock;
-  std::vector<std::future<void>> ends;
+  std::vector<std::future<void>> futures;
   std::vector<std::promise<void>> promises(8);
   for (std::promise<void>& promise : promises)
-    ends.push_back(promise.get_future());
+    futures.push_back(promise.get_future());
   std::vector<std::future<Result<void>>> launches;
   for (std::promise<void>& promise : promises) {
     launches.push_back(std::async(std::launch::async, [&, ended = &promise] {
-      return launch_game(host, config, {kQuickWatch, clock, [ended] { ended->set_value(); }, launch_flag});
+      return launch_game(host, config, watchers,
+                         {kQuickWatch, clock, [ended] { ended->set_value(); }, launch_flag});
     }));
   }
   int started = 0;
@@ -118,19 +130,19 @@ TEST_F(GameLaunchTest, TwoLaunchesAtOnceStartOneGameAndTheNextWaitsForItsEnd) {
     Result<void> launched = launches[i].get();
     if (launched) {
       ++started;
-      watchers.push_back(std::move(ends[i]));
+      ends.push_back(std::move(futures[i]));
     } else {
       EXPECT_EQ(launched.error().message(), "game already running");
     }
   }
   EXPECT_EQ(started, 1);
-  ASSERT_EQ(watchers.at(0).wait_for(60s), std::future_status::ready);
+  ASSERT_EQ(ends.at(0).wait_for(60s), std::future_status::ready);
   EXPECT_TRUE(launch(0ms)) << "the game has ended, so it may start again";
 }
 
 TEST_F(GameLaunchTest, WatcherReportsOnceTheGameHasGone) {
   ASSERT_TRUE(launch(1000ms));
-  ASSERT_EQ(watchers.at(0).wait_for(60s), std::future_status::ready);
+  ASSERT_EQ(ends.at(0).wait_for(60s), std::future_status::ready);
   EXPECT_FALSE(is_image_running(game.filename().string())) << "reported only after the game ended";
   EXPECT_TRUE(fs::exists(report));
 }
@@ -162,27 +174,76 @@ TEST_F(GameLaunchTest, AGameThatNeverShowsUpEndsAfterTheAppearanceWindow) {
   test::ManualClock manual;
   bool ended = false;
   // Process id 0 is never running and the image name matches nothing.
-  watch_game_process("no-such-game.exe", 0, GameWatchTiming{}, manual, [&] { ended = true; });
+  watch_game_process("no-such-game.exe", 0, GameWatchTiming{}, manual, {}, [&] { ended = true; });
   EXPECT_TRUE(ended);
   EXPECT_GE(manual.slept(), 48s);
   EXPECT_LT(manual.slept(), 51s);
 }
 
-TEST_F(GameLaunchTest, ThroughTheHeadlessTool) {
+// The tool reaches the end of its input while the game still runs: it ends
+// at once and cleanly, its watcher stopped, and leaves the game running.
+TEST_F(GameLaunchTest, ThroughTheHeadlessToolWhichEndsBeforeTheGame) {
   fs::create_directories(dir.path() / "LKLauncher" / "dev");
   AppConfig dev = config;
   dev.data_dir = dir.path() / "LKLauncher" / "dev";
   ASSERT_TRUE(save_installed_game(dev, {"emberwake", game.parent_path().string(), "1.0.0", game.string()}));
   const test::HeadlessRun run = test::run_headless(
       dir.path(), {R"({"id":1,"cmd":"launch_game"})"}, {},
-      {{"APP_MODE", "dev"}, {"LK_TEST_GAME_REPORT", report.string()}, {"LK_TEST_GAME_RUN_MS", "0"}});
+      {{"APP_MODE", "dev"}, {"LK_TEST_GAME_REPORT", report.string()}, {"LK_TEST_GAME_RUN_MS", "120000"}});
   EXPECT_EQ(run.exit_code, 0) << run.error_output;
+  EXPECT_EQ(run.error_output.find("Sanitizer"), std::string::npos) << run.error_output;
   EXPECT_EQ(run.value(1), json::Value()) << run.error(1);
   EXPECT_NE(wait_for_report().find("MODE=dev\n"), std::string::npos);
+  EXPECT_TRUE(run.with_member("event").empty()) << "no \"game-ended\" for a game that still runs";
   std::vector<std::string> host_requests;
   for (const json::Value& line : run.with_member("host"))
     host_requests.push_back(*line.find("host")->as_string());
   EXPECT_EQ(host_requests.back(), "hide") << "minimizeToTray is on by default";
+  EXPECT_TRUE(is_image_running(game.filename().string())) << "the game is the user's: it keeps running";
+  end_game();
+}
+
+// Stopped watchers are joined: none of them reports to a host that has gone,
+// even when the game ends right after (ASan sees any use of the freed host).
+TEST_F(GameLaunchTest, StoppedWatchersNeverReportAndLeaveTheGameRunning) {
+  set_minimize_to_tray(false);
+  EXPECT_TRUE(platform::set_environment("LK_TEST_GAME_RUN_MS", "120000"));
+  auto gone_soon = std::make_unique<shell::headless::HeadlessHost>(std::make_shared<std::istringstream>(),
+                                                                   std::make_shared<std::ostringstream>());
+  auto reported = std::make_shared<std::atomic<bool>>(false);
+  platform::SystemClock clock;
+  shell::Host* target = gone_soon.get();
+  ASSERT_TRUE(launch_game(*gone_soon, config, watchers,
+                          {kQuickWatch, clock,
+                           [target, reported] {
+                             reported->store(true);
+                             (void)target->emit("game-ended", "\"readyToPlay\"");
+                           },
+                           launch_flag}));
+  wait_for_report();
+  watchers.stop_all();
+  gone_soon.reset();
+  EXPECT_TRUE(is_image_running(game.filename().string()));
+  end_game();
+  // Long enough for a watcher that was not stopped to see the end (three
+  // missed looks 50 ms apart) and report it.
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(reported->load());
+
+  Result<void> unwatched = launch(0ms);
+  EXPECT_TRUE(unwatched) << "the game still starts once the watchers are stopped";
+  ends.clear();  // it is never watched, so it never reports
+}
+
+TEST(GameWatchTest, AStopRequestedBeforeTheFirstLookEndsTheWatchWithoutAReport) {
+  test::ManualClock manual;
+  std::stop_source stop;
+  stop.request_stop();
+  bool ended = false;
+  watch_game_process("no-such-game.exe", 0, GameWatchTiming{}, manual, stop.get_token(),
+                     [&] { ended = true; });
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(manual.slept(), 0s);
 }
 
 TEST(TasklistFilterTest, WildcardsAreRefusedAndTheImageIsTheWholeFirstField) {

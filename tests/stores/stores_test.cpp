@@ -11,14 +11,22 @@
 #include "debug_log/debug_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/os_error.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "stores/store_file.h"
 #include "support/temp_dir.h"
 
 namespace lk {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
+#else
+constexpr int kNoSuchFolder = 2;  // ENOENT
+#endif
 
 const std::string kDefaultSettingsText =
     "{\n  \"language\": \"ko\",\n  \"autoLogin\": false,\n  \"autoStart\": false,\n"
@@ -167,6 +175,37 @@ TEST_F(StoresTest, ConcurrentSettingsWritersSetAsideTheBadFileOnce) {
   Result<records::LauncherConfig> settings = read_launcher_config(config);
   ASSERT_TRUE(settings) << settings.error().chain();
   EXPECT_GE(settings->download_limit_mbps, 1u);
+}
+
+TEST_F(StoresTest, AFileGoneBeforeItsSetAsideNeedsNoCopyAndIsNoFailure) {
+  ASSERT_TRUE(set_debug_marker(config, true));
+  const SetAsideNote note = set_aside_unreadable_store(launcher_config_path(config), "expected value");
+  EXPECT_FALSE(note.failed()) << note.error;
+  EXPECT_FALSE(note.kept_as);
+  log_set_aside(config, note);
+  EXPECT_EQ(read(debug_log_path(config)).find("store.set_aside"), std::string::npos);
+  EXPECT_TRUE(set_aside_files("launcher-config.json").empty());
+}
+
+TEST_F(StoresTest, ChangesLeaveALockFileBesideTheStoreAndReadsNeedNone) {
+  ASSERT_TRUE(write_launcher_config(config, default_launcher_config()));
+  ASSERT_TRUE(save_installed_game(config, game("emberwake", "/g")));
+  EXPECT_TRUE(fs::is_regular_file(config.data_dir / "launcher-config.json.lock"));
+  EXPECT_TRUE(fs::is_regular_file(config.data_dir / "installed-games.json.lock"));
+
+  // A data folder that has gone: reads answer as for a missing file.
+  config.data_dir = data.path() / "gone";
+  Result<records::LauncherConfig> settings = read_launcher_config(config);
+  ASSERT_TRUE(settings) << settings.error().chain();
+  EXPECT_EQ(records::serialize_launcher_config_pretty(*settings), kDefaultSettingsText);
+  Result<std::optional<records::InstalledGameInfo>> found = read_installed_game(config, "emberwake");
+  ASSERT_TRUE(found) << found.error().chain();
+  EXPECT_FALSE(found->has_value());
+  EXPECT_TRUE(remove_installed_game(config, "emberwake"));
+  Result<void> written = write_launcher_config(config, default_launcher_config());
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message(), platform::os_error(kNoSuchFolder).message());
+  EXPECT_FALSE(fs::exists(config.data_dir));
 }
 
 TEST_F(StoresTest, GoodSettingsAreReplacedWithoutASetAsideCopy) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -22,25 +23,36 @@ std::optional<std::string> parameter(const httplib::Request& request, const char
   return request.get_param_value(name);
 }
 
-std::string launcher_version_document(const std::string& version) {
+std::string launcher_version_document(const DemoSite& site) {
   json::Value document = json::Value::Object{};
-  document["Version"] = version;
+  const DemoLauncherUpdate* update = site.launcher_update;
+  if (update != nullptr && !update->downloaded) {
+    document["Version"] = update->version;
+    document["VellumPackageUrl"] = site.origin + update->package_path();
+    document["VellumPackageSha256"] = update->package_sha256;
+  } else {
+    document["Version"] = site.launcher_version;
+  }
   document["MinCompatibleVersion"] = "0.0.0";
   return json::to_json(document);
 }
 
-// The archive in chunks, paced when a rate is set so the launcher's
-// progress can be watched; ranges and HEAD are answered by the server.
-void serve_archive(httplib::Response& response, const DemoSite& site) {
-  const std::string& archive = site.game.archive;
+// An archive in chunks, paced when a rate is set so the launcher's progress
+// can be watched; ranges and HEAD are answered by the server. `done` hears
+// whether the whole answer went out.
+void serve_archive(httplib::Response& response, const std::string& archive, std::size_t bytes_per_second,
+                   std::function<void(bool)> done = {}) {
   response.set_content_provider(
       archive.size(), "application/zip",
-      [&archive, rate = site.archive_bytes_per_second](std::size_t offset, std::size_t length,
-                                                       httplib::DataSink& sink) {
+      [&archive, bytes_per_second](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         const std::size_t chunk = std::min(length, kArchiveChunk);
         if (!sink.write(archive.data() + offset, chunk)) return false;
-        if (rate > 0) std::this_thread::sleep_for(std::chrono::microseconds(chunk * 1000000 / rate));
+        if (bytes_per_second > 0)
+          std::this_thread::sleep_for(std::chrono::microseconds(chunk * 1000000 / bytes_per_second));
         return true;
+      },
+      [done = std::move(done)](bool success) {
+        if (done) done(success);
       });
 }
 
@@ -65,7 +77,7 @@ void add_game_routes(httplib::Server& server, const DemoSite& site) {
                  response.status = 404;
                  return;
                }
-               serve_archive(response, site);
+               serve_archive(response, site.game.archive, site.archive_bytes_per_second);
              });
   server.Get(R"(/ewake/game/emberwake/[^/]+/([^/]+)/filelist\.json)",
              [&game](const httplib::Request& request, httplib::Response& response) {
@@ -89,8 +101,14 @@ void add_game_routes(httplib::Server& server, const DemoSite& site) {
 void add_launcher_routes(httplib::Server& server, const DemoSite& site) {
   server.Get(R"(/ewake/launcher/[^/]+/NewLauncherVer\.json)",
              [&site](const httplib::Request&, httplib::Response& response) {
-               response.set_content(launcher_version_document(site.launcher_version), kJson);
+               response.set_content(launcher_version_document(site), kJson);
              });
+  if (DemoLauncherUpdate* update = site.launcher_update) {
+    server.Get(update->package_path(), [&site, update](const httplib::Request&, httplib::Response& response) {
+      serve_archive(response, update->package, site.archive_bytes_per_second,
+                    [update](bool success) { update->downloaded = update->downloaded || success; });
+    });
+  }
   server.Get(R"(/ewake/launcher/[^/]+/background/(launcher_bg_[12]\.png))",
              [&site](const httplib::Request& request, httplib::Response& response) {
                serve_png(response, site.art, request.matches[1].str());

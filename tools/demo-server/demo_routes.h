@@ -8,6 +8,7 @@
 
 #include "demo_art.h"
 #include "demo_game.h"
+#include "demo_launcher_update.h"
 
 namespace httplib {
 class Server;
@@ -18,7 +19,8 @@ namespace lk::demo {
 struct DemoSite {
   std::string origin;  // "http://127.0.0.1:PORT"
   DemoGame game;
-  std::string launcher_version;  // answered as the newest launcher, so no update is offered
+  std::string launcher_version;                   // answered as the newest launcher, so no update is offered
+  DemoLauncherUpdate* launcher_update = nullptr;  // a newer launcher offered once, when set
   DemoArt art;
   std::size_t archive_bytes_per_second = 0;  // 0: as fast as the connection goes
 };

@@ -3,11 +3,13 @@
 //   lk-demo-server [--port N] [--ready-file PATH] [--game-program PATH]
 //                  [--art-folder DIR] [--launcher-version V]
 //                  [--filler-mb N] [--archive-kib-per-second N]
+//                  [--launcher-update ZIP [--launcher-update-version V]]
 //
 // It serves the game's folder of the content delivery network (the game
 // information, the demo game's archive, file list and files), the
 // launcher's version document and background art, and the product web API
-// and site. When it listens it prints {"origin":"http://127.0.0.1:PORT"} on
+// and site; with --launcher-update, it offers that package once as the
+// launcher of version V (default 2.0.15). When it listens it prints {"origin":"http://127.0.0.1:PORT"} on
 // one line of standard output (and into the ready file, written whole, when
 // one is given), then runs until SIGTERM or SIGINT.
 #include <httplib.h>
@@ -34,6 +36,8 @@ struct ServerOptions {
   std::string launcher_version = "2.0.14";
   std::uint64_t filler_mebibytes = 24;
   std::size_t archive_kib_per_second = 0;
+  std::string launcher_update;
+  std::string launcher_update_version = "2.0.15";
 };
 
 [[noreturn]] void usage(std::string_view problem) {
@@ -41,7 +45,8 @@ struct ServerOptions {
       stderr,
       "lk-demo-server: %.*s\n"
       "usage: lk-demo-server [--port N] [--ready-file PATH] [--game-program PATH] [--art-folder DIR]\n"
-      "                      [--launcher-version V] [--filler-mb N] [--archive-kib-per-second N]\n",
+      "                      [--launcher-version V] [--filler-mb N] [--archive-kib-per-second N]\n"
+      "                      [--launcher-update ZIP [--launcher-update-version V]]\n",
       static_cast<int>(problem.size()), problem.data());
   std::exit(2);
 }
@@ -72,6 +77,10 @@ ServerOptions parse_options(int argc, char** argv) {
       options.launcher_version = value;
     } else if (option == "--filler-mb") {
       options.filler_mebibytes = number_of(option, value, 4096);
+    } else if (option == "--launcher-update") {
+      options.launcher_update = value;
+    } else if (option == "--launcher-update-version") {
+      options.launcher_update_version = value;
     } else if (option == "--archive-kib-per-second") {
       options.archive_kib_per_second = number_of(option, value, 1UL << 30);
     } else {
@@ -122,6 +131,13 @@ int main(int argc, char** argv) {
   if (!art) fail(art.error().chain());
   site.art = std::move(*art);
   site.archive_bytes_per_second = options.archive_kib_per_second * 1024;
+  lk::demo::DemoLauncherUpdate launcher_update;
+  if (!options.launcher_update.empty()) {
+    lk::Result<void> loaded = lk::demo::load_demo_launcher_update(launcher_update, options.launcher_update,
+                                                                  options.launcher_update_version);
+    if (!loaded) fail(loaded.error().chain());
+    site.launcher_update = &launcher_update;
+  }
   lk::demo::add_demo_routes(server, site);
 
   std::thread listener([&server] { server.listen_after_bind(); });

@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
                                          {options.pick_folder});
   const int code = lk::run_app(host, {std::move(options.start_args), std::move(options.sources)});
   std::cout.flush();
-  std::fflush(nullptr);
+  // Not fflush(nullptr): that waits for the lock of stdin, which the input
+  // reader holds while it waits for a line that may never come (the host
+  // ends on host.exit() with its input still open).
+  std::fflush(stdout);
+  std::fflush(stderr);
   std::_Exit(code);
 }

@@ -22,16 +22,6 @@ constexpr std::string_view kWarningEvent = "registry.legacy_game.warning";
 // rather than handed to reg.exe, which would refuse it.
 constexpr std::uint64_t kMaxDword = 0xFFFFFFFFu;
 
-std::string mode_key(std::string_view mode) {
-  std::string key(kUninstallRoot);
-  key += "Emberwake";
-  if (mode != "live") {
-    key += '_';
-    key.append(mode);
-  }
-  return key;
-}
-
 // The uninstaller copied into the game folder ("uninstall.exe" on Windows),
 // joined with the host's own separator.
 std::string quoted_uninstaller(std::string_view folder) {
@@ -75,9 +65,19 @@ std::vector<std::string_view> split_words(std::string_view line) {
 
 }  // namespace
 
+std::string uninstall_key_path(std::string_view mode) {
+  std::string key(kUninstallRoot);
+  key += "Emberwake";
+  if (mode != "live") {
+    key += '_';
+    key.append(mode);
+  }
+  return key;
+}
+
 std::vector<std::string> uninstall_key_paths(const AppConfig& config) {
-  std::vector<std::string> keys{mode_key(config.mode)};
-  if (config.mode != "live") keys.push_back(mode_key("live"));
+  std::vector<std::string> keys{uninstall_key_path(config.mode)};
+  if (config.mode != "live") keys.push_back(uninstall_key_path("live"));
   return keys;
 }
 
@@ -102,7 +102,7 @@ std::vector<UninstallValue> uninstall_entry_values(const AppConfig& config,
 void register_uninstall_entry(const AppConfig& config, std::string_view display_name,
                               std::string_view version, std::string_view install_folder,
                               std::uint64_t estimated_size_kib) {
-  const std::string key = mode_key(config.mode);
+  const std::string key = uninstall_key_path(config.mode);
   const UninstallEntryInput input{std::string(display_name), std::string(version),
                                   std::string(install_folder), estimated_size_kib, today_utc()};
   for (const UninstallValue& value : uninstall_entry_values(config, input)) {
@@ -148,18 +148,20 @@ bool names_same_folder(std::string_view a, std::string_view b) {
 
 void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder) {
   const std::vector<std::string> keys = uninstall_key_paths(config);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    // Outside live, the live key may belong to another installation of the
-    // game; it goes only when it names the same folder.
-    if (i > 0) {
-      Result<platform::SystemToolOutput> listing = run_reg({"query", keys[i]});
-      if (!listing || listing->exit_code != 0) continue;
-      const std::optional<std::string> location =
-          parse_reg_query_value(text::to_valid_utf8(listing->standard_output), "InstallLocation");
-      if (!location || !names_same_folder(*location, install_folder)) continue;
-    }
-    (void)run_reg({"delete", keys[i], "/f"});
-  }
+  (void)run_reg({"delete", keys.front(), "/f"});
+  // Outside live, the live key may belong to another installation of the
+  // game; it goes only when it names the same folder.
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    delete_uninstall_key_naming(keys[i], install_folder);
+}
+
+void delete_uninstall_key_naming(std::string_view key, std::string_view install_folder) {
+  Result<platform::SystemToolOutput> listing = run_reg({"query", std::string(key)});
+  if (!listing || listing->exit_code != 0) return;
+  const std::optional<std::string> location =
+      parse_reg_query_value(text::to_valid_utf8(listing->standard_output), "InstallLocation");
+  if (!location || !names_same_folder(*location, install_folder)) return;
+  (void)run_reg({"delete", std::string(key), "/f"});
 }
 
 std::optional<std::string> parse_reg_query_value(std::string_view output, std::string_view value_name) {

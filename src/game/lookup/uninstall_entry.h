@@ -14,6 +14,10 @@
 
 namespace lk {
 
+// The key of one mode: "HKLM\...\Uninstall\Emberwake", with "_" and the
+// mode appended for every mode but "live".
+std::string uninstall_key_path(std::string_view mode);
+
 // The mode's key first, then the live key when it differs.
 std::vector<std::string> uninstall_key_paths(const AppConfig& config);
 
@@ -47,6 +51,10 @@ std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& 
 // Deletes the mode's key, and the live key of another mode only when its
 // InstallLocation names `install_folder`; every failure is ignored.
 void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder);
+
+// Deletes the key only when its InstallLocation names `install_folder`
+// (names_same_folder); every failure is ignored.
+void delete_uninstall_key_naming(std::string_view key, std::string_view install_folder);
 
 // The two folder texts are equal apart from trailing separators.
 bool names_same_folder(std::string_view a, std::string_view b);

@@ -1,48 +1,19 @@
 #include "game/upkeep/game_uninstall.h"
 
-#include <array>
 #include <system_error>
 
 #include "debug_log/debug_log.h"
 #include "game/lookup/game_folder.h"
+#include "game/lookup/protected_folder.h"
 #include "game/lookup/uninstall_entry.h"
 #include "game/traces/game_traces.h"
 #include "platform/files.h"
-#include "platform/known_folders.h"
 #include "platform/os_error.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
 
 namespace lk {
 namespace {
-
-std::filesystem::path resolved(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-  return error ? path.lexically_normal() : canonical;
-}
-
-// True when `inner` is `outer` or lies below it.
-bool is_within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
-  auto inner_it = inner.begin();
-  for (const std::filesystem::path& part : outer) {
-    if (part.empty()) continue;  // the empty last component of a trailing separator
-    if (inner_it == inner.end() || *inner_it != part) return false;
-    ++inner_it;
-  }
-  return true;
-}
-
-std::vector<std::filesystem::path> known_folders() {
-  std::vector<std::filesystem::path> folders = {platform::temp_folder()};
-  constexpr std::array kinds = {platform::KnownFolder::Profile, platform::KnownFolder::RoamingAppData,
-                                platform::KnownFolder::LocalAppData, platform::KnownFolder::LocalLow};
-  for (platform::KnownFolder kind : kinds) {
-    if (Result<std::filesystem::path> folder = platform::known_folder(kind))
-      folders.push_back(resolved(*folder));
-  }
-  return folders;
-}
 
 Result<void> forget_default_install_path(const AppConfig& config, std::string_view install_path) {
   Result<records::LauncherConfig> settings = read_launcher_config(config);
@@ -55,12 +26,7 @@ Result<void> forget_default_install_path(const AppConfig& config, std::string_vi
 }  // namespace
 
 std::optional<std::string> reason_to_keep_folder(const std::filesystem::path& folder) {
-  if (!folder.is_absolute()) return "not an absolute path";
-  const std::filesystem::path target = resolved(folder);
-  if (!target.has_relative_path()) return "a drive root";
-  for (const std::filesystem::path& known : known_folders()) {
-    if (is_within(known, target)) return "a system folder or one that holds it (" + known.string() + ")";
-  }
+  if (std::optional<std::string> reason = reason_to_protect_folder(folder)) return reason;
   if (!is_game_folder(folder.string())) return "not a game folder";
   return std::nullopt;
 }

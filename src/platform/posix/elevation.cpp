@@ -30,11 +30,15 @@ std::optional<std::intptr_t> start_problem(const std::filesystem::path& program)
 }  // namespace
 
 std::intptr_t run_elevated(const std::filesystem::path& program, std::string_view parameters) {
+  return run_elevated(program, split_windows_arguments(parameters), parameters);
+}
+
+std::intptr_t run_elevated(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                           std::string_view /*parameters*/) {
   // ShellExecute takes a path here, never a name to look up in PATH.
   if (!program.has_parent_path()) return kFileNotFound;
   if (const std::optional<std::intptr_t> problem = start_problem(program)) return *problem;
-  const Result<std::uint32_t> started =
-      start_detached({.program = program, .arguments = split_windows_arguments(parameters)});
+  const Result<std::uint32_t> started = start_detached({.program = program, .arguments = arguments});
   return started ? kStarted : kOutOfResources;
 }
 

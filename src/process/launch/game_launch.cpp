@@ -1,6 +1,6 @@
 #include "process/launch/game_launch.h"
 
-#include <thread>
+#include <utility>
 
 #include "game/lookup/game_folder.h"
 #include "game/traces/game_language.h"
@@ -35,11 +35,13 @@ class LaunchClaim {
   LaunchClaim(const LaunchClaim&) = delete;
   LaunchClaim& operator=(const LaunchClaim&) = delete;
   LaunchClaim& operator=(LaunchClaim&&) = delete;
-  ~LaunchClaim() {
-    if (m_flag) m_flag->store(false);
-  }
+  ~LaunchClaim() { release(); }
 
   bool held() const { return m_flag != nullptr; }
+
+  void release() {
+    if (m_flag) std::exchange(m_flag, nullptr)->store(false);
+  }
 
  private:
   std::shared_ptr<std::atomic<bool>> m_flag;
@@ -60,7 +62,8 @@ Result<std::uint32_t> start_game_process(const AppConfig& config, const std::fil
   return started;
 }
 
-Result<void> launch_game(shell::Host& host, const AppConfig& config, GameWatch watch) {
+Result<void> launch_game(shell::Host& host, const AppConfig& config, GameWatchers& watchers,
+                         GameWatch watch) {
   Result<std::optional<records::InstalledGameInfo>> record = read_installed_game(config, kGameId);
   if (!record) return record.error();
   if (!*record) return Error("game not installed");
@@ -76,14 +79,16 @@ Result<void> launch_game(shell::Host& host, const AppConfig& config, GameWatch w
   Result<std::uint32_t> process_id = start_game_process(config, executable, working_folder);
   if (!process_id) return process_id.error();
 
-  // The watcher outlives the command; nothing waits for it or stops it.
-  // The claim goes with it and is let go before the page hears of the end.
-  std::thread([image_name, id = *process_id, watch = std::move(watch), claim = std::move(claim)]() mutable {
-    watch_game_process(image_name, id, watch.timing, watch.clock, [&claim, &watch] {
-      { LaunchClaim released = std::move(claim); }
+  // The watcher outlives the command; the watchers' owner stops it when the
+  // launcher ends. The claim goes with it and is let go before the page
+  // hears of the end (or when the watcher is stopped or never started).
+  auto held = std::make_shared<LaunchClaim>(std::move(claim));
+  (void)watchers.start([image_name, id = *process_id, watch = std::move(watch), held](std::stop_token stop) {
+    watch_game_process(image_name, id, watch.timing, watch.clock, stop, [&] {
+      held->release();
       if (watch.on_ended) watch.on_ended();
     });
-  }).detach();
+  });
 
   Result<records::LauncherConfig> settings = read_launcher_config(config);
   if (!settings) return settings.error();

@@ -15,6 +15,7 @@
 #include "config/app_config.h"
 #include "platform/clock.h"
 #include "process/launch/game_watch.h"
+#include "process/launch/game_watchers.h"
 #include "shell/host.h"
 
 namespace lk {
@@ -35,10 +36,11 @@ struct GameWatch {
   std::shared_ptr<std::atomic<bool>> launched = std::make_shared<std::atomic<bool>>(false);
 };
 
-// Fails with the stores' texts, "game not installed", "executable not
-// found: {}", "game already running", the language's text, "failed to launch
-// game", or (after the start, while the game runs and is watched) the
-// settings file's text or the window's.
-Result<void> launch_game(shell::Host& host, const AppConfig& config, GameWatch watch);
+// The watcher runs among `watchers` (once they are stopped, the game still
+// starts but is not watched). Fails with the stores' texts, "game not
+// installed", "executable not found: {}", "game already running", the
+// language's text, "failed to launch game", or (after the start, while the
+// game runs and is watched) the settings file's text or the window's.
+Result<void> launch_game(shell::Host& host, const AppConfig& config, GameWatchers& watchers, GameWatch watch);
 
 }  // namespace lk

@@ -116,7 +116,8 @@ TEST_F(BridgeCallTest, ExitCodeAndOutputDecide) {
     bridge.set_scenario(R"({"default":)" + row.scenario + "}");
     EXPECT_EQ(outcome(call_bridge(config, "init_sdk", json::Value::Object{})), row.expected) << row.scenario;
   }
-  EXPECT_NE(log().find("] [auth.bridge.error] action=init_sdk, status=Some(1), stderr=sdk said no\n"),
+  // The line break that ends the program's error output is escaped in the log.
+  EXPECT_NE(log().find("] [auth.bridge.error] action=init_sdk, status=Some(1), stderr=sdk said no\\n\n"),
             std::string::npos);
 }
 

@@ -49,7 +49,9 @@ test(
   { skip: !process.env.DISPLAY && "no display" },
   async () => {
     const work = mkdtempSync(join(tmpdir(), "lk-gtk-road-"));
-    const launcher = join(work, "launcher");
+    // A build tree's release folder: the launcher then looks for no update
+    // of itself (the compiled content server is out of reach here).
+    const launcher = join(work, "target", "release");
     const data = join(work, "home", "LKLauncher");
     mkdirSync(launcher, { recursive: true });
     mkdirSync(join(data, "logs"), { recursive: true });

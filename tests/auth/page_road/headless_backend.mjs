@@ -1,7 +1,10 @@
 // lk-headless as the page's backend: window.lk.invoke calls become JSON
 // lines on the tool's input, its answers settle the page's promises and its
 // events reach the page's listeners.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { join } from "node:path";
 import { createInterface } from "node:readline";
 
 export function startHeadless(tool, args, env) {
@@ -65,4 +68,73 @@ export function installForwardingBackend() {
       return Promise.resolve(null);
     },
   };
+}
+
+function chromiumPath() {
+  try {
+    return execFileSync("sh", ["-c", "command -v chromium"], {
+      encoding: "utf8",
+    }).trim();
+  } catch {
+    return "/usr/bin/chromium";
+  }
+}
+
+// Debian's Chromium through playwright-core's `chromium`, headless, without
+// the sandbox only when run as root.
+export function launchChromium(chromium) {
+  const asRoot = process.getuid?.() === 0;
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    chromiumSandbox: !asRoot,
+    args: [
+      "--headless",
+      "--disable-gpu",
+      "--no-first-run",
+      ...(asRoot ? ["--no-sandbox"] : []),
+    ],
+  });
+}
+
+// Opens `url` in a fresh launcher-sized context whose window.lk is
+// forwarded to `backend` and whose requests never leave this machine.
+export async function openForwardedPage(browser, backend, url) {
+  const context = await browser.newContext({
+    viewport: { width: 1282, height: 759 },
+    locale: "ko-KR",
+  });
+  await context.route(/^https?:\/\/(?!127\.0\.0\.1)/, (route) => route.abort());
+  context.setDefaultTimeout(20000);
+  await context.exposeBinding("__lkForward", (_source, command, args) =>
+    backend.call(command, args),
+  );
+  await context.addInitScript(installForwardingBackend);
+  const page = await context.newPage();
+  backend.onEvent((event, payload) =>
+    page
+      .evaluate(([e, p]) => window.__lkEmit(e, p), [event, payload])
+      .catch(() => {}),
+  );
+  await page.goto(url);
+  return page;
+}
+
+// An HTTP server on 127.0.0.1 answering with `handler`.
+export async function serveLocally(handler) {
+  const server = createServer(handler);
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    close: () => server.close(),
+  };
+}
+
+// playwright-core's chromium and the page's own static server, both from
+// the page's folder `frontend`.
+export async function pageTools(frontend) {
+  const require = createRequire(join(frontend, "package.json"));
+  const { chromium } = require("playwright-core");
+  const { serveFolder } = await import(join(frontend, "e2e", "server.mjs"));
+  return { chromium, serveFolder };
 }

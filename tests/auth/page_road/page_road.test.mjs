@@ -5,7 +5,6 @@
 // Environment: LK_HEADLESS (the tool), LK_FAKE_BRIDGE (the fake bridge),
 // LK_SOURCE_DIR (the repository), LK_SCREENSHOT_DIR (where the picture goes).
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import {
   existsSync,
   mkdirSync,
@@ -15,13 +14,14 @@ import {
   symlinkSync,
   writeFileSync,
 } from "node:fs";
-import { createServer } from "node:http";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import {
-  installForwardingBackend,
+  launchChromium,
+  openForwardedPage,
+  pageTools,
+  serveLocally,
   startHeadless,
 } from "./headless_backend.mjs";
 
@@ -40,9 +40,15 @@ const GAME_INFO = {
 };
 const PASSWORD = "road-Pass-9!";
 
-// Answers gameinfo.json of the mode "live" and nothing else.
+// Answers the launcher's version document (up to date) and gameinfo.json
+// of the mode "live", and nothing else.
 async function serveGameInfo() {
-  const server = createServer((request, response) => {
+  return serveLocally((request, response) => {
+    if (request.url === "/ewake/launcher/live/NewLauncherVer.json") {
+      response.writeHead(200, { "content-type": "application/json" });
+      response.end(JSON.stringify({ Version: "2.0.14" }));
+      return;
+    }
     if (request.url === "/ewake/game/emberwake/live/gameinfo.json") {
       response.writeHead(200, { "content-type": "application/json" });
       response.end(JSON.stringify(GAME_INFO));
@@ -51,30 +57,13 @@ async function serveGameInfo() {
     response.writeHead(404);
     response.end();
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return {
-    origin: `http://127.0.0.1:${server.address().port}`,
-    close: () => server.close(),
-  };
-}
-
-function chromiumPath() {
-  try {
-    return execFileSync("sh", ["-c", "command -v chromium"], {
-      encoding: "utf8",
-    }).trim();
-  } catch {
-    return "/usr/bin/chromium";
-  }
 }
 
 test(
   "native sign-in reaches the home screen",
   { skip: missing.length ? `missing ${missing}` : false },
   async () => {
-    const require = createRequire(join(frontend, "package.json"));
-    const { chromium } = require("playwright-core");
-    const { serveFolder } = await import(join(frontend, "e2e", "server.mjs"));
+    const { chromium, serveFolder } = await pageTools(frontend);
 
     const home = mkdtempSync(join(tmpdir(), "lk-road-"));
     const launcher = join(home, "launcher");
@@ -117,36 +106,13 @@ test(
       ],
       env,
     );
-    const asRoot = process.getuid?.() === 0;
-    const browser = await chromium.launch({
-      executablePath: chromiumPath(),
-      headless: true,
-      chromiumSandbox: !asRoot,
-      args: [
-        "--headless",
-        "--disable-gpu",
-        "--no-first-run",
-        ...(asRoot ? ["--no-sandbox"] : []),
-      ],
-    });
+    const browser = await launchChromium(chromium);
     try {
-      const context = await browser.newContext({
-        viewport: { width: 1282, height: 759 },
-        locale: "ko-KR",
-      });
-      await context.route(/^https?:\/\/(?!127\.0\.0\.1)/, (route) =>
-        route.abort(),
+      const page = await openForwardedPage(
+        browser,
+        backend,
+        `${pageServer.url}/`,
       );
-      context.setDefaultTimeout(20000);
-      await context.exposeBinding("__lkForward", (_source, command, args) =>
-        backend.call(command, args),
-      );
-      await context.addInitScript(installForwardingBackend);
-      const page = await context.newPage();
-      backend.onEvent((event, payload) =>
-        page.evaluate(([e, p]) => window.__lkEmit(e, p), [event, payload]),
-      );
-      await page.goto(`${pageServer.url}/`);
 
       await page.getByRole("heading", { name: "로그인" }).waitFor();
       await page.locator("#username").fill("ember01");

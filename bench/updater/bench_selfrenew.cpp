@@ -1,0 +1,184 @@
+// Measures selfrenew applying a launcher package, in one run on the same
+// files, against the reference: `cp -a` of the unpacked tree into a fresh
+// folder followed by `sync`. selfrenew does more (it unpacks, backs up every
+// file it replaces, journals and flushes each file before its rename), so the
+// ratio says what crash safety costs. Also the peak resident memory of the
+// selfrenew process.
+//
+//   bench_selfrenew [--mib N] [--files N]
+//
+// The install folder holds an older copy of every second file of the
+// package, so half the files are replaced (and backed up) and half added.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/extract_all.h"
+#include "common/measure.h"
+#include "crypto/base64.h"
+#include "records/update_payload.h"
+#include "sample_data.h"
+#include "support/zip_writer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using lk::bench::Clock;
+using lk::bench::seconds_since;
+
+struct Settings {
+  std::size_t mib = 200;
+  std::size_t files = 2000;
+};
+
+struct Finished {
+  int status = -1;  // the exit status, or -1
+  long peak_rss_kib = -1;
+};
+
+// Runs a program with `environment_extra` added and waits for it.
+Finished run_program(const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment_extra = {}) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& entry : environment_extra)
+    envp.push_back(const_cast<char*>(entry.c_str()));
+  for (char** entry = environ; *entry; ++entry)
+    envp.push_back(*entry);
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return {};
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) < 0) return {};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+std::string file_name(std::size_t index) {
+  return "bin/data" + std::to_string(index % 23) + "/file" + std::to_string(index) + ".bin";
+}
+
+// Half text-like, half noise, sizes spread around the mean; the restart
+// program first.
+void write_package(const fs::path& path, const Settings& settings) {
+  const std::size_t mean = settings.mib * 1024 * 1024 / settings.files;
+  std::mt19937_64 random(7);
+  std::ofstream out(path, std::ios::binary);
+  lk::test::ZipWriter writer(out);
+  writer.add({.name = "lklauncher", .content = "#!/bin/sh\nexit 0\n", .unix_mode = 0100755});
+  for (std::size_t i = 1; i < settings.files; ++i) {
+    const std::size_t size = mean / 4 + random() % (mean * 3 / 2);
+    std::string content = i % 2 == 0 ? lk::test::text_like(size, static_cast<std::uint32_t>(i))
+                                     : lk::test::noise(size, static_cast<std::uint64_t>(i));
+    writer.add({.name = file_name(i), .content = std::move(content)});
+  }
+  writer.finish();
+}
+
+void write_older_install(const fs::path& install, const Settings& settings) {
+  for (std::size_t i = 2; i < settings.files; i += 2) {
+    const fs::path path = install / file_name(i);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << "older " << i;
+  }
+}
+
+// In a child of its own: the writer keeps every entry until the end, and a
+// process started later from a large parent would count the parent's
+// memory as its own peak.
+bool write_package_in_child(const fs::path& path, const Settings& settings) {
+  const pid_t child = fork();
+  if (child == 0) {
+    write_package(path, settings);
+    _exit(0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::uint32_t ended_pid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return static_cast<std::uint32_t>(child);
+}
+
+Settings parse(int argc, char** argv) {
+  Settings settings;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    const std::size_t value = std::strtoull(argv[i + 1], nullptr, 10);
+    if (option == "--mib") settings.mib = value;
+    if (option == "--files") settings.files = value;
+  }
+  return settings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Settings settings = parse(argc, argv);
+  std::string pattern = (fs::temp_directory_path() / "lk-bench-selfrenew-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
+  const fs::path work = pattern;
+  const fs::path package = work / "Launcher.zip";
+  const fs::path install = work / "install";
+  const fs::path reference_tree = work / "tree";
+  const fs::path temp = work / "tmp";
+  fs::create_directories(install);
+  fs::create_directories(temp);
+
+  Clock::time_point start = Clock::now();
+  if (!write_package_in_child(package, settings)) return 1;
+  write_older_install(install, settings);
+  std::printf("package: %zu files, %zu MiB (%.0f MiB compressed), made in %.1f s\n", settings.files,
+              settings.mib, static_cast<double>(fs::file_size(package)) / (1 << 20), seconds_since(start));
+  lk::Result<lk::archive::ZipReader> zip = lk::archive::ZipReader::open_file(package);
+  if (!zip || !lk::archive::extract_all(*zip, reference_tree, {})) return 1;
+  run_program({"sync"});
+
+  start = Clock::now();
+  const Finished copied = run_program(
+      {"sh", "-c", "cp -a \"$0\" \"$1\" && sync", reference_tree.string(), (work / "copy").string()});
+  const double reference = seconds_since(start);
+
+  const lk::records::UpdatePayload payload{
+      package.string(), install.string(), ended_pid(), (install / "lklauncher").string(), {}};
+  const std::string encoded =
+      lk::crypto::base64_encode(lk::records::update_payload_to_json(payload),
+                                lk::crypto::Base64Alphabet::standard, lk::crypto::Base64Padding::required);
+  start = Clock::now();
+  const Finished updated =
+      run_program({LK_SELFRENEW, "--elevated", "--payload", encoded}, {"TMPDIR=" + temp.string()});
+  // selfrenew waits 500 ms after the launcher is gone; that pause is no work.
+  const double ours = seconds_since(start) - 0.5;
+
+  const bool same = run_program({"diff", "-r", "-q", reference_tree.string(), install.string()}).status == 0;
+  if (copied.status != 0 || updated.status != 0 || !same) {
+    std::fprintf(stderr, "failed: cp %d, selfrenew %d, trees %s\n", copied.status, updated.status,
+                 same ? "same" : "DIFFER");
+    fs::remove_all(work);
+    return 1;
+  }
+  std::printf(
+      "apply: selfrenew %.2f s (unpack, backup, journal, flush per file), cp -a + sync %.2f s, ratio %.2fx\n",
+      ours, reference, ours / reference);
+  std::printf("peak resident memory of selfrenew: %.1f MiB\n",
+              static_cast<double>(updated.peak_rss_kib) / 1024);
+  fs::remove_all(work);
+  return 0;
+}

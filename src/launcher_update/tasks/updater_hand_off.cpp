@@ -1,0 +1,47 @@
+#include "launcher_update/tasks/updater_hand_off.h"
+
+#include <cstdint>
+#include <system_error>
+
+#include "crypto/base64.h"
+#include "platform/elevation.h"
+#include "platform/known_folders.h"
+#include "platform/private_copy.h"
+#include "platform/program_files.h"
+#include "text/unicode_text.h"
+
+namespace lk {
+
+namespace fs = std::filesystem;
+
+Result<fs::path> copy_updater_for_this_run(const fs::path& updater) {
+  return platform::copy_into_private_folder(updater, platform::temp_folder(), "lkselfrenew-",
+                                            platform::program_file_name("selfrenew"));
+}
+
+Result<std::string> payload_path_text(const fs::path& path) {
+  std::u8string text;
+  try {
+    text = path.u8string();
+  } catch (const std::system_error&) {
+    return Error("launcher path is not valid Unicode");
+  }
+  std::string bytes(text.begin(), text.end());
+  if (!text::is_valid_utf8(bytes)) return Error("launcher path is not valid Unicode");
+  return bytes;
+}
+
+std::string updater_parameters(const records::UpdatePayload& payload) {
+  const std::string json = records::update_payload_to_json(payload);
+  return "--elevated --payload " +
+         crypto::base64_encode(json, crypto::Base64Alphabet::standard, crypto::Base64Padding::required);
+}
+
+Result<void> run_elevated(const fs::path& program, std::string_view parameters) {
+  const std::intptr_t code = platform::run_elevated(program, parameters);
+  if (code > 32) return ok();
+  return Error("failed to start elevated process (code " + std::to_string(static_cast<std::uintptr_t>(code)) +
+               ")");
+}
+
+}  // namespace lk

@@ -1,0 +1,62 @@
+#include "migration/migration_files.h"
+
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/known_folders.h"
+#include "text/unicode_text.h"
+
+namespace lk::migration {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Result<void> write_two_lines(const fs::path& path, std::string_view first, std::string_view second) {
+  std::string content;
+  content.append(first).append("\n").append(second).append("\n");
+  return platform::write_file_atomically(path, content);
+}
+
+std::vector<std::string_view> complete_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) break;
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+fs::path migration_status_path() {
+  return platform::temp_folder() / kStatusFileName;
+}
+
+fs::path migration_marker_path() {
+  return platform::temp_folder() / kMarkerFileName;
+}
+
+Result<void> write_migration_status(std::string_view state, std::string_view message) {
+  return write_two_lines(migration_status_path(), state, message);
+}
+
+Result<void> write_migration_marker(AppMode mode, const fs::path& install_folder) {
+  return write_two_lines(migration_marker_path(), app_mode_word(mode), install_folder.string());
+}
+
+std::optional<InstallerReport> installer_report_from_status(std::string_view text) {
+  if (!text.ends_with('\n')) return std::nullopt;
+  const std::vector<std::string_view> lines = complete_lines(text);
+  const std::string_view state = text::trim_unicode(lines.front());
+  if (equal_ignoring_ascii_case(state, "success")) return InstallerReport{InstallerResult::success, {}};
+  if (!equal_ignoring_ascii_case(state, "failed")) return std::nullopt;
+  const std::string_view message = lines.size() > 1 ? lines[1] : kInstallerFailedFallback;
+  return InstallerReport{InstallerResult::failed, std::string(message)};
+}
+
+}  // namespace lk::migration

@@ -1,0 +1,92 @@
+#include "migration/powershell_scripts.h"
+
+namespace lk::migration {
+
+namespace {
+
+// U+2018 to U+201B in UTF-8: E2 80 98 to E2 80 9B.
+std::size_t single_quote_length(std::string_view text, std::size_t index) {
+  if (text[index] == '\'') return 1;
+  const bool curly = text.size() - index >= 3 && text[index] == '\xE2' && text[index + 1] == '\x80' &&
+                     text[index + 2] >= '\x98' && text[index + 2] <= '\x9B';
+  return curly ? 3 : 0;
+}
+
+}  // namespace
+
+std::string double_single_quotes(std::string_view text) {
+  std::string doubled;
+  doubled.reserve(text.size());
+  for (std::size_t index = 0; index < text.size();) {
+    const std::size_t quote = single_quote_length(text, index);
+    if (quote == 0) {
+      doubled += text[index++];
+      continue;
+    }
+    const std::string_view character = text.substr(index, quote);
+    doubled.append(character).append(character);
+    index += quote;
+  }
+  return doubled;
+}
+
+std::string migration_watcher_script(std::string_view status_path, std::string_view launcher_path,
+                                     std::string_view installer_copy) {
+  std::string script;
+  script += "$ErrorActionPreference = 'Stop'\n";
+  script += "$statusPath = '" + double_single_quotes(status_path) + "'\n";
+  script += "$mainExe = '" + double_single_quotes(launcher_path) + "'\n";
+  script += "$tempSetup = '" + double_single_quotes(installer_copy) + "'\n";
+  script +=
+      "$deadline = (Get-Date).AddMinutes(10)\n"
+      "Add-Type -AssemblyName PresentationFramework\n"
+      "while ((Get-Date) -lt $deadline) {\n"
+      "  if (Test-Path -LiteralPath $statusPath) {\n"
+      // A file that is being written may not be readable for a moment, or
+      // may not hold its last line feed yet: read it again at the next turn.
+      "    $text = Get-Content -LiteralPath $statusPath -Raw -ErrorAction SilentlyContinue\n"
+      "    if (($text -is [string]) -and $text.EndsWith([string][char]10)) {\n"
+      "      $lines = @($text -split '\\r?\\n')\n"
+      "      $state = $lines[0].Trim()\n"
+      "      if ($state -eq 'success') {\n"
+      "        Start-Sleep -Seconds 1\n"
+      "        $running = Get-Process -Name ([IO.Path]::GetFileNameWithoutExtension($mainExe)) "
+      "-ErrorAction SilentlyContinue\n"
+      "        if (-not $running -and (Test-Path -LiteralPath $mainExe)) {\n"
+      "          try {\n"
+      "            Start-Process -FilePath $mainExe -WorkingDirectory (Split-Path -Parent $mainExe)\n"
+      "          } catch {\n"
+      "            [System.Windows.MessageBox]::Show('The new launcher could not be started: ' + "
+      "$_.Exception.Message, 'LKLauncher Migration', 'OK', 'Error') | Out-Null\n"
+      "            Remove-Item -LiteralPath $tempSetup -Force -ErrorAction SilentlyContinue\n"
+      "            exit 1\n"
+      "          }\n"
+      "        }\n"
+      "        Remove-Item -LiteralPath $tempSetup -Force -ErrorAction SilentlyContinue\n"
+      "        exit 0\n"
+      "      }\n"
+      "      if ($state -eq 'failed') {\n"
+      // Split on a text that ends with a line feed, the last item is empty:
+      // a message line exists when there are three.
+      "        $msg = if ($lines.Count -gt 2) { $lines[1] } else { 'migration installer failed' }\n"
+      "        [System.Windows.MessageBox]::Show($msg, 'LKLauncher Migration', 'OK', 'Error') | Out-Null\n"
+      "        Remove-Item -LiteralPath $tempSetup -Force -ErrorAction SilentlyContinue\n"
+      "        exit 1\n"
+      "      }\n"
+      "    }\n"
+      "  }\n"
+      "  Start-Sleep -Milliseconds 500\n"
+      "}\n"
+      "[System.Windows.MessageBox]::Show('Migration installer timed out.', 'LKLauncher Migration', 'OK', "
+      "'Error') | Out-Null\n"
+      "Remove-Item -LiteralPath $tempSetup -Force -ErrorAction SilentlyContinue\n"
+      "exit 1\n";
+  return script;
+}
+
+std::string migration_error_box_script(std::string_view message) {
+  return "Add-Type -AssemblyName PresentationFramework; [System.Windows.MessageBox]::Show(@'\n" +
+         double_single_quotes(message) + "\n'@,'LKLauncher Migration','OK','Error') | Out-Null";
+}
+
+}  // namespace lk::migration

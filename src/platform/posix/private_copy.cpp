@@ -1,0 +1,86 @@
+// The private copy with mkdtemp() and descriptors: the folder is made with
+// mode 0700 in one step, and the file is created with O_EXCL, which also
+// refuses a link of that name.
+#include "platform/private_copy.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/os_error.h"
+
+namespace lk::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kReadBytes = 65536;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  int get() const { return m_fd; }
+  bool valid() const { return m_fd >= 0; }
+
+ private:
+  int m_fd;
+};
+
+Result<void> write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = ::write(fd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return last_os_error();
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return ok();
+}
+
+Result<void> copy_in_pieces(const fs::path& source, const fs::path& target, const CopyPieceSink& on_piece) {
+  const Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!input.valid()) return last_os_error();
+  const Descriptor output(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+  if (!output.valid()) return last_os_error();
+  std::vector<std::uint8_t> buffer(kReadBytes);
+  while (true) {
+    const ssize_t got = ::read(input.get(), buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return last_os_error();
+    if (got == 0) break;
+    const std::size_t count = static_cast<std::size_t>(got);
+    if (on_piece) on_piece(std::span<const std::uint8_t>(buffer.data(), count));
+    if (Result<void> written = write_all(output.get(), buffer.data(), count); !written) return written;
+  }
+  if (::fsync(output.get()) != 0) return last_os_error();
+  return ok();
+}
+
+}  // namespace
+
+Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path& parent,
+                                          std::string_view folder_prefix, std::string_view file_name,
+                                          const CopyPieceSink& on_piece) {
+  std::string pattern = (parent / (std::string(folder_prefix) + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return last_os_error();
+  const fs::path folder(pattern);
+  const fs::path copy = folder / file_name;
+  Result<void> copied = copy_in_pieces(source, copy, on_piece);
+  if (!copied) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return copied.error();
+  }
+  return copy;
+}
+
+}  // namespace lk::platform

@@ -1,0 +1,32 @@
+// A copy of a file into a new folder that only this user can change: the
+// folder gets a random name and is created exclusively, so no other
+// program of the user can put or swap a file there before the copy is
+// used (started with more rights, or checked and then started).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace lk::platform {
+
+// Receives each piece of the source as it is copied.
+using CopyPieceSink = std::function<void(std::span<const std::uint8_t> piece)>;
+
+// Creates a folder named `folder_prefix` and random characters in `parent`
+// that only this user can write to, creates `file_name` in it (never
+// through an existing entry) as a program only this user may change, and
+// copies `source` into it in reads of at most 65,536 bytes, handing each to
+// `on_piece` when there is one. Answers the copy's path; on failure the new
+// folder is removed and the system's text given.
+Result<std::filesystem::path> copy_into_private_folder(const std::filesystem::path& source,
+                                                       const std::filesystem::path& parent,
+                                                       std::string_view folder_prefix,
+                                                       std::string_view file_name,
+                                                       const CopyPieceSink& on_piece = {});
+
+}  // namespace lk::platform

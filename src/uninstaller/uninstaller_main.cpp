@@ -1,0 +1,86 @@
+#include "uninstaller/uninstaller_main.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "game/lookup/game_folder.h"
+#include "game/traces/game_traces.h"
+#include "platform/files.h"
+#include "platform/known_folders.h"
+#include "platform/os_error.h"
+#include "platform/program_files.h"
+#include "uninstaller/installed_games_pruning.h"
+#include "uninstaller/removal_guard.h"
+#include "uninstaller/temp_relaunch.h"
+#include "uninstaller/uninstall_box_scripts.h"
+#include "uninstaller/uninstall_boxes.h"
+#include "uninstaller/uninstall_keys.h"
+#include "uninstaller/uninstall_options.h"
+
+namespace lk::uninstaller {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> running_program() {
+  Result<fs::path> program = platform::current_program_path();
+  if (!program) return std::nullopt;
+  return *program;
+}
+
+// Removes the folder with everything in it; links inside it are removed as
+// links, never followed. The deployed uninstaller goes last, so a folder
+// that cannot be removed whole still holds the program that the system's
+// list of programs starts to try again. A missing folder is no failure.
+Result<void> remove_game_folder(const fs::path& folder) {
+  if (!platform::path_exists(folder)) return ok();
+  const fs::path uninstaller = folder / platform::program_file_name("uninstall");
+  std::vector<fs::path> entries;
+  std::error_code failure;
+  for (fs::directory_iterator it(folder, failure), end; !failure && it != end; it.increment(failure)) {
+    if (it->path() != uninstaller) entries.push_back(it->path());
+  }
+  for (auto entry = entries.begin(); !failure && entry != entries.end(); ++entry)
+    fs::remove_all(*entry, failure);
+  if (!failure) fs::remove_all(folder, failure);
+  if (failure) return platform::os_error(failure.value());
+  return ok();
+}
+
+}  // namespace
+
+int uninstaller_main(const std::vector<std::string>& arguments) {
+  const std::optional<fs::path> program = running_program();
+  const UninstallOptions options = read_uninstall_options(arguments, program);
+  const auto report = [&](std::string_view title, std::string_view text) {
+    if (!options.silent) show_uninstall_message_box(title, text);
+  };
+
+  if (options.from_temp) {
+    if (options.first_instance) wait_for_first_instance(*options.first_instance, kFirstInstanceWait);
+  } else if (program && program_lies_inside(*program, options.install_dir)) {
+    // Returns only when the copy could not be made or started.
+    report(kFailedTitle, relaunch_from_temp(options));
+    return 1;
+  }
+
+  if (!options.silent && !confirm_uninstall(options.install_dir)) return 0;
+
+  if (reason_to_refuse_removal(options.install_dir)) {
+    report(kFailedTitle, "not a game folder: " + options.install_dir);
+    return 1;
+  }
+  if (Result<void> removed = remove_game_folder(fs::path(options.install_dir)); !removed) {
+    report(kFailedTitle, "failed to remove install folder: " + removed.error().chain());
+    return 1;
+  }
+  delete_uninstall_keys(uninstaller_edition(), options.install_dir);
+  purge_game_traces(kGameId);
+  prune_installed_games(options.install_dir);
+  report(kCompleteTitle, kCompleteText);
+  return 0;
+}
+
+}  // namespace lk::uninstaller

@@ -1,0 +1,129 @@
+#include "updater/archthaw_run.h"
+
+#include <span>
+#include <system_error>
+
+#include "archive/entry_name.h"
+#include "archive/output_file.h"
+#include "archive/zip_reader.h"
+#include "platform/files.h"
+#include "platform/random_name.h"
+#include "updater/command_line.h"
+#include "updater/entry_names.h"
+#include "updater/file_copies.h"
+#include "updater/pid_wait.h"
+
+namespace lk::updater {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+Error replace_error(const fs::path& path, const std::error_code& failure) {
+  return Error("failed to replace " + path.string() + ": " + io_error_text(failure));
+}
+
+// Every entry opens, has an acceptable name and reads back whole with its
+// CRC-32; nothing is written.
+Result<std::vector<std::vector<std::string>>> check_archive(const archive::ZipReader& zip) {
+  std::vector<std::vector<std::string>> names;
+  for (std::size_t index = 0; index < zip.entry_count(); ++index) {
+    if (Result<void> opened = zip.check_entry(index); !opened) return opened.error();
+    const archive::ZipEntry& entry = zip.entry(index);
+    Result<std::vector<std::string>> components = in_place_entry_components(entry.name);
+    if (!components || entry.is_symlink()) return Error("unsafe zip entry rejected: " + entry.name);
+    if (!entry.is_folder()) {
+      Result<void> read = zip.read_entry(index, [](std::span<const std::uint8_t>) { return ok(); });
+      if (!read) return read.error();
+    }
+    names.push_back(std::move(*components));
+  }
+  return names;
+}
+
+struct TemporaryFile {
+  fs::path path;
+  archive::OutputFile file;
+};
+
+// A new sibling of `destination`; a name that is taken is never reused.
+Result<TemporaryFile> create_temporary_beside(const fs::path& destination, bool executable) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path temporary = destination.parent_path() / in_place_temporary_name(destination.filename().string(),
+                                                                             platform::random_name_suffix());
+    if (platform::path_exists(temporary) || platform::is_symbolic_link(temporary)) continue;
+    Result<archive::OutputFile> created = archive::OutputFile::create_new(temporary, executable);
+    if (!created) return created.error();
+    return TemporaryFile{std::move(temporary), std::move(*created)};
+  }
+  return io_error(std::make_error_code(std::errc::file_exists));
+}
+
+Result<void> replace_entry(const archive::ZipReader& zip, std::size_t index, const fs::path& destination) {
+  std::error_code failure;
+  fs::create_directories(destination.parent_path(), failure);
+  if (failure) return io_error(failure);
+  const std::optional<std::uint32_t> mode = zip.entry(index).unix_mode();
+  Result<TemporaryFile> temporary = create_temporary_beside(destination, mode && (*mode & 0100) != 0);
+  if (!temporary) return temporary.error();
+  archive::OutputFile& file = temporary->file;
+  Result<void> written =
+      zip.read_entry(index, [&](std::span<const std::uint8_t> chunk) { return file.write(chunk); });
+  if (written) written = file.flush_to_disk();
+  if (written) written = file.close();
+  if (written) {
+    fs::rename(temporary->path, destination, failure);
+    if (failure) written = replace_error(destination, failure);
+  }
+  if (!written) fs::remove(temporary->path, failure);
+  return written;
+}
+
+}  // namespace
+
+std::string in_place_temporary_name(std::string_view file_name, std::string_view suffix) {
+  return "." + std::string(file_name) + "." + std::string(suffix) + ".lklauncher-update-tmp";
+}
+
+Result<void> extract_in_place(const fs::path& archive_path, const fs::path& target) {
+  Result<archive::ZipReader> zip = archive::ZipReader::open_file(archive_path);
+  if (!zip) return zip.error();
+  Result<std::vector<std::vector<std::string>>> names = check_archive(*zip);
+  if (!names) return names.error();
+  for (std::size_t index = 0; index < zip->entry_count(); ++index) {
+    const fs::path destination = archive::path_below(target, (*names)[index]);
+    if (zip->entry(index).is_folder()) {
+      std::error_code failure;
+      fs::create_directories(destination, failure);
+      if (failure) return io_error(failure);
+      continue;
+    }
+    if (Result<void> replaced = replace_entry(*zip, index, destination); !replaced) return replaced;
+  }
+  return ok();
+}
+
+Result<void> run_archthaw(const std::vector<std::string>& arguments, platform::Clock& clock) {
+  Result<ArchiveOptions> options = archive_options(arguments);
+  if (!options) return options.error();
+  if (!platform::path_exists(options->zip)) return Error("zip file does not exist: " + options->zip);
+  std::error_code failure;
+  fs::create_directories(options->target, failure);
+  if (failure) return io_error(failure);
+  if (Result<void> gone = wait_for_pid_exit(options->pid, clock, 180s, "timed out waiting for launcher pid ");
+      !gone)
+    return gone;
+  return extract_in_place(options->zip, options->target);
+}
+
+std::string unzip_error_box_script(std::string_view message) {
+  std::string doubled;
+  for (char c : message) {
+    doubled += c;
+    if (c == '\'') doubled += '\'';
+  }
+  return "Add-Type -AssemblyName PresentationFramework; [System.Windows.MessageBox]::Show(@'\n" + doubled +
+         "\n'@,'LKLauncher Updater','OK','Error') | Out-Null";
+}
+
+}  // namespace lk::updater

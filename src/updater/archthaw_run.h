@@ -1,0 +1,33 @@
+// archthaw from its command line to its result: wait for a process to end,
+// then unpack an archive straight over a folder, each file replaced in one
+// step. Every entry's name and CRC-32 are checked before the first file is
+// replaced, so a damaged or hostile archive changes nothing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/clock.h"
+
+namespace lk::updater {
+
+// "--zip", "--target" and "--pid"; fails with the text the box shows.
+Result<void> run_archthaw(const std::vector<std::string>& arguments, platform::Clock& clock);
+
+// Unpacks every entry below `target`.
+Result<void> extract_in_place(const std::filesystem::path& archive, const std::filesystem::path& target);
+
+// The sibling an entry is written to before it replaces `file_name`: hidden,
+// the whole name kept (so app.exe and app.dll never share one) and a random
+// suffix; created exclusively, so no real file is ever reused.
+std::string in_place_temporary_name(std::string_view file_name, std::string_view suffix);
+
+// The PowerShell script of the failure box: the message in a single-quoted
+// here-string with every single quote doubled (no line of it can end the
+// here-string), caption "LKLauncher Updater", OK, error icon.
+std::string unzip_error_box_script(std::string_view message);
+
+}  // namespace lk::updater

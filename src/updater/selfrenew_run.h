@@ -1,0 +1,28 @@
+// selfrenew from its command line to its exit code: hand over to an
+// elevated copy of itself, read the update, wait for the launcher to end,
+// finish the roll-back of an interrupted earlier run, check and unpack the
+// package, copy it over the install folder (rolled back on failure), remove
+// the older launcher's files and start the launcher again. Every run past
+// the hand-over writes the status file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/clock.h"
+
+namespace lk::updater {
+
+// The arguments include the program's own path first. Answers 0 when the
+// update was applied and the launcher started, or when the elevated copy
+// took over; 1 after any failure.
+int run_selfrenew(const std::vector<std::string>& arguments, platform::Clock& clock);
+
+// Starts this program again with administrator rights: "--elevated" and
+// every argument after the program's path, each through quote_arg on the
+// Windows command line. Fails with "failed to start elevated process
+// (code {})" when the system refuses.
+Result<void> relaunch_elevated(const std::vector<std::string>& arguments);
+
+}  // namespace lk::updater

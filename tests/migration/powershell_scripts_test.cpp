@@ -1,0 +1,64 @@
+#include "migration/powershell_scripts.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace lk::migration {
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::ifstream file(std::string(LK_FIXTURES_DIR) + "/migration/" + name, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+struct QuoteCase {
+  const char* text;
+  const char* expected;
+};
+
+class DoubleSingleQuotes : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(DoubleSingleQuotes, DoublesEveryCharacterThatPowerShellReadsAsAQuote) {
+  EXPECT_EQ(double_single_quotes(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DoubleSingleQuotes,
+                         ::testing::Values(QuoteCase{"", ""},
+                                           QuoteCase{"C:\\Users\\Ann\\", "C:\\Users\\Ann\\"},
+                                           QuoteCase{"O'Brien's", "O''Brien''s"}, QuoteCase{"''", "''''"},
+                                           // U+2018, U+2019, U+201A, U+201B end a quoted text too.
+                                           QuoteCase{"\u2018a\u2019b\u201Ac\u201B",
+                                                     "\u2018\u2018a\u2019\u2019b\u201A\u201Ac\u201B\u201B"},
+                                           // U+201C is a double quote: left alone.
+                                           QuoteCase{"\u201Cx\u201D", "\u201Cx\u201D"},
+                                           QuoteCase{"\xE2\x80", "\xE2\x80"}));
+
+TEST(MigrationWatcherScript, MatchesTheGoldenScript) {
+  EXPECT_EQ(
+      migration_watcher_script(R"(C:\Users\O'Brien\AppData\Local\Temp\lklauncher-legacy-migrate-status.txt)",
+                               R"(D:\Games\Ann's Launcher\LKLauncher_review.exe)",
+                               "C:\\Users\\O'Brien\\AppData\\Local\\Temp\\lklauncher-migrate-Xy1\\"
+                               "lklauncher-migrate-4242-setup.exe"),
+      fixture("watcher_script.ps1"));
+}
+
+TEST(MigrationWatcherScript, KeepsEveryPathInsideItsQuotes) {
+  const std::string script = migration_watcher_script("a'; Remove-Item C:\\ ;'", "b\u2019c", "d\ne");
+  EXPECT_NE(script.find("$statusPath = 'a''; Remove-Item C:\\ ;'''\n"), std::string::npos);
+  EXPECT_NE(script.find("$mainExe = 'b\u2019\u2019c'\n"), std::string::npos);
+  EXPECT_NE(script.find("$tempSetup = 'd\ne'\n"), std::string::npos);
+}
+
+TEST(MigrationErrorBoxScript, PutsTheMessageWithDoubledQuotesInAHereString) {
+  EXPECT_EQ(migration_error_box_script("can't open 'C:\\x'\n'@ still the message"),
+            "Add-Type -AssemblyName PresentationFramework; [System.Windows.MessageBox]::Show(@'\n"
+            "can''t open ''C:\\x''\n''@ still the message\n"
+            "'@,'LKLauncher Migration','OK','Error') | Out-Null");
+}
+
+}  // namespace
+}  // namespace lk::migration

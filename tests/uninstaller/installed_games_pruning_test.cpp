@@ -1,0 +1,113 @@
+#include "uninstaller/installed_games_pruning.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/reader.h"
+#include "uninstaller_home.h"
+
+namespace lk::uninstaller {
+namespace {
+
+namespace fs = std::filesystem;
+using test::UninstallerHome;
+
+json::Value member(std::string_view json_text) {
+  return json::parse(json_text).value();
+}
+
+TEST(TakeEntryForInstallDirTest, ComparesTheTextWithOnlyAsciiLettersFolded) {
+  const std::string folder = "C:\\Games\\Emberwake";
+  struct Case {
+    std::string member;
+    bool taken;
+  };
+  const Case cases[] = {
+      {R"({"installPath":"C:\\Games\\Emberwake"})", true},
+      {R"({"installPath":"c:\\GAMES\\emberWAKE","gameId":"x"})", true},
+      {R"({"installPath":"C:\\Games\\Emberwake\\"})", false},
+      {R"({"installPath":"C:/Games/Emberwake"})", false},
+      {R"({"installPath":"C:\\Games\\Ember"})", false},
+      {R"({"installPath":"\\\\?\\C:\\Games\\Emberwake"})", false},
+      {R"({"installPath":7})", false},
+      {R"({"installPath":null})", false},
+      {R"({"path":"C:\\Games\\Emberwake"})", false},
+      {R"("C:\\Games\\Emberwake")", false},
+      {R"(["C:\\Games\\Emberwake"])", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(take_entry_for_install_dir(member(c.member), folder), c.taken) << c.member;
+  }
+  // Only A to Z fold: the Unicode capital of a non-ASCII letter is another text.
+  EXPECT_FALSE(take_entry_for_install_dir(member(R"({"installPath":"/g/\u00c9mber"})"), "/g/\u00e9mber"));
+  EXPECT_TRUE(take_entry_for_install_dir(member(R"({"installPath":"/g/\u00e9MBER"})"), "/g/\u00e9mber"));
+}
+
+TEST(PruneInstalledGamesTest, RemovesTheFoldersMembersAndRewritesSorted) {
+  UninstallerHome home;
+  const std::string folder = (home.root() / "Games" / "Emberwake").string();
+  std::string upper = folder;
+  for (char& c : upper)
+    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  const std::vector<fs::path> files = home.installed_games_files();
+  UninstallerHome::write(files[0], R"({"zeta":{"installPath":"/other","b":1,"a":[1,{"y":2,"x":3}]},)"
+                                   R"( "emberwake":{"installPath":")" +
+                                       upper + R"("}})");
+  UninstallerHome::write(files[1], R"({"emberwake":{"installPath":")" + folder + R"("}})");
+  UninstallerHome::write(files[2], R"({"emberwake":{"installPath":")" + folder + R"(/"}})");
+  UninstallerHome::write(files[3], "  {\"a\":{\"installPath\":\"" + folder + "\"},\"b\":{\"installPath\":\"" +
+                                       folder + "\"}}\n");
+
+  prune_installed_games(folder);
+
+  EXPECT_EQ(
+      UninstallerHome::read(files[0]),
+      "{\n  \"zeta\": {\n    \"a\": [\n      1,\n      {\n        \"x\": 3,\n        \"y\": 2\n      }\n"
+      "    ],\n    \"b\": 1,\n    \"installPath\": \"/other\"\n  }\n}");
+  EXPECT_EQ(UninstallerHome::read(files[1]), "{}");
+  EXPECT_EQ(UninstallerHome::read(files[2]), R"({"emberwake":{"installPath":")" + folder + R"(/"}})")
+      << "a trailing separator names another folder, and a file with nothing to remove stays as it was";
+  EXPECT_EQ(UninstallerHome::read(files[3]), "{}") << "the live sub-folder's file too";
+}
+
+TEST(PruneInstalledGamesTest, FilesThatAreNotOneObjectStayByteForByte) {
+  const std::string folder = "/g/Emberwake";
+  const std::string named = R"({"installPath":"/g/Emberwake"})";
+  const std::string contents[] = {
+      "",
+      "   ",
+      "[" + named + "]",
+      "{\"emberwake\":" + named + "} trailing",
+      "{\"emberwake\":" + named,
+      "\"" + folder + "\"",
+      "{\"emberwake\":" + named + ",}",
+      std::string("{\"emberwake\":{\"installPath\":\"/g/Emberwake\",\"n\":\"\xff\"}}"),
+  };
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(content);
+    UninstallerHome home;
+    const fs::path file = home.installed_games_files()[0];
+    UninstallerHome::write(file, content);
+    prune_installed_games(folder);
+    EXPECT_EQ(UninstallerHome::read(file), content);
+  }
+}
+
+TEST(PruneInstalledGamesTest, MissingFilesStayMissingAndTheRecordIsFound) {
+  UninstallerHome home;
+  const std::vector<fs::path> files = home.installed_games_files();
+  UninstallerHome::write(files[2], R"({"emberwake":{"installPath":"/g/Emberwake"}})");
+  EXPECT_TRUE(is_recorded_install_dir("/G/emberwake"));
+  EXPECT_FALSE(is_recorded_install_dir("/g/Emberwake/"));
+  EXPECT_FALSE(is_recorded_install_dir("/g"));
+
+  prune_installed_games("/g/Emberwake");
+  EXPECT_FALSE(fs::exists(files[0]));
+  EXPECT_FALSE(fs::exists(files[1]));
+  EXPECT_EQ(UninstallerHome::read(files[2]), "{}");
+  EXPECT_FALSE(is_recorded_install_dir("/g/Emberwake"));
+}
+
+}  // namespace
+}  // namespace lk::uninstaller

@@ -1,0 +1,416 @@
+// The purgewell program end to end: the launcher (the lk-headless tool)
+// installs the game from the local server, which deploys the uninstaller
+// from the build and registers its uninstall entry in the registry
+// emulation; the entry's command is then started the way Windows' list of
+// installed programs starts it. Everything lives in the test's own home.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "game/traces/game_language.h"
+#include "json/writer.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "purgewell_run.h"
+#include "records/game.h"
+#include "support/headless_tool.h"
+#include "support/http_server.h"
+#include "support/zip_writer.h"
+
+namespace lk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::box;
+using test::kPlainKey;
+using test::kPurgewell;
+using test::PurgewellRun;
+using test::UninstallerHome;
+
+const std::string kReviewKey = kPlainKey + "_review";
+
+records::GameInfo game_info() {
+  records::GameInfo info;
+  info.game_title = "Emberwake";
+  info.version = "1.0.0";
+  info.executable_name = "Emberwake.exe";
+  info.zip_file_name = "Game.zip";
+  info.uncompressed_size_mb = 1;
+  return info;
+}
+
+std::string game_archive() {
+  std::ostringstream bytes;
+  test::ZipWriter zip(bytes);
+  zip.add({.name = "Emberwake.exe", .content = "game"});
+  zip.add({.name = "Emberwake_Data/level0", .content = std::string(5000, 'l')});
+  zip.add({.name = "Emberwake_Data/Managed/core.dll", .content = "core"});
+  zip.finish();
+  return bytes.str();
+}
+
+std::string json_text(std::string_view text) {
+  std::string out;
+  json::append_quoted(out, text);
+  return out;
+}
+
+class PurgewellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::adopt_orphaned_descendants();
+    ASSERT_TRUE(fs::exists(kPurgewell));
+    server.serve("/ewake/game/emberwake/live/Game.zip", {.body = game_archive()});
+    server.serve("/ewake/game/emberwake/live/gameinfo.json",
+                 {.body = records::game_info_to_json(game_info())});
+  }
+
+  // Installs the game with the real launcher, from the build's own folder,
+  // and leaves the records, keys and traces that a review edition and the
+  // game itself would add.
+  void install() {
+    const std::string request = R"({"id":1,"cmd":"install_game","args":{"request":{"installPath":)" +
+                                json_text(folder.string()) + R"(,"gameInfo":)" +
+                                records::game_info_to_json(game_info()) + "}}}";
+    std::map<std::string, std::string> environment;
+    for (const platform::EnvironmentOverride& variable : home.child_environment()) {
+      if (variable.value) environment[variable.name] = *variable.value;
+    }
+    const test::HeadlessRun installed = test::run_headless(
+        home.root(), {request},
+        {"--cdn-host", server.origin(), "--launcher-dir", kPurgewell.parent_path().string()}, environment);
+    ASSERT_EQ(installed.value(1), json::Value("readyToPlay")) << installed.error(1) << installed.error_output;
+    ASSERT_EQ(platform::read_file(folder / "uninstall").value_or(""),
+              platform::read_file(kPurgewell).value());
+    ASSERT_TRUE(UninstallerHome::key_exists(kPlainKey));
+
+    UninstallerHome::add_uninstall_key(kReviewKey, folder.string());
+    const std::string record = R"({"installPath":)" + json_text(folder.string()) + "}";
+    const std::vector<fs::path> files = home.installed_games_files();
+    UninstallerHome::write(files[1], R"({"emberwake":)" + record + "}");
+    UninstallerHome::write(files[2], R"({"other":{"installPath":"/elsewhere"},"emberwake":)" + record + "}");
+    UninstallerHome::write(files[3], R"({"emberwake":)" + record + "}");
+    UninstallerHome::write(trace_folder() / "prefs", "prefs");
+    UninstallerHome::write(settings_file(), "{}");
+    UninstallerHome::add_uninstall_key(launcher_game_key("emberwake"), "x");
+  }
+
+  fs::path trace_folder() const { return home.root() / "AppData" / "LocalLow" / "Vantor" / "Emberwake"; }
+  fs::path settings_file() const { return home.data_root() / "review" / "emberwake-settings.json"; }
+
+  std::string command(std::string_view value) const {
+    return UninstallerHome::key_value(kPlainKey, value).value_or("<no " + std::string(value) + ">");
+  }
+
+  // Starts the entry's command, with more arguments after it.
+  PurgewellRun run_entry(std::string_view value, const std::vector<std::string>& answers,
+                         const std::vector<std::string>& more = {}) const {
+    auto [program, arguments] = test::split_command(command(value));
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return test::run_purgewell(home, program, arguments, answers);
+  }
+
+  void expect_everything_removed() const {
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
+    EXPECT_FALSE(UninstallerHome::key_exists(kReviewKey));
+    EXPECT_FALSE(UninstallerHome::key_exists(launcher_game_key("emberwake")));
+    EXPECT_FALSE(fs::exists(trace_folder()));
+    EXPECT_FALSE(fs::exists(settings_file()));
+    const std::vector<fs::path> files = home.installed_games_files();
+    EXPECT_EQ(UninstallerHome::read(files[0]), "{}");
+    EXPECT_EQ(UninstallerHome::read(files[1]), "{}");
+    EXPECT_EQ(UninstallerHome::read(files[2]),
+              "{\n  \"other\": {\n    \"installPath\": \"/elsewhere\"\n  }\n}");
+    EXPECT_EQ(UninstallerHome::read(files[3]), "{}");
+  }
+
+  void expect_nothing_removed() const {
+    EXPECT_TRUE(fs::exists(folder / "Emberwake.exe"));
+    EXPECT_TRUE(fs::exists(folder / "uninstall"));
+    EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
+    EXPECT_TRUE(UninstallerHome::key_exists(kReviewKey));
+    EXPECT_TRUE(UninstallerHome::key_exists(launcher_game_key("emberwake")));
+    EXPECT_TRUE(fs::exists(trace_folder()));
+    EXPECT_TRUE(fs::exists(settings_file()));
+    for (const fs::path& file : home.installed_games_files()) {
+      EXPECT_NE(UninstallerHome::read(file).value_or("").find("emberwake"), std::string::npos) << file;
+    }
+  }
+
+  json::Value confirmation() const {
+    return box("LKLauncher", "Remove Emberwake from:\n" + folder.string() + "\n\nContinue?", "yes_no",
+               "question");
+  }
+
+  UninstallerHome home;
+  test::HttpServer server;
+  fs::path folder = home.root() / "Games" / "Emberwake";
+};
+
+TEST_F(PurgewellTest, TheEntrysCommandRemovesTheGameFromAFreshTemporaryCopy) {
+  install();
+  EXPECT_EQ(command("UninstallString"), "\"" + (folder / "uninstall").string() + "\"");
+
+  const PurgewellRun run = run_entry("UninstallString", {"yes", "ok"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.copy_exit_code, 0);
+  EXPECT_EQ(run.boxes,
+            (std::vector<json::Value>{
+                confirmation(), box("Uninstall complete", "Emberwake has been removed.", "ok", "none")}));
+  expect_everything_removed();
+
+  const std::vector<fs::path> copies = test::temp_copy_folders(home);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(platform::read_file(copies[0] / "uninstall").value_or(""),
+            platform::read_file(kPurgewell).value());
+  struct stat info {};
+  ASSERT_EQ(::stat(copies[0].c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u) << "the copy's folder is this user's only";
+}
+
+TEST_F(PurgewellTest, DecliningOrNoBoxChangesNothing) {
+  install();
+  for (const char* answer : {"no", "not_shown"}) {
+    SCOPED_TRACE(answer);
+    const PurgewellRun run = run_entry("UninstallString", {answer});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.copy_exit_code, 0);
+    EXPECT_EQ(run.boxes, std::vector<json::Value>{confirmation()});
+    expect_nothing_removed();
+  }
+  EXPECT_EQ(test::temp_copy_folders(home).size(), 2u) << "each run makes a fresh folder";
+}
+
+TEST_F(PurgewellTest, SilentRunsShowNoBox) {
+  struct Case {
+    const char* name;
+    const char* value;
+    std::vector<std::string> more;
+  };
+  const Case cases[] = {
+      {"the quiet command", "QuietUninstallString", {}},
+      {"--quiet", "UninstallString", {"--quiet"}},
+      {"/s", "UninstallString", {"/s"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    install();
+    EXPECT_EQ(command("QuietUninstallString"), "\"" + (folder / "uninstall").string() + "\" /S");
+    const PurgewellRun run = run_entry(c.value, {}, c.more);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.copy_exit_code, 0);
+    EXPECT_TRUE(run.boxes.empty());
+    expect_everything_removed();
+  }
+}
+
+TEST_F(PurgewellTest, AFolderThatIsNotAGameFolderStays) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(const UninstallerHome&)> folder;
+    bool recorded;  // a record that names it, which makes no protected folder removable
+  };
+  const Case cases[] = {
+      {"a folder without the game", [](const UninstallerHome& h) { return h.root() / "Documents"; }, false},
+      {"the home folder", [](const UninstallerHome& h) { return h.root(); }, true},
+      {"the launcher's data folder", [](const UninstallerHome& h) { return h.data_root(); }, true},
+      {"a mode's data folder", [](const UninstallerHome& h) { return h.data_root() / "review"; }, true},
+      {"a link to a game folder", [](const UninstallerHome& h) { return h.root() / "GameLink"; }, true},
+  };
+  const fs::path game = home.root() / "Games" / "Real";
+  UninstallerHome::write(game / "Emberwake.exe", "game");
+  UninstallerHome::write(game / "sentinel", "stay");
+  fs::create_directory_symlink(game, home.root() / "GameLink");
+  UninstallerHome::write(home.root() / "Documents" / "sentinel", "stay");
+  UninstallerHome::write(home.root() / "sentinel", "stay");
+  UninstallerHome::write(home.data_root() / "sentinel", "stay");
+  UninstallerHome::write(home.data_root() / "review" / "sentinel", "stay");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = c.folder(home);
+    const std::string games =
+        c.recorded ? R"({"emberwake":{"installPath":)" + json_text(target.string()) + "}}" : "{}";
+    UninstallerHome::write(home.installed_games_files()[3], games);
+    UninstallerHome::add_uninstall_key(kPlainKey, target.string());
+    UninstallerHome::add_uninstall_key(kReviewKey, target.string());
+    for (const bool silent : {false, true}) {
+      const PurgewellRun run =
+          test::run_purgewell(home, kPurgewell,
+                              silent ? std::vector<std::string>{"--path", target.string(), "/S"}
+                                     : std::vector<std::string>{"--path", target.string()},
+                              {"yes", "ok"});
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.copy_exit_code, std::nullopt) << "started from elsewhere, it needs no copy";
+      if (silent) {
+        EXPECT_TRUE(run.boxes.empty());
+      } else {
+        EXPECT_EQ(run.boxes,
+                  (std::vector<json::Value>{
+                      box("LKLauncher", "Remove Emberwake from:\n" + target.string() + "\n\nContinue?",
+                          "yes_no", "question"),
+                      box("Uninstall failed", "not a game folder: " + target.string(), "ok", "none")}));
+      }
+      for (const fs::path& sentinel :
+           {game / "sentinel", home.root() / "Documents" / "sentinel", home.root() / "sentinel",
+            home.data_root() / "sentinel", home.data_root() / "review" / "sentinel"}) {
+        EXPECT_EQ(UninstallerHome::read(sentinel), "stay") << sentinel;
+      }
+      EXPECT_TRUE(fs::is_symlink(home.root() / "GameLink"));
+      EXPECT_EQ(UninstallerHome::read(home.installed_games_files()[3]), games);
+      EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
+      EXPECT_TRUE(UninstallerHome::key_exists(kReviewKey));
+    }
+  }
+  EXPECT_TRUE(test::temp_copy_folders(home).empty());
+}
+
+TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
+  install();
+  UninstallerHome::write(home.root() / "Outside" / "sentinel", "stay");
+  UninstallerHome::write(home.root() / "outside-file", "stay");
+  fs::create_directory_symlink(home.root() / "Outside", folder / "Emberwake_Data" / "to-outside");
+  fs::create_symlink(home.root() / "outside-file", folder / "to-file");
+  fs::create_directory_symlink(home.root(), folder / "to-home");
+
+  const PurgewellRun run = run_entry("QuietUninstallString", {});
+  EXPECT_EQ(run.copy_exit_code, 0);
+  expect_everything_removed();
+  EXPECT_EQ(UninstallerHome::read(home.root() / "Outside" / "sentinel"), "stay");
+  EXPECT_EQ(UninstallerHome::read(home.root() / "outside-file"), "stay");
+}
+
+bool set_immutable(const fs::path& file, bool immutable) {
+  Result<platform::ProcessOutcome> run =
+      platform::run_process({.program = "chattr", .arguments = {immutable ? "+i" : "-i", file.string()}});
+  return run && run->exit_code == 0;
+}
+
+TEST_F(PurgewellTest, AFolderThatCannotBeRemovedKeepsEverythingForARetry) {
+  install();
+  const fs::path locked = folder / "Emberwake_Data" / "locked.dat";
+  UninstallerHome::write(locked, "in use");
+  if (!set_immutable(locked, true)) GTEST_SKIP() << "this file system cannot hold a file in place";
+  const PurgewellRun failed = run_entry("UninstallString", {"yes", "ok"});
+  const bool unlocked = set_immutable(locked, false);
+  ASSERT_TRUE(unlocked);
+  EXPECT_EQ(failed.exit_code, 0);
+  EXPECT_EQ(failed.copy_exit_code, 1);
+  EXPECT_EQ(failed.boxes,
+            (std::vector<json::Value>{
+                confirmation(),
+                box("Uninstall failed",
+                    "failed to remove install folder: Operation not permitted (os error 1)", "ok", "none")}));
+  EXPECT_TRUE(fs::exists(folder / "uninstall")) << "the list of programs can start it again";
+  EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
+  EXPECT_TRUE(UninstallerHome::key_exists(kReviewKey));
+  EXPECT_TRUE(UninstallerHome::key_exists(launcher_game_key("emberwake")));
+  EXPECT_TRUE(fs::exists(trace_folder()));
+  for (const fs::path& file : home.installed_games_files()) {
+    EXPECT_NE(UninstallerHome::read(file).value_or("").find("emberwake"), std::string::npos) << file;
+  }
+
+  const PurgewellRun retry = run_entry("UninstallString", {"yes", "ok"});
+  EXPECT_EQ(retry.copy_exit_code, 0);
+  expect_everything_removed();
+}
+
+TEST_F(PurgewellTest, WhereTheProgramRunsFrom) {
+  struct Case {
+    const char* name;
+    bool from_the_folder;
+    std::vector<std::string> arguments;  // "{}" stands for the folder
+    bool copied;
+  };
+  const Case cases[] = {
+      {"inside, \"--path\" last: the program's folder", true, {"/S", "--path"}, true},
+      {"inside, no \"--path\"", true, {"--quiet"}, true},
+      {"inside the folder that \"--path\" names", true, {"--path", "{}", "/S"}, true},
+      {"elsewhere, with \"--path\"", false, {"--path", "{}", "/S"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UninstallerHome::write(folder / "Emberwake.exe", "game");
+    UninstallerHome::add_uninstall_key(kPlainKey, folder.string());
+    const fs::path program = c.from_the_folder ? folder / "uninstall" : kPurgewell;
+    if (c.from_the_folder) fs::copy_file(kPurgewell, program, fs::copy_options::overwrite_existing);
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments) {
+      if (argument == "{}") argument = folder.string();
+    }
+    const std::size_t copies_before = test::temp_copy_folders(home).size();
+
+    const PurgewellRun run = test::run_purgewell(home, program, arguments, {});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.copy_exit_code, c.copied ? std::optional<int>(0) : std::nullopt);
+    EXPECT_EQ(test::temp_copy_folders(home).size(), copies_before + (c.copied ? 1 : 0));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
+  }
+}
+
+TEST_F(PurgewellTest, AFolderAlreadyGoneStillLosesItsRecordsAndEntries) {
+  const std::string record = R"({"emberwake":{"installPath":)" + json_text(folder.string()) + "}}";
+  UninstallerHome::write(home.installed_games_files()[0], record);
+  UninstallerHome::add_uninstall_key(kPlainKey, folder.string());
+  const PurgewellRun run = test::run_purgewell(home, kPurgewell, {"--path", folder.string()}, {"yes", "ok"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.boxes.size(), 2u);
+  EXPECT_EQ(run.boxes.back(), box("Uninstall complete", "Emberwake has been removed.", "ok", "none"));
+  EXPECT_EQ(UninstallerHome::read(home.installed_games_files()[0]), "{}");
+  EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
+}
+
+// The copy starts removing only once the first instance has ended.
+TEST_F(PurgewellTest, TheCopyWaitsForTheFirstInstance) {
+  UninstallerHome::write(folder / "Emberwake.exe", "game");
+  Result<platform::ChildProcess> first = platform::ChildProcess::start(
+      {.program = "sleep", .arguments = {"60"}, .output = platform::OutputMode::Null});
+  ASSERT_TRUE(first);
+  platform::ProcessOptions options{.program = kPurgewell,
+                                   .arguments = {"--from-temp", "--path", folder.string(), "/S", "--wait-pid",
+                                                 std::to_string(first->id())},
+                                   .environment = home.child_environment(),
+                                   .output = platform::OutputMode::Null};
+  Result<platform::ChildProcess> copy = platform::ChildProcess::start(options);
+  ASSERT_TRUE(copy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // long enough for a copy that does not wait
+  EXPECT_TRUE(fs::exists(folder / "Emberwake.exe"));
+  EXPECT_TRUE(platform::is_process_alive(copy->id()));
+
+  ASSERT_TRUE(first->kill());
+  ASSERT_TRUE(first->wait());
+  Result<platform::ProcessOutcome> ended = copy->wait({.timeout = std::chrono::seconds(30)});
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->exit_code, 0);
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(PurgewellTest, ACopyThatCannotBeMadeRemovesNothing) {
+  install();
+  const fs::path not_a_folder = home.root() / "temp-is-a-file";
+  UninstallerHome::write(not_a_folder, "x");
+  for (const bool silent : {false, true}) {
+    auto [program, arguments] = test::split_command(command("UninstallString"));
+    if (silent) arguments.emplace_back("/S");
+    const PurgewellRun run =
+        test::run_purgewell(home, program, arguments, {"ok"}, {{"TMPDIR", (not_a_folder / "tmp").string()}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.copy_exit_code, std::nullopt);
+    if (silent) {
+      EXPECT_TRUE(run.boxes.empty());
+    } else {
+      ASSERT_EQ(run.boxes.size(), 1u);
+      EXPECT_EQ(*run.boxes[0].find("title"), json::Value("Uninstall failed"));
+      EXPECT_EQ(*run.boxes[0].find("text"), json::Value("Not a directory (os error 20)"));
+    }
+    expect_nothing_removed();
+  }
+}
+
+}  // namespace
+}  // namespace lk

@@ -1,0 +1,56 @@
+// archthaw run as a real child process; its failure box is answered from a
+// scripted box folder.
+#include <gtest/gtest.h>
+
+#include "platform/message_box/scripted_box_folder.h"
+#include "platform/process.h"
+#include "updater_home.h"
+
+namespace lk::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::string>;
+
+const fs::path kArchthaw = fs::path(LK_BINARY_DIR) / "src/bin/lklauncher/archthaw";
+
+class ArchthawTest : public ::testing::Test {
+ protected:
+  UpdaterHome home;
+  ScriptedBoxFolder boxes{home.root() / "boxes"};
+  fs::path package = home.root() / "update.zip";
+
+  int run(const std::vector<std::string>& arguments) const {
+    Result<platform::ProcessOutcome> ran = platform::run_process(
+        {.program = kArchthaw, .arguments = arguments, .environment = boxes.environment()},
+        {.timeout = std::chrono::seconds(60)});
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(ran && ran->standard_output.empty());
+    return ran && ran->exit_code ? *ran->exit_code : -1;
+  }
+};
+
+TEST_F(ArchthawTest, UnpacksOverTheFolderAndKeepsTheArchive) {
+  UpdaterHome::put(home.install(), "app.exe", "old");
+  write_zip(package, {package_entry("app.exe", "new"), package_entry("sub/b.dll", "b")});
+  boxes.set_answers({});
+  EXPECT_EQ(run({"--pid", "4294967295", "--zip", package.string(), "--target", home.install().string()}), 0);
+  EXPECT_EQ(tree_of(home.install()), (Tree{{"app.exe", "new"}, {"sub/", ""}, {"sub/b.dll", "b"}}));
+  EXPECT_TRUE(fs::exists(package));
+  EXPECT_TRUE(boxes.logged_boxes().empty());
+}
+
+TEST_F(ArchthawTest, AFailureIsShownInTheUpdaterBox) {
+  UpdaterHome::put(home.install(), "app.exe", "old");
+  write_zip(package, {package_entry("app.exe", "new"), package_entry("it's/../../x.dll", "x")});
+  boxes.set_answers({"ok"});
+  EXPECT_EQ(run({"--zip", package.string(), "--target", home.install().string(), "--pid", "4294967295"}), 1);
+  EXPECT_EQ(
+      boxes.logged_boxes(),
+      (std::vector<std::string>{
+          R"({"title":"LKLauncher Updater","text":"unsafe zip entry rejected: it's/../../x.dll","buttons":"ok","icon":"error"})"}));
+  EXPECT_EQ(tree_of(home.install()), (Tree{{"app.exe", "old"}}));
+}
+
+}  // namespace
+}  // namespace lk::test

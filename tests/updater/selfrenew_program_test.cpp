@@ -1,0 +1,238 @@
+// selfrenew run as the launcher runs it: a real child process over real
+// folders, with the crash-safety hook making it fail or die at chosen files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "crypto/base64.h"
+#include "crypto/sha256.h"
+#include "platform/process.h"
+#include "records/update_payload.h"
+#include "updater_home.h"
+
+namespace lk::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::string>;
+
+const fs::path kSelfrenew = fs::path(LK_BINARY_DIR) / "src/bin/lklauncher/selfrenew";
+constexpr const char* kRestartScript = "#!/bin/sh\npwd > \"$LK_TEST_RESTART_MARKER\"\n";
+
+// The id of a process that has ended: the launcher that already quit.
+std::uint32_t ended_pid() {
+  Result<platform::ChildProcess> child = platform::ChildProcess::start({.program = "/bin/true"});
+  EXPECT_TRUE(child);
+  const std::uint32_t pid = child->id();
+  EXPECT_TRUE(child->wait());
+  return pid;
+}
+
+class SelfrenewTest : public ::testing::Test {
+ protected:
+  UpdaterHome home;
+  fs::path package = home.root() / "downloads" / "Launcher.zip";
+  fs::path marker = home.root() / "restarted.txt";
+
+  void SetUp() override {
+    make_install();
+    write_package({package_entry("lklauncher", kRestartScript, true), package_entry("lib/", ""),
+                   package_entry("lib/core.so", "new core"),
+                   package_entry("lib/extra/plugin.so", "new plugin"),
+                   package_entry("assets/old.png", "new old"), package_entry("assets/new.png", "new new"),
+                   package_entry("readme.txt", "new readme")});
+  }
+
+  // The older launcher's folder, with a file of the user's and legacy files.
+  void make_install() const {
+    fs::remove_all(home.install());
+    fs::create_directories(home.install());
+    for (const char* name : {"lklauncher", "lib/core.so", "assets/old.png"})
+      UpdaterHome::put(home.install(), name, std::string("old ") + name);
+    fs::permissions(home.install() / "lklauncher", fs::perms::owner_all);
+    UpdaterHome::put(home.install(), "settings.ini", "the user's");
+    UpdaterHome::put(home.install(), "ffmpeg.dll", "legacy");
+    UpdaterHome::put(home.install(), "resources/app.asar", "legacy");
+    UpdaterHome::put(home.install(), "chrome.pak", "legacy");
+  }
+
+  void write_package(const std::vector<ZipWriterEntry>& entries) {
+    fs::create_directories(package.parent_path());
+    write_zip(package, entries);
+  }
+
+  // The install folder once the package above is applied.
+  Tree updated_tree() const {
+    return {{"assets/", ""},
+            {"assets/new.png", "new new"},
+            {"assets/old.png", "new old"},
+            {"lib/", ""},
+            {"lib/core.so", "new core"},
+            {"lib/extra/", ""},
+            {"lib/extra/plugin.so", "new plugin"},
+            {"lklauncher*", kRestartScript},
+            {"readme.txt", "new readme"},
+            {"settings.ini", "the user's"}};
+  }
+  static constexpr int kPackageFiles = 6;
+
+  records::UpdatePayload payload() const {
+    return {
+        package.string(), home.install().string(), ended_pid(), (home.install() / "lklauncher").string(), {}};
+  }
+
+  std::vector<std::string> payload_arguments(const records::UpdatePayload& value) const {
+    return {"--elevated", "--payload",
+            crypto::base64_encode(records::update_payload_to_json(value), crypto::Base64Alphabet::standard,
+                                  crypto::Base64Padding::required)};
+  }
+
+  int run(const std::vector<std::string>& arguments, const std::string& fault = "") const {
+    // The temp folder as Windows gives it, with a separator at the end.
+    std::vector<platform::EnvironmentOverride> environment = {{"LK_TEST_RESTART_MARKER", marker.string()},
+                                                              {"TMPDIR", home.temp().string() + "/"}};
+    if (!fault.empty()) environment.push_back({"LK_UPDATE_FAULT_FOR_TESTING", fault});
+    Result<platform::ProcessOutcome> ran =
+        platform::run_process({.program = kSelfrenew, .arguments = arguments, .environment = environment},
+                              {.timeout = std::chrono::seconds(60)});
+    EXPECT_TRUE(ran);
+    if (!ran || !ran->exit_code) return -1;
+    return *ran->exit_code;
+  }
+
+  std::string status() const { return platform::read_file(home.status_file()).value_or("<none>"); }
+
+  // What the update left in the temp folder besides the status file.
+  std::vector<std::string> temp_leftovers() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(home.temp()))
+      if (entry.path() != home.status_file()) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  // The restarted launcher's working folder, once it has written it.
+  std::string restarted_in() const {
+    for (int attempt = 0; attempt < 200 && !fs::exists(marker); ++attempt)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return platform::read_file(marker).value_or("<not restarted>");
+  }
+};
+
+TEST_F(SelfrenewTest, AppliesTheUpdateAndStartsTheLauncherAgain) {
+  records::UpdatePayload value = payload();
+  value.sha256 = crypto::sha256_file_hex(package).value_or("");
+  ASSERT_EQ(run(payload_arguments(value)), 0);
+  EXPECT_EQ(status(), "success\nupdate applied");
+  EXPECT_EQ(tree_of(home.install()), updated_tree());
+  EXPECT_FALSE(fs::exists(package));
+  EXPECT_TRUE(temp_leftovers().empty());
+  EXPECT_EQ(restarted_in(), home.install().string() + "\n");
+}
+
+TEST_F(SelfrenewTest, WithoutElevatedItHandsOverItsArgumentsUnchanged) {
+  const fs::path spaced = home.root() / "Program Files" / "LK Launcher\\";
+  fs::create_directories(spaced.parent_path());
+  fs::rename(home.install(), spaced);
+  const records::UpdatePayload value = payload();
+  ASSERT_EQ(run({"--zip", package.string(), "--target", spaced.string(), "--pid",
+                 "+" + std::to_string(value.pid), "--restart", (spaced / "lklauncher").string()}),
+            0);
+  EXPECT_EQ(restarted_in(), spaced.string() + "\n");
+  EXPECT_EQ(status(), "success\nupdate applied");
+  EXPECT_EQ(tree_of(spaced), updated_tree());
+}
+
+TEST_F(SelfrenewTest, RefusalsChangeNothing) {
+  const Tree before = tree_of(home.install());
+  records::UpdatePayload wrong_digest = payload();
+  wrong_digest.sha256 = std::string(64, '0');
+  records::UpdatePayload outside = payload();
+  outside.restart = (home.install() / ".." / "install" / "lklauncher").string();
+  records::UpdatePayload no_target = payload();
+  no_target.target = (home.root() / "absent").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {"digest", payload_arguments(wrong_digest), "update package does not match its sha256"},
+      {"restart outside", payload_arguments(outside), "restart executable must be inside target directory"},
+      {"target", payload_arguments(no_target), "target path is invalid"},
+      {"bad pid", {"--elevated", "--zip", package.string(), "--target", "t", "--pid", "-0"}, "invalid --pid"},
+      {"bad payload", {"--elevated", "--payload", "e30"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.arguments), 1) << c.name;
+    if (c.message) {
+      EXPECT_EQ(status(), std::string("failed\n") + c.message) << c.name;
+    } else {
+      EXPECT_TRUE(status().starts_with("failed\ninvalid --payload encoding: ")) << status();
+    }
+    EXPECT_EQ(tree_of(home.install()), before) << c.name;
+    EXPECT_TRUE(fs::exists(package)) << c.name;
+    EXPECT_TRUE(temp_leftovers().empty()) << c.name;
+  }
+}
+
+TEST_F(SelfrenewTest, APackageWithoutTheRestartProgramChangesNothing) {
+  write_package({package_entry("lib/core.so", "new core"), package_entry("app", "x")});
+  const Tree before = tree_of(home.install());
+  EXPECT_EQ(run(payload_arguments(payload())), 1);
+  EXPECT_EQ(status(), "failed\nrestart program missing from the update");
+  EXPECT_EQ(tree_of(home.install()), before);
+  EXPECT_TRUE(temp_leftovers().empty());
+}
+
+TEST_F(SelfrenewTest, ARestartProgramThatCannotStartLeavesTheUpdateApplied) {
+  write_package({package_entry("lklauncher", "not executable")});
+  EXPECT_EQ(run(payload_arguments(payload())), 1);
+  EXPECT_TRUE(status().starts_with("failed\n")) << status();
+  EXPECT_EQ(platform::read_file(home.install() / "lklauncher").value_or(""), "not executable");
+  EXPECT_FALSE(fs::exists(package));
+}
+
+// A copy that fails at its first, a middle or its last file is rolled back:
+// the install folder is exactly as before, with no file added.
+TEST_F(SelfrenewTest, AFailedCopyIsRolledBackCompletely) {
+  const Tree before = tree_of(home.install());
+  for (int file : {1, kPackageFiles / 2, kPackageFiles}) {
+    const std::string fault = "error@" + std::to_string(file);
+    EXPECT_EQ(run(payload_arguments(payload()), fault), 1) << fault;
+    EXPECT_TRUE(status().starts_with("failed\nInput/output error")) << status();
+    EXPECT_EQ(tree_of(home.install()), before) << fault;
+    EXPECT_TRUE(temp_leftovers().empty()) << fault;
+    EXPECT_TRUE(fs::exists(package)) << fault;
+    EXPECT_FALSE(fs::exists(marker)) << fault;
+  }
+}
+
+// A run killed between two files or inside one file's replacement, started
+// again with the same arguments, first undoes the interrupted copy and then
+// applies the whole update.
+TEST_F(SelfrenewTest, ARunAfterACrashEndsFullyUpdated) {
+  const std::vector<std::string> arguments = payload_arguments(payload());
+  for (const char* kind : {"kill", "kill-inside"}) {
+    for (int file : {1, kPackageFiles / 2, kPackageFiles}) {
+      SCOPED_TRACE(std::string(kind) + "@" + std::to_string(file));
+      const Tree before = tree_of(home.install());
+      EXPECT_EQ(run(arguments, std::string(kind) + "@" + std::to_string(file)), 137);
+      EXPECT_FALSE(fs::exists(marker));
+      EXPECT_FALSE(temp_leftovers().empty()) << "the journal and the backup stay for the next run";
+      if (file > 1) {
+        EXPECT_NE(tree_of(home.install()), before) << "the crash left a half-updated folder";
+      }
+      EXPECT_EQ(run(arguments), 0);
+      EXPECT_EQ(status(), "success\nupdate applied");
+      EXPECT_EQ(tree_of(home.install()), updated_tree());
+      EXPECT_TRUE(temp_leftovers().empty());
+      EXPECT_EQ(restarted_in(), home.install().string() + "\n");
+      // The next round starts from the old install and package again.
+      fs::remove(marker);
+      SetUp();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lk::test

@@ -1,0 +1,329 @@
+#include "updater/update_files.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "updater/update_journal.h"
+#include "updater_home.h"
+
+namespace lk::updater {
+namespace {
+
+namespace fs = std::filesystem;
+using test::package_entry;
+using test::tree_of;
+using test::UpdaterHome;
+using Tree = std::map<std::string, std::string>;
+
+std::string extraction_outcome(const UpdaterHome& home, const std::vector<test::ZipWriterEntry>& entries) {
+  const fs::path package = home.root() / "package.zip";
+  test::write_zip(package, entries);
+  const fs::path stage = home.temp() / "stage";
+  fs::remove_all(stage);
+  fs::create_directories(stage);
+  Result<void> extracted = extract_to_stage(package, stage);
+  if (!extracted)
+    return "error " + extracted.error().message() + (tree_of(stage).empty() ? "" : " (stage written)");
+  std::string listing;
+  for (const auto& [path, content] : tree_of(stage))
+    listing += path + "=" + content + ";";
+  return listing;
+}
+
+TEST(ExtractToStageTest, NamesAreCheckedBeforeAnythingIsWritten) {
+  UpdaterHome home;
+  struct Case {
+    const char* name;
+    std::vector<test::ZipWriterEntry> entries;
+    std::string expected;
+  } cases[] = {
+      {"files and folders",
+       {package_entry("bin/", ""), package_entry("bin/app", "A", true), package_entry("./a.txt", "B")},
+       "a.txt=B;bin/=;bin/app*=A;"},
+      {"climbing out",
+       {package_entry("ok.txt", "x"), package_entry("../evil.txt", "x")},
+       "error zip entry rejected"},
+      {"down and up",
+       {package_entry("ok.txt", "x"), package_entry("a/../b.txt", "x")},
+       "error zip path traversal detected"},
+      {"leading slash", {package_entry("/etc/x", "x")}, "error zip entry rejected"},
+      {"drive letter", {package_entry("C:\\x.dll", "x")}, "error zip entry rejected"},
+      {"device name", {package_entry("aux.txt", "x")}, "error unsafe entry name: names a device (aux.txt)"},
+      {"link entry",
+       {{.name = "link", .content = "/etc/passwd", .unix_mode = 0120777}},
+       "error zip entry rejected"},
+      {"no entries", {}, ""},
+      {"later entry wins", {package_entry("a", "1"), package_entry("a", "2")}, "a=2;"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(extraction_outcome(home, c.entries), c.expected) << c.name;
+}
+
+TEST(ExtractToStageTest, DamagedAndEncryptedEntriesFail) {
+  UpdaterHome home;
+  EXPECT_TRUE(extraction_outcome(home, {{.name = "a", .content = "abc", .crc32 = 1}}).starts_with("error "));
+  EXPECT_TRUE(extraction_outcome(home, {{.name = "a", .content = "abcdef", .declared_size = 3}})
+                  .starts_with("error "));
+  EXPECT_TRUE(extraction_outcome(home, {{.name = "a", .content = "abc", .encrypted_flag = true}})
+                  .starts_with("error "));
+  const fs::path not_zip = home.root() / "not.zip";
+  ASSERT_TRUE(platform::write_file_atomically(not_zip, "plain text"));
+  EXPECT_FALSE(extract_to_stage(not_zip, home.temp()));
+}
+
+// The stage and install trees of one copy, and its journal.
+struct CopyFixture {
+  UpdaterHome home;
+  fs::path stage = home.root() / "stage";
+  fs::path backup = home.temp() / "backup";
+  fs::path journal_path = home.temp() / "journal";
+
+  CopyFixture() {
+    UpdaterHome::put(stage, "lklauncher", "new launcher");
+    UpdaterHome::put(stage, "shared.dll", "new dll");
+    UpdaterHome::put(stage, "assets/new/logo.png", "new logo");
+    UpdaterHome::put(stage, "assets/old.png", "new old");
+    UpdaterHome::put(home.install(), "lklauncher", "old launcher");
+    UpdaterHome::put(home.install(), "assets/old.png", "old old");
+    UpdaterHome::put(home.install(), "settings.ini", "kept");
+    fs::create_directories(backup);
+  }
+};
+
+TEST(CopyTreeTest, CopiesOverTheInstallAndBacksUpWhatItReplaces) {
+  CopyFixture fixture;
+  Result<UpdateJournal> journal =
+      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup, fixture.stage);
+  ASSERT_TRUE(journal);
+  ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
+  EXPECT_EQ(tree_of(fixture.home.install()), (Tree{{"assets/", ""},
+                                                   {"assets/new/", ""},
+                                                   {"assets/new/logo.png", "new logo"},
+                                                   {"assets/old.png", "new old"},
+                                                   {"lklauncher", "new launcher"},
+                                                   {"settings.ini", "kept"},
+                                                   {"shared.dll", "new dll"}}));
+  EXPECT_EQ(tree_of(fixture.backup),
+            (Tree{{"assets/", ""}, {"assets/old.png", "old old"}, {"lklauncher", "old launcher"}}));
+}
+
+TEST(CopyTreeTest, RestoreBackupLeavesTheInstallExactlyAsItWas) {
+  CopyFixture fixture;
+  const Tree before = tree_of(fixture.home.install());
+  {
+    Result<UpdateJournal> journal =
+        UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup, fixture.stage);
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
+  }
+  ASSERT_TRUE(restore_backup(fixture.journal_path));
+  EXPECT_EQ(tree_of(fixture.home.install()), before);
+  // Undoing is safe to repeat, as after a crash inside it.
+  ASSERT_TRUE(restore_backup(fixture.journal_path));
+  EXPECT_EQ(tree_of(fixture.home.install()), before);
+}
+
+TEST(CopyTreeTest, AFileWhereTheInstallHasAFolderFailsTheCopy) {
+  CopyFixture fixture;
+  fs::create_directories(fixture.home.install() / "shared.dll" / "inside");
+  Result<UpdateJournal> journal =
+      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup, fixture.stage);
+  ASSERT_TRUE(journal);
+  const Tree before = tree_of(fixture.home.install());
+  EXPECT_FALSE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
+  ASSERT_TRUE(restore_backup(fixture.journal_path));
+  EXPECT_EQ(tree_of(fixture.home.install()), before);
+}
+
+TEST(CopyTreeTest, ALinkWhereAFolderBelongsIsNeverFollowed) {
+  CopyFixture fixture;
+  const fs::path elsewhere = fixture.home.root() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::remove_all(fixture.home.install() / "assets");
+  fs::create_directory_symlink(elsewhere, fixture.home.install() / "assets");
+  Result<void> copied = copy_tree(fixture.stage, fixture.home.install(), nullptr);
+  ASSERT_FALSE(copied);
+  EXPECT_EQ(copied.error().message(),
+            "update path passes through a link: " + (fixture.home.install() / "assets").string());
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST(CopyTreeTest, WithoutAJournalNothingIsCopiedAside) {
+  CopyFixture fixture;
+  ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), nullptr));
+  EXPECT_TRUE(tree_of(fixture.backup).empty());
+  EXPECT_EQ(platform::read_file(fixture.home.install() / "lklauncher").value_or(""), "new launcher");
+}
+
+TEST(CopyTreeTest, AMissingSourceFailsWithItsPath) {
+  UpdaterHome home;
+  Result<void> copied = copy_tree(home.root() / "absent", home.install(), nullptr);
+  ASSERT_FALSE(copied);
+  EXPECT_NE(copied.error().message().find("absent"), std::string::npos);
+}
+
+TEST(RestoreBackupTest, NoJournalChangesNothing) {
+  CopyFixture fixture;
+  const Tree before = tree_of(fixture.home.install());
+  EXPECT_TRUE(restore_backup(fixture.journal_path));
+  EXPECT_EQ(tree_of(fixture.home.install()), before);
+}
+
+TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
+  UpdaterHome home;
+  const fs::path backup = home.temp() / "backup";
+  UpdaterHome::put(home.install(), "a.dll", "new a");  // replaced, backup taken
+  UpdaterHome::put(backup, "a.dll", "old a");
+  UpdaterHome::put(home.install(), ".b.dll.lkselfrenew-x", "half");  // created; crashed before its rename
+  UpdaterHome::put(home.install(), "c.dll", "old c");                // recorded, never begun
+  UpdaterHome::put(backup, "c.dll", "old c");
+  const fs::path journal_path = home.temp() / "journal";
+  {
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup, home.root());
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(journal->record_file("a.dll", true, ".a.dll.lkselfrenew-y"));
+    ASSERT_TRUE(journal->record_folder("sub"));
+    ASSERT_TRUE(journal->record_file("sub/b.dll", false, ".b.dll.lkselfrenew-x"));
+    ASSERT_TRUE(journal->record_file("c.dll", true, ".c.dll.lkselfrenew-z"));
+  }
+  fs::create_directories(home.install() / "sub");
+  fs::rename(home.install() / ".b.dll.lkselfrenew-x", home.install() / "sub" / ".b.dll.lkselfrenew-x");
+  // A torn last line: its step had not begun.
+  std::FILE* file = std::fopen(journal_path.c_str(), "ab");
+  ASSERT_NE(file, nullptr);
+  std::fputs("{\"file\":\"d.dll\",\"ba", file);
+  std::fclose(file);
+
+  Result<std::optional<JournalRecord>> record = read_update_journal(journal_path);
+  ASSERT_TRUE(record);
+  ASSERT_TRUE(*record);
+  EXPECT_EQ((*record)->steps.size(), 4u);
+  EXPECT_FALSE((*record)->done);
+  ASSERT_TRUE(roll_back(**record));
+  EXPECT_EQ(tree_of(home.install()), (Tree{{"a.dll", "old a"}, {"c.dll", "old c"}}));
+}
+
+TEST(ReadUpdateJournalTest, RefusesNamesThatLeaveTheInstallFolder) {
+  UpdaterHome home;
+  const fs::path journal_path = home.temp() / "journal";
+  ASSERT_TRUE(platform::write_file_atomically(
+      journal_path, "{\"backup\":\"b\",\"stage\":\"s\",\"target\":\"t\"}\n{\"folder\":\"../../etc\"}\n"));
+  EXPECT_FALSE(read_update_journal(journal_path));
+  ASSERT_TRUE(platform::write_file_atomically(journal_path, "{\"backup\":\"b\",\"st"));
+  Result<std::optional<JournalRecord>> torn = read_update_journal(journal_path);
+  ASSERT_TRUE(torn);
+  EXPECT_FALSE(*torn);
+}
+
+TEST(RemoveLegacyFilesTest, KeepsTheRestartProgramAndWhatThePackageShips) {
+  struct Case {
+    const char* name;
+    const char* restart;
+    std::set<std::string> shipped;
+    Tree expected;
+  } cases[] = {
+      {"restart lklauncher.exe in any case",
+       "LkLauncher.EXE",
+       {},
+       {{"LKLauncher.exe", "x"},
+        {"app.exe", "x"},
+        {"data.PAK", "x"},
+        {"folder.pak/", ""},
+        {"lklauncher.exe", "x"}}},
+      {"restart app.exe keeps none of the table",
+       "app.exe",
+       {},
+       {{"app.exe", "x"}, {"data.PAK", "x"}, {"folder.pak/", ""}}},
+      {"shipped names stay",
+       "app.exe",
+       {"ffmpeg.dll", "resources", "resources.pak"},
+       {{"app.exe", "x"},
+        {"data.PAK", "x"},
+        {"ffmpeg.dll", "x"},
+        {"folder.pak/", ""},
+        {"resources/", ""},
+        {"resources/app.asar", "x"},
+        {"resources.pak", "x"}}},
+  };
+  for (const Case& c : cases) {
+    UpdaterHome home;
+    for (const char* name :
+         {"LKLauncher.exe", "lklauncher.exe", "ffmpeg.dll", "Uninstall LKLauncher_dev.exe", "resources.pak",
+          "data.pak", "data.PAK", "app.exe", "resources/app.asar", "locales/en.pak"})
+      UpdaterHome::put(home.install(), name, "x");
+    fs::create_directories(home.install() / "folder.pak");
+    remove_legacy_files(home.install(), home.install() / c.restart, c.shipped);
+    EXPECT_EQ(tree_of(home.install()), c.expected) << c.name;
+  }
+}
+
+TEST(RemoveLegacyFilesTest, EveryNameOfTheOlderLauncherGoes) {
+  UpdaterHome home;
+  const char* legacy[] = {"LKLauncher.exe",
+                          "LKLauncher_review.exe",
+                          "LKLauncher_dev.exe",
+                          "lklauncher.exe",
+                          "Unzipper.exe",
+                          "ffmpeg.dll",
+                          "icudtl.dat",
+                          "libEGL.dll",
+                          "libGLESv2.dll",
+                          "LICENSE.electron.txt",
+                          "LICENSES.chromium.html",
+                          "chrome_100_percent.pak",
+                          "chrome_200_percent.pak",
+                          "resources.pak",
+                          "snapshot_blob.bin",
+                          "v8_context_snapshot.bin",
+                          "vk_swiftshader.dll",
+                          "vk_swiftshader_icd.json",
+                          "vulkan-1.dll",
+                          "d3dcompiler_47.dll",
+                          "Uninstall LKLauncher.exe",
+                          "Uninstall LKLauncher_review.exe",
+                          "Uninstall LKLauncher_dev.exe",
+                          "locales/en-US.pak",
+                          "resources/app.asar"};
+  for (const char* name : legacy)
+    UpdaterHome::put(home.install(), name, "old");
+  UpdaterHome::put(home.install(), "lklauncher", "new");
+  remove_legacy_files(home.install(), home.install() / "lklauncher", {"lklauncher"});
+  EXPECT_EQ(tree_of(home.install()), (Tree{{"lklauncher", "new"}}));
+  // Nothing there to delete is no error either.
+  remove_legacy_files(home.install(), home.install() / "lklauncher", {});
+}
+
+TEST(WriteUpdateStatusTest, TwoLinesWithoutALineEnd) {
+  UpdaterHome home;
+  ASSERT_TRUE(write_update_status("success", "update applied"));
+  EXPECT_EQ(platform::read_file(home.status_file()).value_or(""), "success\nupdate applied");
+  ASSERT_TRUE(write_update_status("failed", "zip entry rejected"));
+  EXPECT_EQ(platform::read_file(home.status_file()).value_or(""), "failed\nzip entry rejected");
+}
+
+TEST(CreateWorkingFolderTest, FreshFoldersEachTime) {
+  UpdaterHome home;
+  Result<fs::path> first = create_working_folder(home.temp(), "lklauncher-update-stage-");
+  Result<fs::path> second = create_working_folder(home.temp(), "lklauncher-update-stage-");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(first->parent_path(), home.temp());
+  EXPECT_TRUE(first->filename().string().starts_with("lklauncher-update-stage-"));
+}
+
+}  // namespace
+}  // namespace lk::updater
+
+namespace lk::updater {
+namespace {
+
+TEST(JournalPathTest, OneInstallFolderHasOneJournalWhateverItsSpelling) {
+  const std::filesystem::path temp = "/tmp/x";
+  EXPECT_EQ(journal_path_for(temp, "/opt/lk/"), journal_path_for(temp, "/opt/lk"));
+  EXPECT_EQ(journal_path_for(temp, "/opt/./lk"), journal_path_for(temp, "/opt/lk"));
+  EXPECT_NE(journal_path_for(temp, "/opt/lk2"), journal_path_for(temp, "/opt/lk"));
+  EXPECT_EQ(journal_path_for(temp, "/opt/lk").parent_path(), temp);
+}
+
+}  // namespace
+}  // namespace lk::updater

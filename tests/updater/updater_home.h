@@ -1,0 +1,100 @@
+// A private home for one updater test: HOME, the XDG folders and TMPDIR (the
+// updaters' temp folder, where their stage, backup, journal and status file
+// go) all point into one temp folder, removed afterwards. Also the helpers
+// the updater tests share: a folder's whole tree as text, and packages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+#include "support/zip_writer.h"
+
+namespace lk::test {
+
+class UpdaterHome {
+ public:
+  UpdaterHome() {
+    for (const char* folder : {"home", "tmp", "install"})
+      std::filesystem::create_directories(m_root.path() / folder);
+    point("HOME", home());
+    point("XDG_DATA_HOME", home() / "data");
+    point("XDG_CONFIG_HOME", home() / "config");
+    point("XDG_CACHE_HOME", home() / "cache");
+    point("TMPDIR", temp());
+  }
+
+  // The variables get their earlier values back, so that a later home is
+  // made in the machine's temp folder again.
+  ~UpdaterHome() {
+    for (const auto& [name, value] : m_saved) {
+      if (value) {
+        EXPECT_TRUE(platform::set_environment(name, *value));
+      } else {
+        EXPECT_TRUE(platform::unset_environment(name));
+      }
+    }
+  }
+
+  const std::filesystem::path& root() const { return m_root.path(); }
+  std::filesystem::path home() const { return m_root.path() / "home"; }
+  std::filesystem::path temp() const { return m_root.path() / "tmp"; }
+  std::filesystem::path install() const { return m_root.path() / "install"; }
+  std::filesystem::path status_file() const { return temp() / "lkselfrenew-status.txt"; }
+
+  // Writes `content` at `relative` below `folder`, making its folders.
+  static void put(const std::filesystem::path& folder, const std::string& relative,
+                  const std::string& content) {
+    const std::filesystem::path path = folder / relative;
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(platform::write_file_atomically(path, content));
+  }
+
+ private:
+  void point(const std::string& name, const std::filesystem::path& folder) {
+    m_saved.emplace_back(name, platform::environment_text(name));
+    EXPECT_TRUE(platform::set_environment(name, folder.string()));
+  }
+
+  TempDir m_root;
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// Every entry below `folder` (links not followed): "relative/dir/" for a
+// folder, "relative/file" = content (with "*" after the name of an
+// executable file), "relative/link ->" for a link.
+inline std::map<std::string, std::string> tree_of(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  std::error_code failure;
+  for (fs::recursive_directory_iterator walk(folder, failure), end; !failure && walk != end;
+       walk.increment(failure)) {
+    const std::string relative = walk->path().lexically_relative(folder).generic_string();
+    if (walk->is_symlink()) {
+      tree[relative + " ->"] = "";
+    } else if (walk->is_directory()) {
+      tree[relative + "/"] = "";
+    } else {
+      const bool executable = (walk->status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+      tree[relative + (executable ? "*" : "")] = platform::read_file(walk->path()).value_or("<unreadable>");
+    }
+  }
+  return tree;
+}
+
+// A package entry; executable ones are made on Unix with mode 0755.
+inline ZipWriterEntry package_entry(std::string name, std::string content, bool executable = false) {
+  ZipWriterEntry entry{.name = std::move(name), .content = std::move(content)};
+  if (executable) entry.unix_mode = 0100755;
+  return entry;
+}
+
+}  // namespace lk::test
