@@ -121,6 +121,9 @@ const std::vector<ZipWriterEntry> kHostile = {
 // A game archive made on Unix marks its programs executable; without the bit
 // an installed game could not be started on such a system.
 TEST(ExtractAll, KeepsTheOwnersExecuteBitOfEntriesMadeOnUnix) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no execute bit";
+#endif
   test::TempFolder folder;
   Outcome run = extract(folder,
                         {{.name = "Game", .content = "program", .unix_mode = 0100755},
@@ -170,7 +173,10 @@ TEST(ExtractAll, NeverWritesThroughALinkAlreadyInTheFolder) {
   fs::create_directories(folder / "out");
   fs::create_directories(folder / "elsewhere");
   write_file(folder / "elsewhere/victim.txt", "untouched");
-  fs::create_directory_symlink(folder / "elsewhere", folder / "out/linked-folder");
+  // Making links takes a privilege on Windows, and wine makes none.
+  std::error_code link_error;
+  fs::create_directory_symlink(folder / "elsewhere", folder / "out/linked-folder", link_error);
+  if (link_error) GTEST_SKIP() << "no symbolic link can be made here: " << link_error.message();
   fs::create_symlink(folder / "elsewhere/victim.txt", folder / "out/linked-file");
 
   Outcome into_folder = extract(folder, {{.name = "linked-folder/new.txt", .content = "x"}}, {});

@@ -1,5 +1,7 @@
 #include "archive/zip_reader.h"
 
+#include "platform/os_error.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -357,10 +359,10 @@ TEST(ZipReader, OpeningWhatIsNoFileNamesThePathAndWhy) {
   test::TempFolder folder;
   struct Case {
     std::filesystem::path path;
-    const char* why;
+    std::string why;
   };
   const Case cases[] = {
-      {folder / "absent.zip", "No such file or directory (os error 2)"},
+      {folder / "absent.zip", platform::os_error(2).message()},  // ENOENT, ERROR_FILE_NOT_FOUND
       {folder.path(), "not a regular file"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "crypto/sha256.h"
 
+#include "platform/os_error.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -111,14 +113,17 @@ TEST_F(Sha256File, ACallersBufferServesManyFilesAndTheFlagStopsIt) {
 TEST_F(Sha256File, MissingFileGivesTheSystemError) {
   Result<std::string> digest = sha256_file_hex(m_folder / "absent");
   ASSERT_FALSE(digest);
-  EXPECT_NE(digest.error().chain().find("absent: No such file or directory (os error 2)"), std::string::npos)
+  EXPECT_NE(digest.error().chain().find("absent: " + platform::os_error(2).message()), std::string::npos)
       << digest.error().chain();
 }
 
 TEST_F(Sha256File, FolderGivesTheSystemError) {
   Result<std::string> digest = sha256_file_hex(m_folder);
   ASSERT_FALSE(digest);
-  EXPECT_NE(digest.error().chain().find("(os error 21)"), std::string::npos) << digest.error().chain();
+  // Linux refuses the read (EISDIR), Windows the opening (access denied).
+  EXPECT_NE(digest.error().chain().find(m_folder.string() + ": "), std::string::npos)
+      << digest.error().chain();
+  EXPECT_NE(digest.error().chain().find("(os error "), std::string::npos) << digest.error().chain();
 }
 
 }  // namespace
