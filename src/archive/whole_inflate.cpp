@@ -2,32 +2,30 @@
 
 #include <libdeflate.h>
 
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
 
 namespace lk::archive {
-namespace {
 
-struct DecompressorDeleter {
-  void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
-};
+WholeEntryBuffers::WholeEntryBuffers() : m_decompressor(libdeflate_alloc_decompressor()) {}
 
-// One per thread: a decompressor is not to be shared, and allocating one
-// per entry costs more than inflating a small entry.
-libdeflate_decompressor* thread_decompressor() {
-  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
-      libdeflate_alloc_decompressor());
-  return decompressor.get();
+WholeEntryBuffers::~WholeEntryBuffers() {
+  libdeflate_free_decompressor(m_decompressor);
 }
 
-}  // namespace
+std::span<std::uint8_t> WholeEntryBuffers::take(Buffer& buffer, std::uint64_t count, std::uint64_t limit) {
+  if (buffer.size < count) {
+    const std::uint64_t size = std::min(limit, std::max(count, buffer.size * 2));
+    buffer.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    buffer.size = size;
+  }
+  return std::span(buffer.bytes.get(), static_cast<std::size_t>(count));
+}
 
-bool inflate_whole(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
-  libdeflate_decompressor* decompressor = thread_decompressor();
-  if (decompressor == nullptr) return false;
+bool WholeEntryBuffers::inflate(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
+  if (m_decompressor == nullptr) return false;
   // Without a place for the actual size, success means exactly output.size() bytes.
-  return libdeflate_deflate_decompress(decompressor, input.data(), input.size(), output.data(), output.size(),
-                                       nullptr) == LIBDEFLATE_SUCCESS;
+  return libdeflate_deflate_decompress(m_decompressor, input.data(), input.size(), output.data(),
+                                       output.size(), nullptr) == LIBDEFLATE_SUCCESS;
 }
 
 std::uint32_t crc32_of(std::uint32_t crc, std::span<const std::uint8_t> bytes) {

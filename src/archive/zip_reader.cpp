@@ -19,38 +19,6 @@ Error entry_error(std::string_view what, const ZipEntry& entry) {
   return Error(std::string(what) + " in zip entry \"" + entry.name + "\"");
 }
 
-// A thread's buffers for entries read in one piece. They grow by doubling
-// (at most to the limit) and are never cleared: a new buffer is not filled
-// beforehand, only the pages an entry uses cost memory, and no entry pays
-// for copying or clearing what an earlier one left.
-class WholeBuffers {
- public:
-  std::span<std::uint8_t> input(std::uint64_t count, std::uint64_t limit) {
-    return take(m_input, count, limit);
-  }
-  std::span<std::uint8_t> output(std::uint64_t count, std::uint64_t limit) {
-    return take(m_output, count, limit);
-  }
-
- private:
-  struct Buffer {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::uint64_t size = 0;
-  };
-
-  static std::span<std::uint8_t> take(Buffer& buffer, std::uint64_t count, std::uint64_t limit) {
-    if (buffer.size < count) {
-      const std::uint64_t size = std::min(limit, std::max(count, buffer.size * 2));
-      buffer.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
-      buffer.size = size;
-    }
-    return std::span(buffer.bytes.get(), static_cast<std::size_t>(count));
-  }
-
-  Buffer m_input;
-  Buffer m_output;
-};
-
 }  // namespace
 
 ZipReader::ZipReader(std::shared_ptr<const ByteSource> source, CentralDirectory directory)
@@ -115,14 +83,15 @@ std::optional<Result<void>> ZipReader::read_whole(std::size_t index, std::uint64
     return std::nullopt;
   }
   if (stored && entry.compressed_size != entry.uncompressed_size) return std::nullopt;
-  thread_local WholeBuffers buffers;
+  std::optional<WholeEntryBuffers> own_buffers;
+  WholeEntryBuffers& buffers = options.buffers != nullptr ? *options.buffers : own_buffers.emplace();
   const std::span<std::uint8_t> content = buffers.output(entry.uncompressed_size, options.whole_entry_bytes);
   if (stored) {
     if (!m_source->read_at(data, content)) return std::nullopt;
   } else {
     const std::span<std::uint8_t> compressed =
         buffers.input(entry.compressed_size, options.whole_entry_bytes);
-    if (!m_source->read_at(data, compressed) || !inflate_whole(compressed, content)) return std::nullopt;
+    if (!m_source->read_at(data, compressed) || !buffers.inflate(compressed, content)) return std::nullopt;
   }
   if (crc32_of(0, content) != entry.crc32) return std::nullopt;
   if (content.empty()) return ok();

@@ -30,6 +30,8 @@
 
 namespace lk::archive {
 
+class WholeEntryBuffers;  // whole_inflate.h
+
 // Receives each decompressed chunk in order; an error stops the read and is
 // returned from read_entry unchanged (this is how a caller cancels).
 using ChunkSink = std::function<Result<void>(std::span<const std::uint8_t> chunk)>;
@@ -41,6 +43,8 @@ struct ReadOptions {
   // (zlib for deflate). Each reading thread keeps up to twice this much, so
   // the memory of a run is bounded by its threads, whatever the entries.
   std::uint64_t whole_entry_bytes = 1 << 20;
+  // The reading thread's buffers for such entries; none: this read's own.
+  WholeEntryBuffers* buffers = nullptr;
 };
 
 class ZipReader {
@@ -62,8 +66,8 @@ class ZipReader {
   // the CRC-32 of the whole content differs (after the last chunk was sunk).
   // An entry read in one piece is checked before it reaches the sink; when
   // any check fails it is read again streaming, so that the failure and
-  // what the sink sees are the same on both paths. Its one chunk lives in a
-  // buffer of the reading thread, so a sink must not read entries itself.
+  // what the sink sees are the same on both paths. Its one chunk lives in
+  // the options' buffers, so a sink must not read entries with them itself.
   Result<void> read_entry(std::size_t index, const ChunkSink& sink, const ReadOptions& options = {}) const;
 
   // The whole content in memory; entries declaring more than `max_bytes` fail.

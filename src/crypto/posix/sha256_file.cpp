@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "crypto/sha256.h"
 
@@ -40,14 +39,6 @@ Result<std::optional<std::string>> sha256_file_hex(const std::filesystem::path& 
   }
   ::close(descriptor);
   return std::optional<std::string>();
-}
-
-Result<std::string> sha256_file_hex(const std::filesystem::path& path, std::size_t chunk_bytes) {
-  std::vector<std::uint8_t> buffer(chunk_bytes == 0 ? 1 : chunk_bytes);
-  const std::atomic<bool> never_cancelled{false};
-  Result<std::optional<std::string>> digest = sha256_file_hex(path, buffer, never_cancelled);
-  if (!digest) return std::move(digest).error();
-  return std::move(**digest);
 }
 
 }  // namespace lk::crypto

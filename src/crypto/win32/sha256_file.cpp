@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "crypto/sha256.h"
 #include "platform/os_error.h"
@@ -11,22 +10,24 @@
 
 namespace lk::crypto {
 
-Result<std::string> sha256_file_hex(const std::filesystem::path& path, std::size_t chunk_bytes) {
+Result<std::optional<std::string>> sha256_file_hex(const std::filesystem::path& path,
+                                                   std::span<std::uint8_t> buffer,
+                                                   const std::atomic<bool>& cancel) {
   const platform::win32::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
                                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid())
     return Error("failed to open " + platform::win32::path_text(path), platform::last_os_error());
-  std::vector<std::uint8_t> buffer(std::clamp<std::size_t>(chunk_bytes, 1, 1 << 30));
+  const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
   Sha256 hash;
-  for (;;) {
+  while (!cancel.load(std::memory_order_relaxed)) {
     DWORD got = 0;
-    if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+    if (!::ReadFile(file.get(), buffer.data(), piece, &got, nullptr))
       return Error("failed to read " + platform::win32::path_text(path), platform::last_os_error());
-    if (got == 0) break;
-    hash.update(std::span(buffer.data(), got));
+    if (got == 0) return std::optional<std::string>(hash.finish_hex());
+    hash.update(buffer.first(got));
   }
-  return hash.finish_hex();
+  return std::optional<std::string>();
 }
 
 }  // namespace lk::crypto
