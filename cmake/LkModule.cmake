@@ -76,7 +76,15 @@ function(lk_test name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
+  # A cross build lists the cases when the tests run, under the emulator
+  # that the test command has set up (wine with its own prefix).
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_mode PRE_TEST)
+  else()
+    set(discovery_mode POST_BUILD)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery_mode} NO_PRETTY_VALUES
+                       PROPERTIES ${properties})
 endfunction()
 
 # Adds every direct subfolder of DIR that has a CMakeLists.txt.
@@ -86,6 +94,9 @@ function(lk_add_subdirectories dir)
   list(SORT children)
   foreach(child IN LISTS children)
     if(child STREQUAL "bin")
+      continue()
+    endif()
+    if(WIN32 AND NOT "${dir}/${child}" IN_LIST LK_WINDOWS_FOLDERS)
       continue()
     endif()
     if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)

@@ -1,211 +1,205 @@
-// Measures the archive and hashing paths of an installation against the
-// reference tools, in one run on the same files:
-//   (a) unpacking a ~1 GiB, ~2000-file deflate archive with extract_all
-//       (parallel decompression) against `bsdtar -x`;
-//   (b) SHA-256 of the unpacked tree hashed in parallel against one
-//       `sha256sum` process over the same files;
-// and the peak resident memory of our unpacking, run in a child process
-// of its own so that nothing else counts.
+// Measures the installation's archive path against the machine's tools, in
+// one run on the same files, with the installer's settings (extract_all on
+// every core, the reader's own chunk and whole-entry sizes):
+//   (a) unpacking a 1 GiB, 2000-file deflate archive (half text, half
+//       noise) against `bsdtar -x` and against N parallel `cp -r` of the
+//       unpacked tree (N = the threads we use): the write-bound limit;
+//   (b) the SHA-256 of that tree as the verification computes it, against
+//       `sha256sum`, N parallel `openssl dgst` and the all-core ideal.
+// Rotated rounds, outputs removed and `sync` before each timed step; our
+// unpacking runs in a child process of its own, which reports its peak
+// resident memory. Our tree must equal bsdtar's byte for byte.
 //
-//   bench_archive [--mib N] [--files N] [--threads N]
-#include <spawn.h>
-#include <sys/wait.h>
+//   bench_archive [--mib N] [--files N] [--threads N] [--rounds N] [--whole-entry-bytes N] [--hashing 0]
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "archive/extract_all.h"
+#include "common/hashing_rounds.h"
+#include "common/machine_limits.h"
 #include "common/measure.h"
-#include "crypto/sha256.h"
+#include "common/programs.h"
+#include "common/rounds.h"
+#include "patch/update/local_file_scan.h"
 #include "sample_data.h"
 #include "support/zip_writer.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using lk::bench::Clock;
-using lk::bench::peak_rss_kib;
-using lk::bench::seconds_since;
+namespace bench = lk::bench;
 
 struct Settings {
   std::size_t mib = 1024;
   std::size_t files = 2000;
-  std::size_t threads = std::min<std::size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+  std::size_t threads = std::max(1u, std::thread::hardware_concurrency());  // extract_all's default
+  int rounds = 5;
+  std::uint64_t whole_entry_bytes = lk::archive::ReadOptions{}.whole_entry_bytes;
+  bool hashing = true;  // --hashing 0 measures the extraction alone
 };
 
-// Runs a program and waits; the exit status, or -1 when it could not start.
-int run_program(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+Settings parse(int argc, char** argv) {
+  Settings settings;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view option = argv[i];
+    const std::uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
+    if (option == "--mib") settings.mib = value;
+    if (option == "--files") settings.files = value;
+    if (option == "--threads") settings.threads = value;
+    if (option == "--rounds") settings.rounds = static_cast<int>(value);
+    if (option == "--whole-entry-bytes") settings.whole_entry_bytes = value;
+    if (option == "--hashing") settings.hashing = value != 0;
+  }
+  return settings;
 }
 
-// Half text-like, half noise, sizes spread around the mean.
+// Half text-like, half noise, sizes spread around the mean, all deflate.
 void write_archive(const fs::path& path, const Settings& settings) {
-  std::size_t mean = settings.mib * 1024 * 1024 / settings.files;
+  const std::size_t mean = settings.mib * 1024 * 1024 / settings.files;
   std::mt19937_64 random(42);
   std::ofstream out(path, std::ios::binary);
   lk::test::ZipWriter writer(out);
   for (std::size_t i = 0; i < settings.files; ++i) {
-    std::size_t size = mean / 4 + random() % (mean * 3 / 2);
-    std::string name = "Game/Data" + std::to_string(i % 37) + "/file" + std::to_string(i) + ".bin";
-    std::string content = i % 2 == 0 ? lk::test::text_like(size, static_cast<std::uint32_t>(i))
-                                     : lk::test::noise(size, static_cast<std::uint64_t>(i));
+    const std::size_t size = mean / 4 + random() % (mean * 3 / 2);
+    const std::string name = "Game/Data" + std::to_string(i % 37) + "/file" + std::to_string(i) + ".bin";
+    const std::string content = i % 2 == 0 ? lk::test::text_like(size, static_cast<std::uint32_t>(i))
+                                           : lk::test::noise(size, static_cast<std::uint64_t>(i));
     writer.add({.name = name, .content = content, .method = lk::archive::CompressionMethod::deflate});
   }
   writer.finish();
 }
 
-// The child side of the memory measurement: unpack, write the peak, exit.
-int extract_only(const fs::path& archive, const fs::path& target, std::size_t threads,
-                 const fs::path& report) {
+// The child side of our timed step: unpack, write the peak resident set, exit.
+int extract_only(char** argv) {
+  const fs::path archive = argv[2];
+  const fs::path target = argv[3];
   lk::Result<lk::archive::ZipReader> zip = lk::archive::ZipReader::open_file(archive);
-  if (!zip) {
-    std::fprintf(stderr, "%s\n", zip.error().chain().c_str());
-    return 1;
-  }
-  lk::Result<void> done = lk::archive::extract_all(*zip, target, {.threads = threads});
+  lk::Result<void> done =
+      zip ? lk::archive::extract_all(*zip, target,
+                                     {.threads = std::strtoull(argv[4], nullptr, 10),
+                                      .read = {.whole_entry_bytes = std::strtoull(argv[5], nullptr, 10)}})
+          : lk::Result<void>(zip.error());
   if (!done) {
     std::fprintf(stderr, "%s\n", done.error().chain().c_str());
     return 1;
   }
-  std::ofstream(report) << peak_rss_kib();
+  std::ofstream(argv[6]) << bench::peak_rss_kib();
   return 0;
 }
 
-std::vector<fs::path> files_below(const fs::path& root) {
-  std::vector<fs::path> files;
-  for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
-    if (item.is_regular_file()) files.push_back(item.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::map<std::string, std::string> hash_in_parallel(const std::vector<fs::path>& files, std::size_t threads) {
-  std::vector<std::string> digests(files.size());
-  std::atomic<std::size_t> next = 0;
-  std::vector<std::thread> workers;
-  for (std::size_t t = 0; t < threads; ++t) {
-    workers.emplace_back([&] {
-      for (std::size_t i = next++; i < files.size(); i = next++) {
-        lk::Result<std::string> digest = lk::crypto::sha256_file_hex(files[i]);
-        digests[i] = digest ? *digest : "error";
-      }
-    });
-  }
-  for (std::thread& worker : workers)
-    worker.join();
-  std::map<std::string, std::string> by_path;
-  for (std::size_t i = 0; i < files.size(); ++i)
-    by_path[files[i].string()] = digests[i];
-  return by_path;
-}
-
-// One sha256sum process over every file, its output read back.
-std::map<std::string, std::string> hash_with_sha256sum(const std::vector<fs::path>& files,
-                                                       const fs::path& output) {
-  std::vector<std::string> arguments = {"sh", "-c", "exec sha256sum \"$@\" > \"$0\"", output.string()};
-  for (const fs::path& file : files)
-    arguments.push_back(file.string());
-  if (run_program(arguments) != 0) return {};
-  std::map<std::string, std::string> by_path;
-  std::ifstream in(output);
-  std::string digest, path;
-  while (in >> digest && std::getline(in >> std::ws, path))
-    by_path[path] = digest;
-  return by_path;
-}
-
-Settings parse(int argc, char** argv) {
-  Settings settings;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string option = argv[i];
-    std::size_t value = std::strtoull(argv[i + 1], nullptr, 10);
-    if (option == "--mib") settings.mib = value;
-    if (option == "--files") settings.files = value;
-    if (option == "--threads") settings.threads = value;
-  }
-  return settings;
+std::optional<bench::DigestsByPath> hash_as_the_verification_does(
+    const fs::path& root, const std::vector<lk::records::ManifestFileEntry>& listed) {
+  const std::atomic<bool> never_cancelled{false};
+  lk::Result<std::vector<lk::LocalFileHash>> scan = lk::scan_listed_files(root, listed, never_cancelled);
+  if (!scan) return std::nullopt;
+  bench::DigestsByPath digests;
+  for (const lk::LocalFileHash& file : *scan)
+    digests[file.path] = file.sha256;
+  return digests;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string(argv[1]) == "--extract-only") {
-    return extract_only(argv[2], argv[3], std::strtoull(argv[4], nullptr, 10), argv[5]);
-  }
-  Settings settings = parse(argc, argv);
-  fs::path work = fs::temp_directory_path() / ("lk-bench-archive-" + std::to_string(getpid()));
-  fs::create_directories(work);
-  fs::path archive = work / "game.zip";
+  if (argc == 7 && std::string_view(argv[1]) == "--extract-only") return extract_only(argv);
+  const Settings settings = parse(argc, argv);
+  const fs::path work = fs::temp_directory_path() / ("lk-bench-archive-" + std::to_string(getpid()));
+  const fs::path archive = work / "game.zip";
+  const fs::path reference = work / "reference";
+  const fs::path output = work / "output";
+  fs::create_directories(reference);
+  fs::create_directories(work / "scratch");
 
-  Clock::time_point start = Clock::now();
+  std::printf("writing the archive...\n");
   write_archive(archive, settings);
-  std::printf("archive: %zu files, %.0f MiB (%.0f MiB compressed), made in %.1f s\n", settings.files,
-              static_cast<double>(settings.mib), static_cast<double>(fs::file_size(archive)) / (1 << 20),
-              seconds_since(start));
-  // Both tools read the archive from the page cache.
-  run_program({"sh", "-c", "cat \"$0\" > /dev/null", archive.string()});
-
-  start = Clock::now();
-  int ours_status =
-      run_program({fs::canonical("/proc/self/exe").string(), "--extract-only", archive.string(),
-                   (work / "ours").string(), std::to_string(settings.threads), (work / "peak.txt").string()});
-  double ours = seconds_since(start);
-  long ours_rss = -1;
-  std::ifstream(work / "peak.txt") >> ours_rss;
-  fs::create_directories(work / "bsdtar");
-  start = Clock::now();
-  int bsdtar_status = run_program({"bsdtar", "-x", "-f", archive.string(), "-C", (work / "bsdtar").string()});
-  double bsdtar = seconds_since(start);
-  if (ours_status != 0 || bsdtar_status != 0) {
-    std::fprintf(stderr, "extraction failed (ours %d, bsdtar %d)\n", ours_status, bsdtar_status);
-    fs::remove_all(work);
+  bench::read_through(archive);
+  if (!bench::run_program(
+          {.arguments = {"bsdtar", "-x", "-f", archive.string(), "-C", reference.string()}})) {
+    std::fprintf(stderr, "bsdtar failed\n");
     return 1;
   }
-  std::printf("extract: ours %.2f s (%zu threads), bsdtar %.2f s, ratio %.2fx (goal >= 1.5x)\n", ours,
-              settings.threads, bsdtar, bsdtar / ours);
-  std::printf("peak resident memory of our extraction: %.1f MiB (goal < 100 MiB)\n",
-              static_cast<double>(ours_rss) / 1024);
+  const std::vector<bench::TreeFile> tree = bench::files_below(reference);
+  const std::uint64_t tree_bytes = bench::total_bytes(tree);
 
-  std::vector<fs::path> files = files_below(work / "ours");
-  start = Clock::now();
-  std::map<std::string, std::string> tool_digests = hash_with_sha256sum(files, work / "sums.txt");
-  double tool = seconds_since(start);
-  start = Clock::now();
-  std::map<std::string, std::string> our_digests = hash_in_parallel(files, settings.threads);
-  double hashing = seconds_since(start);
-  std::printf("sha256: ours %.2f s (%zu threads), sha256sum %.2f s, ratio %.2fx (goal >= 5x)\n", hashing,
-              settings.threads, tool, tool / hashing);
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  const std::string peak_file = (work / "peak.txt").string();
+  long peak_kib = -1;
+  const auto ours = [&] {
+    const bool done =
+        bench::run_program({.arguments = {self, "--extract-only", archive.string(), output.string(),
+                                          std::to_string(settings.threads),
+                                          std::to_string(settings.whole_entry_bytes), peak_file}});
+    long peak = -1;
+    std::ifstream(peak_file) >> peak;
+    peak_kib = std::max(peak_kib, peak);
+    return done;
+  };
+  const std::vector<bench::Program> copies = bench::parallel_copy(reference, tree, output, settings.threads);
+  const std::string copy_name = std::to_string(settings.threads) + " x cp -r";
+  const std::vector<bench::TimedStep> steps = {
+      {"ours (extract_all, " + std::to_string(settings.threads) + " threads)", ours},
+      {"bsdtar -x",
+       [&] {
+         return bench::run_program(
+             {.arguments = {"bsdtar", "-x", "-f", archive.string(), "-C", output.string()}});
+       }},
+      {copy_name + " of the unpacked tree",
+       [&] {
+         bench::make_folders_of(tree, output);
+         return bench::run_programs(copies);
+       }},
+  };
+  const auto remove_output = [&] {
+    fs::remove_all(output);
+    fs::create_directories(output);
+  };
+  const std::optional<std::vector<bench::StepTimes>> times =
+      bench::run_rotated(steps, settings.rounds, remove_output);
+  if (!times) return 1;
+  // One more untimed run of ours, compared with bsdtar's tree.
+  const bool unpacked = ours();
+  const std::string difference =
+      unpacked ? bench::tree_difference(output, reference) : "our extraction failed";
+  remove_output();
 
-  bool same_digests = our_digests == tool_digests;
-  bool same_trees = files_below(work / "bsdtar").size() == files.size();
-  if (!same_digests || !same_trees) {
-    std::fprintf(stderr, "results differ: digests %s, trees %s\n", same_digests ? "same" : "DIFFER",
-                 same_trees ? "same" : "DIFFER");
-  }
+  std::vector<lk::records::ManifestFileEntry> listed;
+  for (const bench::TreeFile& file : tree)
+    listed.push_back({file.relative, "", file.size, false});
+  const bool hashed =
+      !settings.hashing || bench::run_hashing_benchmark({
+                               .title = "SHA-256 of the unpacked tree (scan_listed_files)",
+                               .root = reference,
+                               .files = tree,
+                               .scratch = work / "scratch",
+                               .threads = lk::default_hash_threads(),
+                               .rounds = settings.rounds,
+                               .ours = [&] { return hash_as_the_verification_does(reference, listed); },
+                           });
+
+  const std::vector<bench::StepTimes>& t = *times;
+  std::printf("\nextraction: %zu files, %.0f MiB unpacked from a %.0f MiB deflate archive, %zu threads,\n",
+              tree.size(), bench::mib(tree_bytes), bench::mib(fs::file_size(archive)), settings.threads);
+  std::printf(
+      "  entries up to %.1f MiB decompressed whole, %d rounds (order rotated, outputs removed and sync "
+      "before each step)\n",
+      bench::mib(settings.whole_entry_bytes), settings.rounds);
+  bench::print_times(t);
+  bench::print_ratio("speed-up over bsdtar", t[1], t[0], "today's ratio");
+  bench::print_ratio("ours / " + copy_name, t[0], t[2], "goal: at most 1.30");
+  std::printf("  peak resident memory of our extraction: %.1f MiB\n", static_cast<double>(peak_kib) / 1024);
+  std::printf("  contents: %s\n", difference.empty() ? "byte-identical to bsdtar's" : difference.c_str());
   fs::remove_all(work);
-  return same_digests && same_trees ? 0 : 1;
+  return hashed && difference.empty() ? 0 : 1;
 }

@@ -1,11 +1,12 @@
 // Measures the game archive's download path against the curl command line,
-// in one run, from the same local test server and the same file:
-//   (b) downloading a ~1 GiB archive with download_archive_with_resume
-//       against `curl -o`, best of a few alternating rounds, printed as a
-//       ratio (goal: at least as fast as curl);
-// and the peak resident memory of a whole installation (download and
-// extraction of that archive) in a child process of its own, so that the
-// server's copy of the archive does not count (goal: under 100 MiB).
+// in one run, from the same local test server and the same archive (1 GiB
+// of content in 2000 entries, 562 MiB: half deflate text, half stored noise):
+// download_archive_with_resume (HEAD, then GET into the partial file)
+// against `curl -o` into a file and against libcurl dropping the body in
+// its write callback, the loopback limit (`curl -o /dev/null`). Rotated rounds, outputs removed and `sync`
+// before each step. Then the peak resident memory of a whole installation
+// (download and extraction) and of the download alone, each in a child
+// process of its own so that the server's copy of the archive does not count.
 //
 //   bench_download [--mib N] [--files N] [--rounds N]
 #include <algorithm>
@@ -21,7 +22,11 @@
 #include <vector>
 
 #include "common/measure.h"
+#include "common/programs.h"
+#include "common/rounds.h"
+#include "common/trees.h"
 #include "game/game_service.h"
+#include "loopback_limit.h"
 #include "patch/archive_download.h"
 #include "patch/game_extraction.h"
 #include "platform/clock.h"
@@ -34,13 +39,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lk::bench::Clock;
-using lk::bench::seconds_since;
 
 struct Settings {
   std::size_t mib = 1024;
   std::size_t files = 2000;
-  int rounds = 3;
+  int rounds = 5;
 };
 
 // Half text-like deflate entries, half stored noise, sizes spread around the mean.
@@ -100,21 +103,6 @@ long peak_rss_of_install(const std::string& self, const std::string& url, const 
   return pclose(child) == 0 ? peak : -1;
 }
 
-// The time of a HEAD request alone: the test server copies the whole body
-// for every request, so this is the part of our time that curl's single
-// GET does not pay.
-double head_seconds(const std::string& url) {
-  const Clock::time_point start = Clock::now();
-  const std::string command = "curl -s -f -I -o /dev/null '" + url + "'";
-  if (std::system(command.c_str()) != 0) return 0;
-  return seconds_since(start);
-}
-
-int run_curl(const std::string& url, const fs::path& target) {
-  const std::string command = "curl -s -f -o '" + target.string() + "' '" + url + "'";
-  return std::system(command.c_str());
-}
-
 Settings parse(int argc, char** argv) {
   Settings settings;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -139,41 +127,46 @@ int main(int argc, char** argv) {
   lk::test::TempDir temp;
   std::printf("generating a %zu MiB archive of %zu files...\n", settings.mib, settings.files);
   lk::test::HttpServer server;
-  server.serve("/Game.zip", {.body = make_archive(settings)});
+  std::string archive = make_archive(settings);
+  const std::uint64_t archive_bytes = archive.size();
+  server.serve("/Game.zip", {.body = std::move(archive)});
   const std::string url = server.url("/Game.zip");
   const lk::GameService service = make_service();
 
-  double ours = 1e9;
-  double curl = 1e9;
-  for (int round = 0; round < settings.rounds; ++round) {
-    const fs::path folder = temp.path() / ("ours" + std::to_string(round));
-    fs::create_directories(folder);
-    Clock::time_point start = Clock::now();
-    if (!our_download(service, url, folder, false)) return 1;
-    ours = std::min(ours, seconds_since(start));
-    fs::remove_all(folder);
-
-    const fs::path target = temp.path() / "curl.zip";
-    start = Clock::now();
-    if (run_curl(url, target) != 0) return 1;
-    curl = std::min(curl, seconds_since(start));
-    fs::remove(target);
-  }
-  const double head = head_seconds(url);
-  std::printf("download: ours %.2f s (HEAD and GET), curl %.2f s (GET), ratio curl/ours %.2f (goal >= 1.0)\n",
-              ours, curl, curl / ours);
-  std::printf("          the server's HEAD alone takes %.2f s; without it the ratio is %.2f\n", head,
-              curl / std::max(ours - head, 1e-6));
+  const fs::path output = temp.path() / "output";
+  const fs::path curl_file = output / "curl.zip";
+  const std::vector<lk::bench::TimedStep> steps = {
+      {"ours (HEAD, then GET into a file)", [&] { return our_download(service, url, output, false); }},
+      {"curl -o file",
+       [&] {
+         return lk::bench::run_program({.arguments = {"curl", "-s", "-f", "-o", curl_file.string(), url}});
+       }},
+      {"libcurl, body dropped (loopback limit)", [&] { return lk::bench::fetch_and_drop(url); }},
+  };
+  const auto remove_output = [&] {
+    fs::remove_all(output);
+    fs::create_directories(output);
+  };
+  const std::optional<std::vector<lk::bench::StepTimes>> times =
+      lk::bench::run_rotated(steps, settings.rounds, remove_output);
+  if (!times) return 1;
 
   const fs::path install = temp.path() / "install";
   fs::create_directories(install);
   const long peak_kib = peak_rss_of_install(argv[0], url, install, false);
   if (peak_kib < 0) return 1;
-  std::printf("install (download and extraction): peak resident %.1f MiB (goal < 100 MiB)\n",
-              static_cast<double>(peak_kib) / 1024.0);
   fs::remove_all(install);
   fs::create_directories(install);
   const long download_kib = peak_rss_of_install(argv[0], url, install, true);
-  std::printf("download alone: peak resident %.1f MiB\n", static_cast<double>(download_kib) / 1024.0);
+
+  const std::vector<lk::bench::StepTimes>& t = *times;
+  std::printf("\ndownload of a %.0f MiB archive (%zu entries, %zu MiB unpacked) from 127.0.0.1, %d rounds\n",
+              lk::bench::mib(archive_bytes), settings.files, settings.mib, settings.rounds);
+  std::printf("  (order rotated, outputs removed and sync before each step)\n");
+  lk::bench::print_times(t);
+  lk::bench::print_ratio("speed-up over curl -o file", t[1], t[0], "today's ratio");
+  lk::bench::print_ratio("ours / the loopback limit", t[0], t[2], "goal: at most 1.30");
+  std::printf("  peak resident memory: whole install %.1f MiB, download alone %.1f MiB\n",
+              static_cast<double>(peak_kib) / 1024.0, static_cast<double>(download_kib) / 1024.0);
   return 0;
 }

@@ -4,11 +4,13 @@
 // resident memory of the window's process and of its whole process tree
 // (with WebKit's web and network processes) at that moment. Prints the
 // medians and the ratios shell / bare (the goal: at most 1.1 on each).
-// Then compares storing the page's files as they are with brotli streams:
-// the program's size and the time to first paint of the shell either way.
+// Then compares storing the real page's files (the built frontend/dist the
+// launcher embeds) as they are with brotli streams; that figure is left out
+// when the page was not built before the bench preset was configured.
+// Then the shell's first paint with the bench page stored either way.
 //
 // Run it where there is a display and a session bus:
-//   xvfb-run -a dbus-run-session -- build/shell-bench/bench/shell/shell_bench
+//   xvfb-run -a dbus-run-session -- build/bench/bench/shell/shell_bench [rounds]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,13 +127,15 @@ std::string read_output(const std::string& program) {
   return text;
 }
 
+#ifdef LK_EMBEDDED_PAGE
+// The program's size with the real page stored either way.
 double file_mib(const char* path) {
   std::error_code failure;
   const auto size = std::filesystem::file_size(path, failure);
   return failure ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0);
 }
 
-void compare_storage(double paint_identity_ms, double paint_brotli_ms) {
+void compare_storage() {
   std::istringstream identity(read_output(LK_SERVE_IDENTITY));
   std::istringstream brotli(read_output(LK_SERVE_BROTLI));
   double stored_plain = 0, size = 0, ns_plain = 0, first_plain = 0;
@@ -152,8 +156,20 @@ void compare_storage(double paint_identity_ms, double paint_brotli_ms) {
               (first_brotli - first_plain) / 1e6);
   std::printf("  program with the page as it is: %.2f MiB, as brotli: %.2f MiB\n",
               file_mib(LK_SERVE_IDENTITY), file_mib(LK_SERVE_BROTLI));
-  std::printf("  shell start to first paint, median: files as they are %.1f ms, brotli %.1f ms\n",
-              paint_identity_ms, paint_brotli_ms);
+}
+#else
+void compare_storage() {
+  std::printf(
+      "\npage files: not measured, the page was not built (cd frontend && npm ci && npm run build,\n"
+      "then configure the bench preset again)\n");
+}
+#endif
+
+void compare_first_paint(double identity_ms, double brotli_ms) {
+  std::printf(
+      "\nshell start to first paint of the bench page, median: files as they are %.1f ms, "
+      "brotli %.1f ms\n",
+      identity_ms, brotli_ms);
 }
 
 }  // namespace
@@ -194,6 +210,7 @@ int main(int argc, char** argv) {
     double reference = column(bare, field);
     std::printf("%s %9.1f %9.1f %9.2fx\n", label, ours, reference, ours / reference);
   }
-  compare_storage(column(shell_identity, &Sample::startup_ms), column(shell, &Sample::startup_ms));
+  compare_storage();
+  compare_first_paint(column(shell_identity, &Sample::startup_ms), column(shell, &Sample::startup_ms));
   return 0;
 }

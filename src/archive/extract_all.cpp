@@ -12,6 +12,7 @@
 
 #include "archive/entry_name.h"
 #include "archive/output_file.h"
+#include "archive/whole_inflate.h"
 
 namespace lk::archive {
 namespace {
@@ -125,10 +126,11 @@ class Extraction {
   };
 
   void work() {
+    WholeEntryBuffers buffers;
     while (!m_stop) {
       std::size_t index = m_next++;
       if (index >= m_plans.size()) return;
-      Result<void> result = m_plans[index].plan == Plan::file ? write_temp(index) : ok();
+      Result<void> result = m_plans[index].plan == Plan::file ? write_temp(index, buffers) : ok();
       std::lock_guard lock(m_mutex);
       m_slots[index].result = std::move(result);
       m_ready.notify_all();
@@ -137,7 +139,7 @@ class Extraction {
 
   fs::path destination(std::size_t index) const { return path_below(m_folder, m_plans[index].components); }
 
-  Result<void> write_temp(std::size_t index) {
+  Result<void> write_temp(std::size_t index, WholeEntryBuffers& buffers) {
     const std::vector<std::string>& components = m_plans[index].components;
     Result<void> folders = make_folders(m_folder, components, components.size() - 1);
     if (!folders) return folders;
@@ -150,10 +152,15 @@ class Extraction {
       std::lock_guard lock(m_mutex);
       m_slots[index].temp = temp;
     }
-    Result<void> read = m_zip.read_entry(index, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-      if (m_stop || cancelled(m_options)) return Error(kCancelledMessage);
-      return file->write(chunk);
-    });
+    ReadOptions read_options = m_options.read;
+    read_options.buffers = &buffers;
+    Result<void> read = m_zip.read_entry(
+        index,
+        [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+          if (m_stop || cancelled(m_options)) return Error(kCancelledMessage);
+          return file->write(chunk);
+        },
+        read_options);
     Result<void> closed = file->close();
     if (read && !closed) read = std::move(closed);
     std::error_code ignored;

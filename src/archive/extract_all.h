@@ -39,6 +39,7 @@ struct ExtractOptions {
   std::size_t threads = 0;                            // 0: one per processor
   const std::atomic<bool>* cancel = nullptr;          // tested between chunks and before each commit
   std::function<void(const ExtractStep&)> on_step{};  // after each entry, in archive order
+  ReadOptions read{};
 };
 
 // The error of a cancelled run.

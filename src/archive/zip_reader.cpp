@@ -1,19 +1,19 @@
 #include "archive/zip_reader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "archive/decoder.h"
 #include "archive/field_reader.h"
+#include "archive/whole_inflate.h"
 #include "archive/zip_format.h"
 
 namespace lk::archive {
 namespace {
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = 256 * 1024;
 
 Error entry_error(std::string_view what, const ZipEntry& entry) {
   return Error(std::string(what) + " in zip entry \"" + entry.name + "\"");
@@ -64,10 +64,42 @@ Result<std::uint64_t> ZipReader::locate_data(std::size_t index) const {
   return data;
 }
 
-Result<void> ZipReader::read_entry(std::size_t index, const ChunkSink& sink) const {
-  const ZipEntry& entry = m_directory.entries[index];
+Result<void> ZipReader::read_entry(std::size_t index, const ChunkSink& sink,
+                                   const ReadOptions& options) const {
   Result<std::uint64_t> data = locate_data(index);
   if (!data) return std::move(data).error();
+  std::optional<Result<void>> whole = read_whole(index, *data, sink, options);
+  if (whole) return std::move(*whole);
+  return read_streaming(index, *data, sink);
+}
+
+std::optional<Result<void>> ZipReader::read_whole(std::size_t index, std::uint64_t data,
+                                                  const ChunkSink& sink, const ReadOptions& options) const {
+  const ZipEntry& entry = m_directory.entries[index];
+  const bool stored = entry.method == static_cast<std::uint16_t>(CompressionMethod::stored);
+  const bool deflate = entry.method == static_cast<std::uint16_t>(CompressionMethod::deflate);
+  if (!(stored || deflate) || entry.compressed_size > options.whole_entry_bytes ||
+      entry.uncompressed_size > options.whole_entry_bytes) {
+    return std::nullopt;
+  }
+  if (stored && entry.compressed_size != entry.uncompressed_size) return std::nullopt;
+  std::optional<WholeEntryBuffers> own_buffers;
+  WholeEntryBuffers& buffers = options.buffers != nullptr ? *options.buffers : own_buffers.emplace();
+  const std::span<std::uint8_t> content = buffers.output(entry.uncompressed_size, options.whole_entry_bytes);
+  if (stored) {
+    if (!m_source->read_at(data, content)) return std::nullopt;
+  } else {
+    const std::span<std::uint8_t> compressed =
+        buffers.input(entry.compressed_size, options.whole_entry_bytes);
+    if (!m_source->read_at(data, compressed) || !buffers.inflate(compressed, content)) return std::nullopt;
+  }
+  if (crc32_of(0, content) != entry.crc32) return std::nullopt;
+  if (content.empty()) return ok();
+  return sink(content);
+}
+
+Result<void> ZipReader::read_streaming(std::size_t index, std::uint64_t data, const ChunkSink& sink) const {
+  const ZipEntry& entry = m_directory.entries[index];
   Result<std::unique_ptr<Decoder>> decoder = make_decoder(entry.method);
   if (!decoder) return entry_error(decoder.error().message(), entry);
   if (entry.method == static_cast<std::uint16_t>(CompressionMethod::stored) &&
@@ -78,10 +110,10 @@ Result<void> ZipReader::read_entry(std::size_t index, const ChunkSink& sink) con
   std::vector<std::uint8_t> input_buffer(kChunkBytes);
   std::vector<std::uint8_t> output_buffer(kChunkBytes);
   std::span<const std::uint8_t> pending;
-  std::uint64_t position = *data;
+  std::uint64_t position = data;
   std::uint64_t input_left = entry.compressed_size;
   std::uint64_t written = 0;
-  uLong crc = crc32_z(0, nullptr, 0);
+  std::uint32_t crc = 0;
   while (true) {
     if (pending.empty() && input_left > 0) {
       std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, input_left));
@@ -105,7 +137,7 @@ Result<void> ZipReader::read_entry(std::size_t index, const ChunkSink& sink) con
         return entry_error("content larger than its declared size", entry);
       }
       written += step->produced;
-      crc = crc32_z(crc, output.data(), step->produced);
+      crc = crc32_of(crc, output.first(step->produced));
       Result<void> sunk = sink(output.first(step->produced));
       if (!sunk) return std::move(sunk).error();
     }

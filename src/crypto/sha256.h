@@ -6,10 +6,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +47,13 @@ std::string sha256_hex(std::string_view bytes);
 
 // Hashes a whole file, reading it in pieces of `chunk_bytes`.
 Result<std::string> sha256_file_hex(const std::filesystem::path& path, std::size_t chunk_bytes = 1 << 20);
+
+// Hashes a whole file through `buffer`, which a caller hashing many files
+// reuses (a piece that stays in the core's cache is hashed fastest). The
+// flag is tested before each read; when it is set the answer is none.
+Result<std::optional<std::string>> sha256_file_hex(const std::filesystem::path& path,
+                                                   std::span<std::uint8_t> buffer,
+                                                   const std::atomic<bool>& cancel);
 
 // Lower-case hexadecimal text of any bytes.
 std::string to_hex(std::span<const std::uint8_t> bytes);

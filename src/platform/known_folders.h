@@ -35,6 +35,9 @@ Result<std::filesystem::path> current_program_folder();
 // The current working folder.
 Result<std::filesystem::path> current_working_folder();
 
+// The path itself when absolute, else below the current working folder.
+Result<std::filesystem::path> absolute_from_current_folder(const std::filesystem::path& path);
+
 // The folder that stands for the system drive when the SystemDrive variable
 // does not name one, as text ending in a separator: on Windows the root of
 // the current folder ("C:\\"); on Linux the user's home folder ("/home/ana/"),

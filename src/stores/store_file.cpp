@@ -85,6 +85,10 @@ Result<std::optional<std::string>> read_store_text(const fs::path& path) {
 
 SetAsideNote set_aside_unreadable_store(const fs::path& path, std::string reason) {
   SetAsideNote note{path, std::move(reason), std::nullopt, {}};
+  // A file already gone needs no setting aside. The rename's own "no such
+  // file" still covers a file that goes meanwhile where the C++ library
+  // tells it (mingw's reports every failed rename as an I/O error).
+  if (!platform::path_exists(path)) return note;
   const fs::path aside = aside_name(path);
   std::error_code failure;
   fs::rename(path, aside, failure);

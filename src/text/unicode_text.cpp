@@ -1,9 +1,6 @@
 #include "text/unicode_text.h"
 
-#include <locale>
-#include <optional>
-#include <stdexcept>
-
+#include "text/case_mapping.h"
 #include "text/utf8.h"
 
 namespace lk::text {
@@ -20,20 +17,6 @@ Decoded decode_at(std::string_view text, std::size_t index) {
   const std::size_t length = utf8_sequence_length(text, index);
   if (length == 0) return {0, 0};
   return {decode_utf8(text, index, length), length};
-}
-
-// The UTF-8 character type facet of the C library, when the system has one.
-const std::ctype<wchar_t>* unicode_ctype() {
-  static const std::optional<std::locale> locale = []() -> std::optional<std::locale> {
-    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-      try {
-        return std::locale(name);
-      } catch (const std::runtime_error&) {
-      }
-    }
-    return std::nullopt;
-  }();
-  return locale ? &std::use_facet<std::ctype<wchar_t>>(*locale) : nullptr;
 }
 
 // Walks the text sequence by sequence: `on_character` gets each valid
@@ -63,13 +46,6 @@ std::string map_characters(std::string_view text, Fold fold) {
   return out;
 }
 
-char32_t ascii_lower_char(char32_t c) {
-  return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-char32_t ascii_upper_char(char32_t c) {
-  return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
-}
-
 }  // namespace
 
 bool is_unicode_white_space(char32_t c) {
@@ -97,19 +73,11 @@ std::string_view trim_unicode(std::string_view text) {
 }
 
 std::string unicode_lower(std::string_view text) {
-  const std::ctype<wchar_t>* ctype = unicode_ctype();
-  return map_characters(text, [ctype](char32_t c) {
-    if (ctype == nullptr || c > 0x10FFFF) return ascii_lower_char(c);
-    return static_cast<char32_t>(ctype->tolower(static_cast<wchar_t>(c)));
-  });
+  return map_characters(text, lower_case_of);
 }
 
 std::string unicode_upper(std::string_view text) {
-  const std::ctype<wchar_t>* ctype = unicode_ctype();
-  return map_characters(text, [ctype](char32_t c) {
-    if (ctype == nullptr || c > 0x10FFFF) return ascii_upper_char(c);
-    return static_cast<char32_t>(ctype->toupper(static_cast<wchar_t>(c)));
-  });
+  return map_characters(text, upper_case_of);
 }
 
 }  // namespace lk::text

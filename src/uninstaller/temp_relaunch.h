@@ -19,11 +19,8 @@ namespace lk::uninstaller {
 
 inline constexpr std::chrono::seconds kFirstInstanceWait{30};
 
-// A new folder "lklauncher-purgewell-" and random letters and digits in the
-// temp folder, open to this user only.
-Result<std::filesystem::path> create_fresh_temp_folder();
-
-// Copies the running program into a fresh temp folder and starts the copy
+// Copies the running program into a fresh folder "lklauncher-purgewell-" and
+// random characters in the temp folder, open to this user only, and starts the copy
 // with temp_copy_arguments(); on success the process ends with exit code 0
 // and this does not return. Otherwise the error's text.
 std::string relaunch_from_temp(const UninstallOptions& options);

@@ -109,7 +109,7 @@ TEST(EntryName, FoldersEndWithEitherSeparator) {
 
 TEST(EntryName, PathBelowJoinsUnderTheRoot) {
   EXPECT_EQ(path_below("/install", {"Game", "caf\u00e9.txt"}),
-            std::filesystem::path("/install/Game/caf\u00e9.txt"));
+            std::filesystem::path(u8"/install/Game/caf\u00e9.txt"));
 }
 
 }  // namespace

@@ -121,6 +121,9 @@ const std::vector<ZipWriterEntry> kHostile = {
 // A game archive made on Unix marks its programs executable; without the bit
 // an installed game could not be started on such a system.
 TEST(ExtractAll, KeepsTheOwnersExecuteBitOfEntriesMadeOnUnix) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no execute bit";
+#endif
   test::TempFolder folder;
   Outcome run = extract(folder,
                         {{.name = "Game", .content = "program", .unix_mode = 0100755},
@@ -170,7 +173,10 @@ TEST(ExtractAll, NeverWritesThroughALinkAlreadyInTheFolder) {
   fs::create_directories(folder / "out");
   fs::create_directories(folder / "elsewhere");
   write_file(folder / "elsewhere/victim.txt", "untouched");
-  fs::create_directory_symlink(folder / "elsewhere", folder / "out/linked-folder");
+  // Making links takes a privilege on Windows, and wine makes none.
+  std::error_code link_error;
+  fs::create_directory_symlink(folder / "elsewhere", folder / "out/linked-folder", link_error);
+  if (link_error) GTEST_SKIP() << "no symbolic link can be made here: " << link_error.message();
   fs::create_symlink(folder / "elsewhere/victim.txt", folder / "out/linked-file");
 
   Outcome into_folder = extract(folder, {{.name = "linked-folder/new.txt", .content = "x"}}, {});
@@ -205,16 +211,67 @@ TEST(ExtractAll, AFailingEntryLeavesNothingHalfWritten) {
        {.name = "data.bin", .content = content, .declared_size = 500'000u},
        "shorter than its declared size"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    test::TempFolder folder;
-    fs::create_directories(folder / "out");
-    write_file(folder / "out/data.bin", "previous version");
-    Outcome run = extract(folder, {{.name = "first.txt", .content = "first"}, c.entry}, {.threads = 2});
-    ASSERT_FALSE(run.result);
-    EXPECT_NE(run.result.error().message().find(c.error), std::string::npos) << run.result.error().message();
-    std::map<std::string, std::string> expected = {{"first.txt", "first"}, {"data.bin", "previous version"}};
-    EXPECT_TRUE(tree(folder / "out") == expected);
+  // Read in one piece (then again streaming, to fail the same way) and streamed from the start.
+  for (const std::uint64_t whole_entry_bytes : {ReadOptions{}.whole_entry_bytes, std::uint64_t{0}})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      SCOPED_TRACE(whole_entry_bytes);
+      test::TempFolder folder;
+      fs::create_directories(folder / "out");
+      write_file(folder / "out/data.bin", "previous version");
+      Outcome run = extract(folder, {{.name = "first.txt", .content = "first"}, c.entry},
+                            {.threads = 2, .read = {.whole_entry_bytes = whole_entry_bytes}});
+      ASSERT_FALSE(run.result);
+      EXPECT_NE(run.result.error().message().find(c.error), std::string::npos)
+          << run.result.error().message();
+      std::map<std::string, std::string> expected = {{"first.txt", "first"},
+                                                     {"data.bin", "previous version"}};
+      EXPECT_TRUE(tree(folder / "out") == expected);
+    }
+}
+
+// Entries small enough are read and inflated in one piece (libdeflate); the
+// tree must be byte for byte the one that streaming them (zlib, bzip2, zstd)
+// gives, for every method and every size around the limit.
+TEST(ExtractAll, EntriesReadInOnePieceGiveTheStreamedTree) {
+  constexpr std::size_t kLimit = 64 * 1024;
+  constexpr std::size_t kDefaultLimit = ReadOptions{}.whole_entry_bytes;
+  const std::size_t sizes[] = {0, 1, 1000, kLimit - 1, kLimit, kLimit + 1, 3 * kLimit + 17};
+  const CompressionMethod methods[] = {CompressionMethod::stored, CompressionMethod::deflate,
+                                       CompressionMethod::bzip2, CompressionMethod::zstd};
+  std::vector<ZipWriterEntry> entries;
+  std::map<std::string, std::string> expected;
+  for (const CompressionMethod method : methods) {
+    for (const std::size_t size : sizes) {
+      for (const bool text : {true, false}) {
+        const std::string name =
+            std::to_string(static_cast<int>(method)) + (text ? "/text-" : "/noise-") + std::to_string(size);
+        entries.push_back({.name = name,
+                           .content = text ? test::text_like(size, static_cast<std::uint32_t>(size))
+                                           : test::noise(size, size),
+                           .method = method});
+        expected[name] = entries.back().content;
+      }
+    }
+    expected[std::to_string(static_cast<int>(method)) + "/"] = "";
+  }
+  for (const std::size_t size : {kDefaultLimit - 1, kDefaultLimit, kDefaultLimit + 1}) {
+    const std::string name = "default/" + std::to_string(size);
+    entries.push_back(
+        {.name = name, .content = test::text_like(size, 3), .method = CompressionMethod::deflate});
+    expected[name] = entries.back().content;
+  }
+  expected["default/"] = "";
+
+  test::TempFolder streamed;
+  ASSERT_TRUE(extract(streamed, entries, {.read = {.whole_entry_bytes = 0}}).result);
+  EXPECT_TRUE(tree(streamed / "out") == expected);
+  for (const std::uint64_t limit : {std::uint64_t{kLimit}, std::uint64_t{kDefaultLimit}}) {
+    SCOPED_TRACE(limit);
+    test::TempFolder whole;
+    Outcome run = extract(whole, entries, {.read = {.whole_entry_bytes = limit}});
+    ASSERT_TRUE(run.result) << run.result.error().chain();
+    EXPECT_TRUE(tree(whole / "out") == tree(streamed / "out"));
   }
 }
 

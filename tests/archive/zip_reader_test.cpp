@@ -1,5 +1,7 @@
 #include "archive/zip_reader.h"
 
+#include "platform/os_error.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -252,6 +254,40 @@ TEST(ZipReader, FoldersAndLinksAreRecognised) {
   EXPECT_EQ(zip.entry(4).unix_mode(), std::nullopt);
 }
 
+// Stored and deflate entries within the limit are read in one piece and
+// reach the sink as one chunk; beyond it, or with the limit at 0, they
+// stream in chunks. Both give the same bytes.
+TEST(ZipReader, EntriesWithinTheLimitReachTheSinkInOnePiece) {
+  test::TempFolder folder;
+  const std::string content = test::text_like(600'000);
+  for (CompressionMethod method : {CompressionMethod::stored, CompressionMethod::deflate}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    ZipReader zip = open_written(folder, {{.name = "a", .content = content, .method = method}});
+    for (const std::uint64_t limit : {std::uint64_t{1} << 20, std::uint64_t{599'999}, std::uint64_t{0}}) {
+      SCOPED_TRACE(limit);
+      std::string read;
+      int chunks = 0;
+      Result<void> done =
+          zip.read_entry(0,
+                         [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+                           read.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+                           ++chunks;
+                           return ok();
+                         },
+                         {.whole_entry_bytes = limit});
+      ASSERT_TRUE(done) << done.error().chain();
+      EXPECT_EQ(read, content);
+      if (limit >= content.size()) {
+        EXPECT_EQ(chunks, 1);
+      } else {
+        EXPECT_GT(chunks, 1);
+      }
+    }
+  }
+}
+
+// Streamed entries (the ones too large to be read in one piece) reach the
+// sink in chunks; an error from the sink ends the read at once.
 TEST(ZipReader, SinkErrorStopsTheReadBetweenChunks) {
   test::TempFolder folder;
   for (CompressionMethod method : kMethods) {
@@ -260,12 +296,14 @@ TEST(ZipReader, SinkErrorStopsTheReadBetweenChunks) {
         open_written(folder, {{.name = "big", .content = test::noise(1'000'000), .method = method}});
     std::atomic<bool> cancel = false;
     int chunks = 0;
-    Result<void> read = zip.read_entry(0, [&](std::span<const std::uint8_t>) -> Result<void> {
-      if (cancel.load()) return Error("operation cancelled");
-      ++chunks;
-      cancel = true;
-      return ok();
-    });
+    Result<void> read = zip.read_entry(0,
+                                       [&](std::span<const std::uint8_t>) -> Result<void> {
+                                         if (cancel.load()) return Error("operation cancelled");
+                                         ++chunks;
+                                         cancel = true;
+                                         return ok();
+                                       },
+                                       {.whole_entry_bytes = 0});
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), Error("operation cancelled"));
     EXPECT_EQ(chunks, 1);
@@ -321,10 +359,10 @@ TEST(ZipReader, OpeningWhatIsNoFileNamesThePathAndWhy) {
   test::TempFolder folder;
   struct Case {
     std::filesystem::path path;
-    const char* why;
+    std::string why;
   };
   const Case cases[] = {
-      {folder / "absent.zip", "No such file or directory (os error 2)"},
+      {folder / "absent.zip", platform::os_error(2).message()},  // ENOENT, ERROR_FILE_NOT_FOUND
       {folder.path(), "not a regular file"},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -108,9 +108,9 @@ TEST(LoadAppConfigTest, FailsWithoutARoamingFolder) {
 
 TEST(LoadAppConfigTest, FailsWithTheSystemTextWhenTheFolderCannotBeMade) {
   test::TempDir roaming;
-  std::FILE* blocker = std::fopen((roaming.path() / "LKLauncher").c_str(), "w");
-  ASSERT_NE(blocker, nullptr);
-  std::fclose(blocker);
+  std::ofstream blocker(roaming.path() / "LKLauncher");
+  ASSERT_TRUE(blocker);
+  blocker.close();
   Result<AppConfig> config = load_app_config(sources_with({{"APP_MODE", "dev"}}, roaming.path()));
   ASSERT_FALSE(config);
   EXPECT_NE(config.error().message().find("(os error "), std::string::npos) << config.error().message();

@@ -1,12 +1,16 @@
 #include "crypto/sha256.h"
 
+#include "platform/os_error.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace lk::crypto {
 namespace {
@@ -90,17 +94,36 @@ TEST_F(Sha256File, FileDigestMatchesTheVectorsAndSha256sum) {
   }
 }
 
+// One buffer serves file after file; a set flag ends the hashing with none.
+TEST_F(Sha256File, ACallersBufferServesManyFilesAndTheFlagStopsIt) {
+  std::vector<std::uint8_t> buffer(5);
+  const std::atomic<bool> not_cancelled{false};
+  for (const Vector& v : kVectors) {
+    std::ofstream(m_folder / "input", std::ios::binary | std::ios::trunc) << v.input;
+    Result<std::optional<std::string>> digest = sha256_file_hex(m_folder / "input", buffer, not_cancelled);
+    ASSERT_TRUE(digest) << digest.error().chain();
+    EXPECT_EQ(digest->value_or("none"), v.digest) << v.label;
+  }
+  const std::atomic<bool> cancelled{true};
+  Result<std::optional<std::string>> stopped = sha256_file_hex(m_folder / "input", buffer, cancelled);
+  ASSERT_TRUE(stopped);
+  EXPECT_FALSE(stopped->has_value());
+}
+
 TEST_F(Sha256File, MissingFileGivesTheSystemError) {
   Result<std::string> digest = sha256_file_hex(m_folder / "absent");
   ASSERT_FALSE(digest);
-  EXPECT_NE(digest.error().chain().find("absent: No such file or directory (os error 2)"), std::string::npos)
+  EXPECT_NE(digest.error().chain().find("absent: " + platform::os_error(2).message()), std::string::npos)
       << digest.error().chain();
 }
 
 TEST_F(Sha256File, FolderGivesTheSystemError) {
   Result<std::string> digest = sha256_file_hex(m_folder);
   ASSERT_FALSE(digest);
-  EXPECT_NE(digest.error().chain().find("(os error 21)"), std::string::npos) << digest.error().chain();
+  // Linux refuses the read (EISDIR), Windows the opening (access denied).
+  EXPECT_NE(digest.error().chain().find(m_folder.string() + ": "), std::string::npos)
+      << digest.error().chain();
+  EXPECT_NE(digest.error().chain().find("(os error "), std::string::npos) << digest.error().chain();
 }
 
 }  // namespace

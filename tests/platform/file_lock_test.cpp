@@ -6,16 +6,23 @@
 #include <thread>
 #include <vector>
 
-#include "temp_folder.h"
+#include "platform/os_error.h"
+#include "support/temp_dir.h"
 
 namespace lk::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
+#else
+constexpr int kNoSuchFolder = 2;  // ENOENT
+#endif
+
 // Each thread opens the lock file on its own, as two processes would.
 TEST(FileLockTest, HoldersOfOneLockFileExcludeEachOther) {
-  lk::testing::TempFolder temp;
+  lk::test::TempDir temp;
   const fs::path lock_file = temp.path() / "store.json.lock";
   constexpr int kThreads = 8;
   constexpr int kRounds = 50;
@@ -43,7 +50,7 @@ TEST(FileLockTest, HoldersOfOneLockFileExcludeEachOther) {
 }
 
 TEST(FileLockTest, ALockMovedOnIsReleasedOnceByItsLastOwner) {
-  lk::testing::TempFolder temp;
+  lk::test::TempDir temp;
   const fs::path lock_file = temp.path() / "store.json.lock";
   {
     Result<FileLock> first = FileLock::acquire(lock_file);
@@ -56,10 +63,10 @@ TEST(FileLockTest, ALockMovedOnIsReleasedOnceByItsLastOwner) {
 }
 
 TEST(FileLockTest, AMissingFolderIsTheSystemsText) {
-  lk::testing::TempFolder temp;
+  lk::test::TempDir temp;
   Result<FileLock> lock = FileLock::acquire(temp.path() / "gone" / "store.json.lock");
   ASSERT_FALSE(lock);
-  EXPECT_EQ(lock.error().message(), "No such file or directory (os error 2)");
+  EXPECT_EQ(lock.error().message(), os_error(kNoSuchFolder).message());
 }
 
 }  // namespace

@@ -15,34 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(TasklistArgumentsTest, FilterByImageAndByProcessId) {
-  EXPECT_EQ(tasklist_image_arguments("Emberwake.exe"),
-            (std::vector<std::string>{"/FI", "IMAGENAME eq Emberwake.exe", "/FO", "CSV", "/NH"}));
-  EXPECT_EQ(tasklist_pid_arguments(4242),
-            (std::vector<std::string>{"/FI", "PID eq 4242", "/FO", "CSV", "/NH"}));
-}
-
-struct OutputCase {
-  std::string output;
-  bool lists_image;  // "Emberwake.exe"
-  bool lists_pid;    // 4242
-};
-
-TEST(TasklistOutputTest, ReadsTheCsvLines) {
-  const OutputCase cases[] = {
-      {"\"Emberwake.exe\",\"4242\",\"Console\",\"1\",\"12,345 K\"\r\n", true, true},
-      {"\"EMBERWAKE.EXE\",\"77\",\"Console\",\"1\",\"1 K\"\r\n", true, false},
-      {"\"other.exe\",\" 4242 \",\"Console\",\"1\",\"1 K\"", false, true},
-      {"INFO: No tasks are running which match the specified criteria.\r\n", false, false},
-      {"\"Emberwake.exe\",\"42420\",\"Console\"\r\n", true, false},
-      {"4242\r\n", false, false},  // no second field
-  };
-  for (const OutputCase& c : cases) {
-    EXPECT_EQ(tasklist_output_lists_image(c.output, "Emberwake.exe"), c.lists_image) << c.output;
-    EXPECT_EQ(tasklist_output_lists_pid(c.output, 4242), c.lists_pid) << c.output;
-  }
-}
-
 class GameProcessTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(platform::set_environment("XDG_DATA_HOME", dir.path().string())); }

@@ -11,6 +11,7 @@
 #include "debug_log/debug_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/os_error.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
 #include "stores/store_file.h"
@@ -20,6 +21,12 @@ namespace lk {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
+#else
+constexpr int kNoSuchFolder = 2;  // ENOENT
+#endif
 
 const std::string kDefaultSettingsText =
     "{\n  \"language\": \"ko\",\n  \"autoLogin\": false,\n  \"autoStart\": false,\n"
@@ -197,7 +204,7 @@ TEST_F(StoresTest, ChangesLeaveALockFileBesideTheStoreAndReadsNeedNone) {
   EXPECT_TRUE(remove_installed_game(config, "emberwake"));
   Result<void> written = write_launcher_config(config, default_launcher_config());
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().message(), "No such file or directory (os error 2)");
+  EXPECT_EQ(written.error().message(), platform::os_error(kNoSuchFolder).message());
   EXPECT_FALSE(fs::exists(config.data_dir));
 }
 

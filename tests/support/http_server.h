@@ -105,8 +105,11 @@ class HttpServer {
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requests_for(std::string_view path) const;
 
- private:
+  // What the system's socket layer hands to the request handling (see
+  // http_connection.h).
   class Connection;
+
+ private:
   struct RouteState {
     std::shared_ptr<const Route> route;  // shared with requests under way, never copied
     int failures_left = 0;
@@ -115,6 +118,8 @@ class HttpServer {
   void start();
   void accept_loop();
   void handle(int fd);
+  // Reads one request from the connection, records it and answers it.
+  void serve_connection(Connection& connection);
   void answer(Connection& connection, const RecordedRequest& request);
   void send_body(Connection& connection, const Route& route, std::string_view body);
   std::shared_ptr<const Route> take_route(const std::string& path, bool& fail_now);

@@ -1,17 +1,29 @@
 #include "support/temp_dir.h"
 
-#include <stdlib.h>
-
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 namespace lk::test {
 
+namespace fs = std::filesystem;
+
+// A random name, made only when nothing has it yet (create_directory fails
+// on an existing entry), readable by this user alone.
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lk-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
-  m_path = pattern;
+  std::random_device random;
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = base / ("lk-test-" + std::to_string(random()) + std::to_string(random()));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      fs::permissions(candidate, fs::perms::owner_all, error);
+      m_path = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh folder could be made under " + base.string());
 }
 
 TempDir::~TempDir() {

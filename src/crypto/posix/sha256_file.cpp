@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "crypto/sha256.h"
 
@@ -18,12 +17,13 @@ Error last_os_error() {
 
 }  // namespace
 
-Result<std::string> sha256_file_hex(const std::filesystem::path& path, std::size_t chunk_bytes) {
+Result<std::optional<std::string>> sha256_file_hex(const std::filesystem::path& path,
+                                                   std::span<std::uint8_t> buffer,
+                                                   const std::atomic<bool>& cancel) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return Error("failed to open " + path.string(), last_os_error());
-  std::vector<std::uint8_t> buffer(chunk_bytes == 0 ? 1 : chunk_bytes);
   Sha256 hash;
-  while (true) {
+  while (!cancel.load(std::memory_order_relaxed)) {
     ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -31,11 +31,14 @@ Result<std::string> sha256_file_hex(const std::filesystem::path& path, std::size
       ::close(descriptor);
       return Error("failed to read " + path.string(), error);
     }
-    if (got == 0) break;
-    hash.update(std::span(buffer.data(), static_cast<std::size_t>(got)));
+    if (got == 0) {
+      ::close(descriptor);
+      return std::optional<std::string>(hash.finish_hex());
+    }
+    hash.update(buffer.first(static_cast<std::size_t>(got)));
   }
   ::close(descriptor);
-  return hash.finish_hex();
+  return std::optional<std::string>();
 }
 
 }  // namespace lk::crypto

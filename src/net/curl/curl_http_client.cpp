@@ -70,6 +70,10 @@ class CurlHttpClient final : public HttpClient {
     }
     char error_text[CURL_ERROR_SIZE] = {};
     configure(easy.get(), request, url->scheme, headers.get(), error_text);
+    // A streamed body is usually large (the game archive): libcurl's largest
+    // receive buffer means 32 times fewer reads and callbacks than its default.
+    if (handlers != nullptr)
+      curl_easy_setopt(easy.get(), CURLOPT_BUFFERSIZE, static_cast<long>(CURL_MAX_READ_SIZE));
 
     curl::Transfer transfer(easy.get(), m_settings, handlers);
     transfer.attach();

@@ -12,8 +12,10 @@
 namespace lk {
 namespace {
 
-// Few large writes instead of one per network chunk.
+// Few large writes instead of one per network chunk; a chunk this large or
+// larger is written as it comes, without a copy into the buffer.
 constexpr std::size_t kBufferBytes = 1 << 20;
+constexpr std::size_t kDirectWriteBytes = 64 * 1024;
 
 Result<void> write_all(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -65,10 +67,10 @@ Result<void> PartialFile::write_buffer() {
 }
 
 Result<void> PartialFile::append(std::string_view bytes) {
-  if (m_buffer.size() + bytes.size() > kBufferBytes) {
+  if (m_buffer.size() + bytes.size() > kBufferBytes || bytes.size() >= kDirectWriteBytes) {
     if (Result<void> written = write_buffer(); !written) return written;
   }
-  if (bytes.size() >= kBufferBytes) return write_all(m_descriptor, bytes);
+  if (bytes.size() >= kDirectWriteBytes) return write_all(m_descriptor, bytes);
   m_buffer.append(bytes);
   return ok();
 }

@@ -1,7 +1,7 @@
 #include "patch/update/local_file_scan.h"
 
 #include <algorithm>
-#include <fstream>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -12,7 +12,8 @@
 namespace lk {
 namespace {
 
-constexpr std::size_t kReadBytes = 256 * 1024;
+// A piece that stays in the core's cache while it is hashed.
+constexpr std::size_t kReadBytes = 128 * 1024;
 
 // What the walk may enter and which files it keeps.
 struct ListedNames {
@@ -58,24 +59,6 @@ void walk(const std::filesystem::path& folder, const std::string& prefix, const 
   }
 }
 
-enum class HashOutcome { Hashed, Unreadable, Cancelled };
-
-HashOutcome hash_file(const std::filesystem::path& path, const std::atomic<bool>& cancel,
-                      std::string& digest) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return HashOutcome::Unreadable;
-  std::vector<char> buffer(kReadBytes);
-  crypto::Sha256 hash;
-  while (file) {
-    if (cancel.load()) return HashOutcome::Cancelled;
-    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(file.gcount())));
-  }
-  if (file.bad()) return HashOutcome::Unreadable;
-  digest = hash.finish_hex();
-  return HashOutcome::Hashed;
-}
-
 }  // namespace
 
 std::size_t default_hash_threads() {
@@ -92,12 +75,15 @@ Result<std::vector<LocalFileHash>> scan_listed_files(const std::filesystem::path
   std::atomic<std::size_t> next{0};
   std::atomic<bool> cancelled{false};
   const auto work = [&] {
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReadBytes]);
     for (std::size_t index = next++; index < found.size() && !cancelled.load(); index = next++) {
       hashes[index].path = found[index].relative;
       if (!found[index].regular) continue;
-      if (hash_file(found[index].path, cancel, hashes[index].sha256) == HashOutcome::Cancelled) {
-        cancelled.store(true);
-      }
+      // An unreadable file keeps an empty digest.
+      Result<std::optional<std::string>> digest =
+          crypto::sha256_file_hex(found[index].path, std::span(buffer.get(), kReadBytes), cancel);
+      if (digest && !*digest) cancelled.store(true);
+      if (digest && *digest) hashes[index].sha256 = std::move(**digest);
     }
   };
   std::vector<std::jthread> workers;

@@ -17,13 +17,9 @@ Result<void> start_opener(std::string argument) {
 
 Result<void> open_folder(const std::filesystem::path& folder) {
   // An absolute path never reads as an option of the opener.
-  std::filesystem::path absolute = folder;
-  if (absolute.is_relative()) {
-    Result<std::filesystem::path> current = current_working_folder();
-    if (!current) return current.error();
-    absolute = *current / folder;
-  }
-  return start_opener(absolute.string());
+  const Result<std::filesystem::path> absolute = absolute_from_current_folder(folder);
+  if (!absolute) return absolute.error();
+  return start_opener(absolute->string());
 }
 
 Result<void> open_web_address(std::string_view address) {

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
+#include "platform/atomic_write_support.h"
 #include "platform/os_error.h"
 #include "platform/posix/unique_fd.h"
-#include "platform/random_name.h"
 
 namespace lk::platform {
 
@@ -17,18 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if LK_DEVELOPMENT_BUILD
-// -1 when no step is made to fail.
-std::atomic<int> g_failing_step{-1};
-#endif
-
 // An I/O error when the test hook makes `step` fail; success otherwise.
 Result<void> injected_failure(AtomicWriteStep step) {
-#if LK_DEVELOPMENT_BUILD
-  if (g_failing_step.load() == static_cast<int>(step)) return os_error(EIO);
-#else
-  (void)step;
-#endif
+  if (atomic_write_step_fails(step)) return os_error(EIO);
   return ok();
 }
 
@@ -46,9 +36,8 @@ Result<void> write_all(int fd, std::string_view bytes) {
 
 // A new file beside the target, created exclusively.
 Result<UniqueFd> create_temporary_beside(const fs::path& target, fs::path& temporary) {
-  const std::string base = "." + target.filename().string() + ".tmp-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = target.parent_path() / (base + random_name_suffix());
+    temporary = temporary_path_beside(target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return UniqueFd(fd);
     if (errno != EEXIST) return last_os_error();
@@ -87,12 +76,6 @@ void flush_folder(const fs::path& folder) {
 }
 
 }  // namespace
-
-#if LK_DEVELOPMENT_BUILD
-void fail_atomic_write_for_testing(std::optional<AtomicWriteStep> step) {
-  g_failing_step.store(step ? static_cast<int>(*step) : -1);
-}
-#endif
 
 Result<std::string> read_file(const fs::path& path) {
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -149,16 +132,6 @@ Result<EntryKind> entry_kind(const fs::path& path) {
   if (S_ISDIR(status.st_mode)) return EntryKind::Directory;
   if (S_ISLNK(status.st_mode)) return EntryKind::Symlink;
   return EntryKind::Other;
-}
-
-bool is_regular_file_no_follow(const fs::path& path) {
-  const Result<EntryKind> kind = entry_kind(path);
-  return kind && *kind == EntryKind::RegularFile;
-}
-
-bool is_symbolic_link(const fs::path& path) {
-  const Result<EntryKind> kind = entry_kind(path);
-  return kind && *kind == EntryKind::Symlink;
 }
 
 Result<void> make_startable(const fs::path& path) {

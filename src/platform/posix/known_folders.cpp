@@ -74,19 +74,6 @@ Result<fs::path> current_program_path() {
   return fs::path(buffer);
 }
 
-Result<fs::path> current_program_folder() {
-  Result<fs::path> program = current_program_path();
-  if (!program) return program.error();
-  return program->parent_path();
-}
-
-Result<fs::path> current_working_folder() {
-  std::error_code error;
-  fs::path folder = fs::current_path(error);
-  if (error) return os_error(error.value());
-  return folder;
-}
-
 Result<std::string> default_system_drive() {
   Result<fs::path> home = home_folder();
   if (!home) return home.error();

@@ -5,25 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <string>
 
 #include "platform/os_error.h"
+#include "platform/random_name.h"
 
 namespace lk {
 namespace {
 
 constexpr std::string_view kPrefix = ".lkpatch-";
-constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kNameAttempts = 32;
 
 std::string random_name() {
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string name(kPrefix);
-  for (int i = 0; i < 6; ++i)
-    name += kAlphabet[pick(generator)];
-  return name;
+  return std::string(kPrefix) + platform::random_name_suffix();
 }
 
 }  // namespace

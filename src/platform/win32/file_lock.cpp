@@ -1,0 +1,54 @@
+#include "platform/file_lock.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/os_error.h"
+#include "platform/win32/unique_handle.h"
+
+namespace lk::platform {
+
+namespace {
+
+HANDLE as_handle(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+}  // namespace
+
+// LockFileEx locks for the handle: two opens of the same file, in one
+// process or in two, exclude each other. The file is shared for reading,
+// writing and removal, so the lock alone decides who waits.
+Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file) {
+  win32::UniqueHandle file(::CreateFileW(lock_file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return last_os_error();
+  OVERLAPPED whole_file{};
+  if (!::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole_file))
+    return last_os_error();
+  return FileLock(reinterpret_cast<std::intptr_t>(file.release()));
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : m_handle(std::exchange(other.m_handle, kNoHandle)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    m_handle = std::exchange(other.m_handle, kNoHandle);
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  release();
+}
+
+// Closing the handle lets the lock go.
+void FileLock::release() {
+  if (m_handle == kNoHandle) return;
+  win32::UniqueHandle closed(as_handle(std::exchange(m_handle, kNoHandle)));
+}
+
+}  // namespace lk::platform

@@ -1,0 +1,140 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include "platform/atomic_write_support.h"
+#include "platform/os_error.h"
+#include "platform/win32/unique_handle.h"
+
+namespace lk::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+using win32::UniqueHandle;
+
+// An I/O error when the test hook makes `step` fail; success otherwise.
+Result<void> injected_failure(AtomicWriteStep step) {
+  if (atomic_write_step_fails(step)) return os_error(ERROR_IO_DEVICE);
+  return ok();
+}
+
+Result<void> write_all(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 24));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), piece, &written, nullptr)) return last_os_error();
+    bytes.remove_prefix(written);
+  }
+  return ok();
+}
+
+// A new file beside the target, created exclusively and not shared.
+Result<UniqueHandle> create_temporary_beside(const fs::path& target, fs::path& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = temporary_path_beside(target);
+    UniqueHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) return file;
+    if (::GetLastError() != ERROR_FILE_EXISTS) return last_os_error();
+  }
+  return os_error(ERROR_FILE_EXISTS);
+}
+
+Result<void> write_and_flush(HANDLE file, std::string_view bytes) {
+  if (auto injected = injected_failure(AtomicWriteStep::Write); !injected) return injected;
+  if (auto written = write_all(file, bytes); !written) return written;
+  if (auto injected = injected_failure(AtomicWriteStep::Flush); !injected) return injected;
+  if (!::FlushFileBuffers(file)) return last_os_error();
+  return ok();
+}
+
+Result<void> rename_over(const fs::path& temporary, const fs::path& target) {
+  if (auto injected = injected_failure(AtomicWriteStep::Rename); !injected) return injected;
+  if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return last_os_error();
+  return ok();
+}
+
+bool is_missing_error(DWORD code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ||
+         code == ERROR_BAD_NETPATH || code == ERROR_DIRECTORY;
+}
+
+}  // namespace
+
+Result<std::string> read_file(const fs::path& path) {
+  const UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return last_os_error();
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    DWORD count = 0;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) return last_os_error();
+    if (count == 0) break;
+    content.append(buffer, count);
+  }
+  return content;
+}
+
+// A read-only target stays read-only: MoveFileExW refuses to replace it, as
+// the system refuses any other write to it.
+Result<void> write_file_atomically(const fs::path& target, std::string_view bytes) {
+  if (auto injected = injected_failure(AtomicWriteStep::CreateTemporary); !injected) return injected;
+  fs::path temporary;
+  Result<UniqueHandle> file = create_temporary_beside(target, temporary);
+  if (!file) return file.error();
+  Result<void> written = write_and_flush(file->get(), bytes);
+  file->reset();
+  if (written) written = rename_over(temporary, target);
+  if (!written) {
+    ::DeleteFileW(temporary.c_str());
+    return written;
+  }
+  return ok();
+}
+
+Result<void> flush_file_to_disk(const fs::path& path) {
+  const UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return last_os_error();
+  if (!::FlushFileBuffers(file.get())) return last_os_error();
+  return ok();
+}
+
+bool path_exists(const fs::path& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A reparse point is a link when it is a symbolic link or a junction (a
+// folder link); other reparse points (cloud files, deduplicated files) are
+// what their attributes say.
+Result<EntryKind> entry_kind(const fs::path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    if (is_missing_error(::GetLastError())) return EntryKind::Missing;
+    return last_os_error();
+  }
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(path.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      ::FindClose(search);
+      if (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)
+        return EntryKind::Symlink;
+    }
+  }
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Directory;
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
+  return EntryKind::RegularFile;
+}
+
+// Windows has no execute bit: every file may be started.
+Result<void> make_startable(const fs::path& /*path*/) {
+  return ok();
+}
+
+}  // namespace lk::platform
