@@ -25,6 +25,15 @@ bool is_loopback_host(std::string_view host) {
 
 }  // namespace
 
+Result<void> check_request_address(std::string_view address) {
+  if (const Result<Url> url = parse_url(address); !url) return url.error();
+  if (!is_absolute_http_url(address)) return Error("invalid URL: not an http or https address");
+  if (!LK_DEVELOPMENT_BUILD && !is_allowed_remote_address(address)) {
+    return Error("plain http is refused, this build fetches over https only: " + std::string(address));
+  }
+  return ok();
+}
+
 bool is_allowed_remote_address(std::string_view address) {
   Result<Url> url = parse_url(address);
   if (!url || url->host.empty()) return false;

@@ -35,5 +35,18 @@ TEST(AddressPolicyTest, HttpsAlwaysAndClearTextOnlyToThisMachineInDevelopmentBui
     EXPECT_EQ(is_allowed_remote_address(row.address), row.allowed) << row.address;
 }
 
+TEST(AddressPolicyTest, ClientsRefuseOtherSchemesAndInInstalledBuildsClearText) {
+  EXPECT_TRUE(check_request_address("https://cdn.example/x"));
+  const Result<void> other = check_request_address("ftp://127.0.0.1/x");
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error().message(), "invalid URL: not an http or https address");
+  const Result<void> clear = check_request_address("http://127.0.0.1:8080/x");
+  EXPECT_EQ(static_cast<bool>(clear), LK_DEVELOPMENT_BUILD != 0);
+  if (!clear) {
+    EXPECT_EQ(clear.error().message(),
+              "plain http is refused, this build fetches over https only: http://127.0.0.1:8080/x");
+  }
+}
+
 }  // namespace
 }  // namespace lk::net

@@ -50,14 +50,9 @@ class CurlHttpClient final : public HttpClient {
 
  private:
   Result<Response> perform(const Request& request, const StreamHandlers* handlers) {
+    if (Result<void> address = check_request_address(request.url); !address) return address.error();
     const auto url = parse_url(request.url);
     if (!url) return url.error();
-    if (!is_absolute_http_url(request.url)) return Error("invalid URL: not an http or https address");
-    // The request-level guard of the address policy: whatever a caller
-    // checked, an installed build never sends a request in clear text.
-    if (!LK_DEVELOPMENT_BUILD && !is_allowed_remote_address(request.url)) {
-      return Error("plain http is refused, this build fetches over https only: " + request.url);
-    }
 
     EasyHandle easy(curl_easy_init());
     if (!easy) return Error("failed to start the request");

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "net/address_policy.h"
 #include "net/http_client.h"
 #include "net/url.h"
 #include "platform/win32/wide_text.h"
@@ -352,8 +353,7 @@ class WinHttpClient final : public HttpClient {
   };
 
   Result<Response> perform(const Request& request, const StreamHandlers* handlers) {
-    if (const auto url = parse_url(request.url); !url) return url.error();
-    if (!is_absolute_http_url(request.url)) return Error("invalid URL: not an http or https address");
+    if (Result<void> address = check_request_address(request.url); !address) return address.error();
     return Exchange(m_settings, request, handlers).run(m_session.get());
   }
 
