@@ -23,20 +23,6 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file) {
   return FileLock(fd.release());
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : m_handle(std::exchange(other.m_handle, kNoHandle)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    m_handle = std::exchange(other.m_handle, kNoHandle);
-  }
-  return *this;
-}
-
-FileLock::~FileLock() {
-  release();
-}
-
 // Closing the descriptor lets the lock go.
 void FileLock::release() {
   if (m_handle == kNoHandle) return;

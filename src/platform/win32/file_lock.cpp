@@ -31,20 +31,6 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file) {
   return FileLock(reinterpret_cast<std::intptr_t>(file.release()));
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : m_handle(std::exchange(other.m_handle, kNoHandle)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    m_handle = std::exchange(other.m_handle, kNoHandle);
-  }
-  return *this;
-}
-
-FileLock::~FileLock() {
-  release();
-}
-
 // Closing the handle lets the lock go.
 void FileLock::release() {
   if (m_handle == kNoHandle) return;
