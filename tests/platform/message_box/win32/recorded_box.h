@@ -17,24 +17,34 @@
 
 namespace lk::testing {
 
+// Runs `show`, code that shows boxes, with powershell ending with
+// `exit_code` and no scripted answers in the way. Gives how powershell was
+// last started, or nullopt when it did not run.
+template <typename Show>
+std::optional<test::CommandRecord> recorded_powershell_run(std::uint32_t exit_code, Show&& show) {
+  const test::TempDir folder;
+  const std::filesystem::path record = folder.path() / "powershell.json";
+  EXPECT_TRUE(platform::unset_environment(platform::kMessageBoxScriptDirVariableForTesting));
+  EXPECT_TRUE(platform::set_environment(test::kCommandRecordFileVariable, platform::win32::path_text(record)));
+  EXPECT_TRUE(platform::set_environment(test::kCommandRecorderExitCodeVariable, std::to_string(exit_code)));
+  show();
+  EXPECT_TRUE(platform::unset_environment(test::kCommandRecordFileVariable));
+  EXPECT_TRUE(platform::unset_environment(test::kCommandRecorderExitCodeVariable));
+  Result<test::CommandRecord> run = test::read_command_record(record);
+  if (!run) return std::nullopt;
+  return std::move(*run);
+}
+
 struct RecordedBox {
   platform::MessageBoxAnswer answer = platform::MessageBoxAnswer::not_shown;
   // How powershell was started; nullopt when it did not run.
   std::optional<test::CommandRecord> run{};
 };
 
-// Shows the box with powershell ending with `exit_code`, and no scripted
-// answers in the way.
+// Shows the box through recorded_powershell_run().
 inline RecordedBox show_recorded_box(const platform::MessageBoxRequest& request, std::uint32_t exit_code = 0) {
-  const test::TempDir folder;
-  const std::filesystem::path record = folder.path() / "powershell.json";
-  EXPECT_TRUE(platform::unset_environment(platform::kMessageBoxScriptDirVariableForTesting));
-  EXPECT_TRUE(platform::set_environment(test::kCommandRecordFileVariable, platform::win32::path_text(record)));
-  EXPECT_TRUE(platform::set_environment(test::kCommandRecorderExitCodeVariable, std::to_string(exit_code)));
-  RecordedBox box{.answer = platform::show_message_box(request)};
-  EXPECT_TRUE(platform::unset_environment(test::kCommandRecordFileVariable));
-  EXPECT_TRUE(platform::unset_environment(test::kCommandRecorderExitCodeVariable));
-  if (Result<test::CommandRecord> run = test::read_command_record(record)) box.run = std::move(*run);
+  RecordedBox box;
+  box.run = recorded_powershell_run(exit_code, [&] { box.answer = platform::show_message_box(request); });
   return box;
 }
 
