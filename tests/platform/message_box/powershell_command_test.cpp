@@ -26,13 +26,12 @@ TEST_P(PowerShellArguments, CarryTheScriptAsBase64OfUtf16) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, PowerShellArguments,
-    ::testing::Values(EncodingCase{"exit 0", "ZQB4AGkAdAAgADAA"},
-                      EncodingCase{"", ""},
+    ::testing::Values(EncodingCase{"exit 0", "ZQB4AGkAdAAgADAA"}, EncodingCase{"", ""},
                       // Two- and three-byte characters, and one above U+FFFF as a surrogate pair.
                       EncodingCase{"$t = \"\xC3\xA9\xE6\xBC\xA2\xE5\xAD\x97\xF0\x9F\x98\x80\"\nexit 1",
                                    "JAB0ACAAPQAgACIA6QAib1dbPdgA3iIACgBlAHgAaQB0ACAAMQA="},
                       // A byte that starts no UTF-8 sequence is U+FFFD.
-                      EncodingCase{"a\xFF" "b", "YQD9/2IA"}));
+                      EncodingCase{"a\xFF\x62", "YQD9/2IA"}));
 
 }  // namespace
 }  // namespace lk::platform

@@ -55,12 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, ElevatedArguments,
     ::testing::Values(
         ElevatedCase{"None", {}},
-        ElevatedCase{"Selfrenew", {"--elevated", "--payload", "C:\\Program Files\\Emberwake\\", "--pid", "4242"}},
+        ElevatedCase{"Selfrenew",
+                     {"--elevated", "--payload", "C:\\Program Files\\Emberwake\\", "--pid", "4242"}},
         ElevatedCase{"Quotes", {"two words", "\"quoted\"", "say \"hi\" twice", "'single'", ""}},
-        ElevatedCase{"BackslashesBeforeQuotes", {"a\\\"b", "a\\\\\"b", "ends in \\", "ends in \\\\", "\\\\server\\share"}},
+        ElevatedCase{"BackslashesBeforeQuotes",
+                     {"a\\\"b", "a\\\\\"b", "ends in \\", "ends in \\\\", "\\\\server\\share"}},
         ElevatedCase{"ShellCharacters", {"%PATH%", "$(Get-Date)", "`tick", "& | < > ^", "\ttab"}},
         ElevatedCase{"NonAscii",
-                     {"\xC3\xA9t\xC3\xA9", "\xE6\xBC\xA2\xE5\xAD\x97", "\xF0\x9F\x98\x80", "C:\\\xED\x95\x9C \xEA\xB8\x80"}}),
+                     {"\xC3\xA9t\xC3\xA9", "\xE6\xBC\xA2\xE5\xAD\x97", "\xF0\x9F\x98\x80",
+                      "C:\\\xED\x95\x9C \xEA\xB8\x80"}}),
     [](const auto& param_info) { return param_info.param.name; });
 
 }  // namespace

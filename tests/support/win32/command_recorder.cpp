@@ -46,9 +46,8 @@ std::wstring own_path() {
 
 // The script as PowerShell reads an encoded command: base64 of UTF-16LE.
 std::optional<std::string> decoded_script(const std::wstring& encoded) {
-  const auto bytes =
-      lk::crypto::base64_decode(to_utf8(encoded), lk::crypto::Base64Alphabet::standard,
-                                lk::crypto::Base64Padding::required);
+  const auto bytes = lk::crypto::base64_decode(to_utf8(encoded), lk::crypto::Base64Alphabet::standard,
+                                               lk::crypto::Base64Padding::required);
   if (!bytes || bytes->size() % 2 != 0) return std::nullopt;
   std::wstring units;
   for (std::size_t index = 0; index < bytes->size(); index += 2)
@@ -84,12 +83,13 @@ std::string record(int count, wchar_t** words) {
 
 bool write_whole(const std::wstring& path, const std::string& bytes) {
   const std::wstring partial = path + L".partial";
-  const HANDLE file =
-      ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool complete = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                        written == bytes.size();
+  const bool complete =
+      ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
   ::CloseHandle(file);
   return complete && ::MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }

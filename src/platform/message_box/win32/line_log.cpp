@@ -21,7 +21,8 @@ namespace {
 // handle: the lock keeps every other handle out of the file.
 Result<void> lock_exclusively(HANDLE file) {
   OVERLAPPED whole_file{};
-  if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole_file)) return last_os_error();
+  if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole_file))
+    return last_os_error();
   return ok();
 }
 
@@ -40,7 +41,8 @@ Result<std::size_t> append_numbered_line(const std::filesystem::path& file, std:
                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!log.valid()) return Error("opening " + name, last_os_error());
-  if (Result<void> locked = lock_exclusively(log.get()); !locked) return Error("locking " + name, locked.error());
+  if (Result<void> locked = lock_exclusively(log.get()); !locked)
+    return Error("locking " + name, locked.error());
   // Read to its end, the handle stands where the line goes.
   Result<std::size_t> earlier = count_line_feeds(log.get());
   if (!earlier) return Error("reading " + name, earlier.error());

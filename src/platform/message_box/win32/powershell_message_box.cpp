@@ -30,10 +30,11 @@ MessageBoxAnswer show_system_message_box(const MessageBoxRequest& request) {
   Result<std::filesystem::path> program = powershell_path();
   if (!program) return MessageBoxAnswer::not_shown;
   // Waits for as long as the box is on the screen.
-  const Result<ProcessOutcome> outcome = run_process({.program = *program,
-                                                      .arguments = powershell_arguments(request.powershell_script),
-                                                      .creation_flags = kCreateNoWindow,
-                                                      .output = OutputMode::Null});
+  const Result<ProcessOutcome> outcome =
+      run_process({.program = *program,
+                   .arguments = powershell_arguments(request.powershell_script),
+                   .creation_flags = kCreateNoWindow,
+                   .output = OutputMode::Null});
   if (!outcome) return MessageBoxAnswer::not_shown;
   if (request.buttons == MessageBoxButtons::ok) return MessageBoxAnswer::ok;
   return outcome->exit_code == 0 ? MessageBoxAnswer::yes : MessageBoxAnswer::no;

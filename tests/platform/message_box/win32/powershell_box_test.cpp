@@ -22,7 +22,8 @@ namespace {
 using testing::show_recorded_box;
 
 std::string powershell_path_text() {
-  return win32::path_text(win32::system_folder().value() / std::filesystem::path(kPowerShellBelowSystemFolder));
+  return win32::path_text(win32::system_folder().value() /
+                          std::filesystem::path(kPowerShellBelowSystemFolder));
 }
 
 struct ScriptCase {
@@ -60,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"CommandLineCharacters", "& | < > ^ ! ; , = ( ) [ ] { } # ~ * ?"},
         ScriptCase{"NonAscii",
                    "'\xC3\xA9t\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80 \xE2\x80\x98\xE2\x80\x99'"},
-        ScriptCase{"Empty", ""},
-        ScriptCase{"Long", std::string(8000, 'x')}),
+        ScriptCase{"Empty", ""}, ScriptCase{"Long", std::string(8000, 'x')}),
     [](const auto& param_info) { return param_info.param.name; });
 
 struct ExitCase {
@@ -73,8 +73,9 @@ struct ExitCase {
 class PowerShellExit : public ::testing::TestWithParam<ExitCase> {};
 
 TEST_P(PowerShellExit, AnswersTheBox) {
-  const testing::RecordedBox box = show_recorded_box(
-      {.title = "LKLauncher", .buttons = GetParam().buttons, .powershell_script = "exit"}, GetParam().exit_code);
+  const testing::RecordedBox box =
+      show_recorded_box({.title = "LKLauncher", .buttons = GetParam().buttons, .powershell_script = "exit"},
+                        GetParam().exit_code);
   EXPECT_TRUE(box.run) << "powershell did not run";
   EXPECT_EQ(box.answer, GetParam().expected);
 }
@@ -125,14 +126,15 @@ TEST(ScriptedBoxesOnWindows, AnswerFromTheListAndLogTheBoxes) {
             MessageBoxAnswer::not_shown);
   ASSERT_TRUE(unset_environment(kMessageBoxScriptDirVariableForTesting));
   ASSERT_TRUE(unset_environment(test::kCommandRecordFileVariable));
-  EXPECT_EQ(boxes.logged_boxes(),
-            (std::vector<std::string>{
-                R"({"title":"LKLauncher","text":"Remove Emberwake from:\nC:\\Games\\)"
-                "\xE6\xBC\xA2"
-                R"(\n\nContinue?","buttons":"yes_no","icon":"question"})",
-                R"({"title":"Uninstall complete","text":"Emberwake has been removed.","buttons":"ok","icon":"none"})",
-                R"({"title":"Past the list","text":"","buttons":"yes_no","icon":"none"})",
-            }));
+  EXPECT_EQ(
+      boxes.logged_boxes(),
+      (std::vector<std::string>{
+          R"({"title":"LKLauncher","text":"Remove Emberwake from:\nC:\\Games\\)"
+          "\xE6\xBC\xA2"
+          R"(\n\nContinue?","buttons":"yes_no","icon":"question"})",
+          R"({"title":"Uninstall complete","text":"Emberwake has been removed.","buttons":"ok","icon":"none"})",
+          R"({"title":"Past the list","text":"","buttons":"yes_no","icon":"none"})",
+      }));
   EXPECT_FALSE(std::filesystem::exists(record)) << "powershell ran";
 }
 

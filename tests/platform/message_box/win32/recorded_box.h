@@ -25,7 +25,8 @@ std::optional<test::CommandRecord> recorded_powershell_run(std::uint32_t exit_co
   const test::TempDir folder;
   const std::filesystem::path record = folder.path() / "powershell.json";
   EXPECT_TRUE(platform::unset_environment(platform::kMessageBoxScriptDirVariableForTesting));
-  EXPECT_TRUE(platform::set_environment(test::kCommandRecordFileVariable, platform::win32::path_text(record)));
+  EXPECT_TRUE(
+      platform::set_environment(test::kCommandRecordFileVariable, platform::win32::path_text(record)));
   EXPECT_TRUE(platform::set_environment(test::kCommandRecorderExitCodeVariable, std::to_string(exit_code)));
   show();
   EXPECT_TRUE(platform::unset_environment(test::kCommandRecordFileVariable));
@@ -42,7 +43,8 @@ struct RecordedBox {
 };
 
 // Shows the box through recorded_powershell_run().
-inline RecordedBox show_recorded_box(const platform::MessageBoxRequest& request, std::uint32_t exit_code = 0) {
+inline RecordedBox show_recorded_box(const platform::MessageBoxRequest& request,
+                                     std::uint32_t exit_code = 0) {
   RecordedBox box;
   box.run = recorded_powershell_run(exit_code, [&] { box.answer = platform::show_message_box(request); });
   return box;
