@@ -93,15 +93,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // An access violation in PowerShell still showed what it could.
                       ExitCase{MessageBoxButtons::ok, 0xC0000005, MessageBoxAnswer::ok}));
 
-TEST(PowerShellMissing, LeavesTheBoxNotShown) {
-  set_system_tool_startable_for_testing("powershell", false);
+void expect_not_shown_without_powershell() {
   for (const MessageBoxButtons buttons : {MessageBoxButtons::ok, MessageBoxButtons::yes_no}) {
     const testing::RecordedBox box =
         show_recorded_box({.title = "LKLauncher", .buttons = buttons, .powershell_script = "exit"});
     EXPECT_EQ(box.answer, MessageBoxAnswer::not_shown);
     EXPECT_FALSE(box.run) << "powershell ran";
   }
+}
+
+// Missing for this process, and for a whole program through the variable.
+TEST(PowerShellMissing, LeavesTheBoxNotShown) {
+  set_system_tool_startable_for_testing("powershell", false);
+  expect_not_shown_without_powershell();
   set_system_tool_startable_for_testing("powershell", true);
+  ASSERT_TRUE(set_environment(kUnstartableToolsVariableForTesting, "reg,PowerShell"));
+  expect_not_shown_without_powershell();
+  ASSERT_TRUE(unset_environment(kUnstartableToolsVariableForTesting));
+  EXPECT_EQ(show_recorded_box({.buttons = MessageBoxButtons::yes_no, .powershell_script = "exit"}).answer,
+            MessageBoxAnswer::yes);
 }
 
 // Development builds answer from the script folder on Windows too, and then
