@@ -17,6 +17,7 @@ set(LK_WINDOWS_FOLDERS
   src/records
   src/stores
   src/text
+  src/uninstaller
   tests/archive
   tests/base
   tests/config

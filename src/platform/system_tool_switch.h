@@ -1,6 +1,7 @@
-// Whether run_system_tool() may start a tool: always, except where a test
-// made it unstartable (set_system_tool_startable_for_testing() or the
-// variable kUnstartableToolsVariableForTesting) in a development build.
+// Whether run_system_tool() may start a tool (and the Windows message box
+// its "powershell"): always, except where a test made it unstartable
+// (set_system_tool_startable_for_testing() or the variable
+// kUnstartableToolsVariableForTesting) in a development build.
 #pragma once
 
 #include <string_view>

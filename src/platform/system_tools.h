@@ -37,7 +37,8 @@ Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vecto
 
 #if LK_DEVELOPMENT_BUILD
 // Makes run_system_tool() fail for `name` as if the program were missing,
-// until called again with true.
+// until called again with true. "powershell" leaves the message boxes of
+// Windows not shown (platform/message_box).
 void set_system_tool_startable_for_testing(std::string_view name, bool startable);
 
 // The same for a whole program started by a test: the tools named in this

@@ -32,10 +32,13 @@ struct MessageBoxRequest {
   std::string text{};
   MessageBoxButtons buttons = MessageBoxButtons::ok;
   MessageBoxIcon icon = MessageBoxIcon::none;
-  // The script powershell.exe runs on Windows to show this box (with
-  // "-NoProfile -ExecutionPolicy Bypass -Command", CREATE_NO_WINDOW). A
-  // yes_no box is Yes when the script ends with exit code 0 and No on any
-  // other code; an OK box is OK once PowerShell has run. Not used elsewhere.
+  // The script powershell.exe runs on Windows to show this box (from the
+  // System32 folder, with "-NoProfile -ExecutionPolicy Bypass
+  // -EncodedCommand" and the script as base64 of UTF-16LE, CREATE_NO_WINDOW;
+  // see powershell_command.h). A yes_no box is Yes when the script ends with
+  // exit code 0 and No on any other code; an OK box is OK once PowerShell
+  // has run. When powershell cannot be started the box is not shown. Not
+  // used elsewhere.
   std::string powershell_script{};
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/atomic_write_support.h"
 #include "platform/os_error.h"
+#include "platform/win32/handle_io.h"
 #include "platform/win32/unique_handle.h"
 
 namespace lk::platform {
@@ -16,16 +17,6 @@ using win32::UniqueHandle;
 // An I/O error when the test hook makes `step` fail; success otherwise.
 Result<void> injected_failure(AtomicWriteStep step) {
   if (atomic_write_step_fails(step)) return os_error(ERROR_IO_DEVICE);
-  return ok();
-}
-
-Result<void> write_all(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 24));
-    DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), piece, &written, nullptr)) return last_os_error();
-    bytes.remove_prefix(written);
-  }
   return ok();
 }
 
@@ -43,7 +34,7 @@ Result<UniqueHandle> create_temporary_beside(const fs::path& target, fs::path& t
 
 Result<void> write_and_flush(HANDLE file, std::string_view bytes) {
   if (auto injected = injected_failure(AtomicWriteStep::Write); !injected) return injected;
-  if (auto written = write_all(file, bytes); !written) return written;
+  if (auto written = win32::write_all(file, bytes); !written) return written;
   if (auto injected = injected_failure(AtomicWriteStep::Flush); !injected) return injected;
   if (!::FlushFileBuffers(file)) return last_os_error();
   return ok();
@@ -68,15 +59,7 @@ Result<std::string> read_file(const fs::path& path) {
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return last_os_error();
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    DWORD count = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) return last_os_error();
-    if (count == 0) break;
-    content.append(buffer, count);
-  }
-  return content;
+  return win32::read_to_end(file.get());
 }
 
 // A read-only target stays read-only: MoveFileExW refuses to replace it, as
