@@ -8,11 +8,6 @@
 
 namespace lk::migration {
 
-// The text with every character that PowerShell reads as a single quote
-// (the apostrophe and U+2018 to U+201B) doubled, as it must stand between
-// single quotes or in a single-quoted here-string to be taken unchanged.
-std::string double_single_quotes(std::string_view text);
-
 // The watcher: polls the status file twice a second for ten minutes; on
 // "success" starts the new launcher in its folder unless one runs (a box
 // tells when it cannot be started), on "failed" shows the message, at the

@@ -7,6 +7,7 @@
 #include "archive/output_file.h"
 #include "archive/zip_reader.h"
 #include "platform/files.h"
+#include "platform/powershell_quotes.h"
 #include "platform/random_name.h"
 #include "updater/command_line.h"
 #include "updater/entry_names.h"
@@ -117,13 +118,8 @@ Result<void> run_archthaw(const std::vector<std::string>& arguments, platform::C
 }
 
 std::string unzip_error_box_script(std::string_view message) {
-  std::string doubled;
-  for (char c : message) {
-    doubled += c;
-    if (c == '\'') doubled += '\'';
-  }
-  return "Add-Type -AssemblyName PresentationFramework; [System.Windows.MessageBox]::Show(@'\n" + doubled +
-         "\n'@,'LKLauncher Updater','OK','Error') | Out-Null";
+  return "Add-Type -AssemblyName PresentationFramework; [System.Windows.MessageBox]::Show(@'\n" +
+         platform::double_single_quotes(message) + "\n'@,'LKLauncher Updater','OK','Error') | Out-Null";
 }
 
 }  // namespace lk::updater

@@ -26,7 +26,8 @@ Result<void> extract_in_place(const std::filesystem::path& archive, const std::f
 std::string in_place_temporary_name(std::string_view file_name, std::string_view suffix);
 
 // The PowerShell script of the failure box: the message in a single-quoted
-// here-string with every single quote doubled (no line of it can end the
+// here-string with every character PowerShell reads as a single quote
+// doubled (the apostrophe and U+2018 to U+201B: no line of it can end the
 // here-string), caption "LKLauncher Updater", OK, error icon.
 std::string unzip_error_box_script(std::string_view message);
 

@@ -35,6 +35,17 @@ TEST(UnzipErrorBoxScriptTest, Golden) {
             "'@,'LKLauncher Updater','OK','Error') | Out-Null");
 }
 
+TEST(UnzipErrorBoxScriptTest, NoLineOfTheMessageEndsTheHereString) {
+  // PowerShell ends a here-string at a line that begins with any single
+  // quote and "@", the typographic ones included.
+  for (const char* quote : {"'", "\u2018", "\u2019", "\u201A", "\u201B"}) {
+    const std::string line = std::string(quote) + "@; Remove-Item -Recurse C:\\";
+    const std::string script = unzip_error_box_script("bad entry\n" + line);
+    EXPECT_EQ(script.find("\n" + line + "\n"), std::string::npos) << quote;
+    EXPECT_NE(script.find("\n" + std::string(quote) + line + "\n"), std::string::npos) << quote;
+  }
+}
+
 struct InPlaceFixture {
   UpdaterHome home;
   fs::path package = home.root() / "update.zip";
