@@ -5,6 +5,7 @@
 #include "platform/atomic_write_support.h"
 #include "platform/os_error.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/write_all.h"
 
 namespace lk::platform {
 
@@ -12,20 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using win32::UniqueHandle;
+using win32::write_all;
 
 // An I/O error when the test hook makes `step` fail; success otherwise.
 Result<void> injected_failure(AtomicWriteStep step) {
   if (atomic_write_step_fails(step)) return os_error(ERROR_IO_DEVICE);
-  return ok();
-}
-
-Result<void> write_all(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 24));
-    DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), piece, &written, nullptr)) return last_os_error();
-    bytes.remove_prefix(written);
-  }
   return ok();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/system_tool_switch.h"
+#include "platform/win32/system_folder.h"
 #include "text/ascii.h"
 
 namespace lk::platform {
@@ -16,14 +17,10 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kTools = {"reg", "tasklist", "taskkill"};
 
-// The tool in the System32 folder, never one found through PATH or the
-// current folder.
 Result<std::filesystem::path> tool_path(std::string_view name) {
-  std::wstring folder(MAX_PATH, L'\0');
-  const UINT length = ::GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-  if (length == 0 || length >= folder.size()) return last_os_error();
-  folder.resize(length);
-  return std::filesystem::path(folder) / (ascii_lower(name) + ".exe");
+  Result<std::filesystem::path> folder = win32::system_folder();
+  if (!folder) return folder.error();
+  return *folder / (ascii_lower(name) + ".exe");
 }
 
 }  // namespace
