@@ -11,12 +11,18 @@ set(LK_WINDOWS_FOLDERS
   src/debug_log
   src/game
   src/json
+  src/migration
   src/net
+  src/patch
   src/platform
   src/process
   src/records
+  src/shell
   src/stores
   src/text
+  src/uninstaller
+  src/updater
+  src/bin/selfrenew
   tests/archive
   tests/base
   tests/config
@@ -24,11 +30,13 @@ set(LK_WINDOWS_FOLDERS
   tests/debug_log
   tests/json
   tests/net
+  tests/patch
   tests/platform
   tests/process
   tests/records
   tests/stores
   tests/support
-  tests/text)
+  tests/text
+  tests/updater)
 
 include(LkWindowsDependencies)

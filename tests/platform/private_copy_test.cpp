@@ -47,9 +47,9 @@ std::wstring current_user_sid() {
 // Whoever may write to, remove or re-permit the entry: every allowed entry
 // of its list but those that only read.
 std::vector<std::wstring> sids_that_may_change(const fs::path& path) {
-  constexpr DWORD kChangeRights =
-      FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES | FILE_DELETE_CHILD | DELETE |
-      WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+  constexpr DWORD kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
+                                  FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                                  GENERIC_ALL;
   PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   EXPECT_EQ(::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
@@ -75,9 +75,8 @@ void open_to_everybody(const fs::path& folder) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1,
                                                                      &descriptor, nullptr));
-  SECURITY_ATTRIBUTES attributes{.nLength = sizeof(SECURITY_ATTRIBUTES),
-                                 .lpSecurityDescriptor = descriptor,
-                                 .bInheritHandle = FALSE};
+  SECURITY_ATTRIBUTES attributes{
+      .nLength = sizeof(SECURITY_ATTRIBUTES), .lpSecurityDescriptor = descriptor, .bInheritHandle = FALSE};
   EXPECT_TRUE(::CreateDirectoryW(folder.c_str(), &attributes)) << folder;
   ::LocalFree(descriptor);
 }
@@ -87,7 +86,8 @@ void open_to_everybody(const fs::path& folder) {
 void expect_only_owner_can_change(const fs::path& path, bool /*is_file*/) {
   const std::vector<std::wstring> sids = sids_that_may_change(path);
   EXPECT_THAT(sids, ::testing::Contains(current_user_sid())) << path;
-  EXPECT_THAT(sids, ::testing::Each(::testing::AnyOf(current_user_sid(), L"S-1-5-18", L"S-1-5-32-544"))) << path;
+  EXPECT_THAT(sids, ::testing::Each(::testing::AnyOf(current_user_sid(), L"S-1-5-18", L"S-1-5-32-544")))
+      << path;
 }
 #else
 constexpr int kPathNotFound = 2;
@@ -141,7 +141,8 @@ TEST(PrivateCopyTest, NamesOutsideTheAnsiCodePage) {
   lk::test::TempDir temp;
   const fs::path source = temp.path() / fs::path(u8"\uD55C\uAE00-source");
   std::ofstream(source, std::ios::binary) << "x";
-  Result<fs::path> copy = copy_into_private_folder(source, temp.path(), "\xC3\xA9t\xC3\xA9-", "\xE2\x82\xAC.exe");
+  Result<fs::path> copy =
+      copy_into_private_folder(source, temp.path(), "\xC3\xA9t\xC3\xA9-", "\xE2\x82\xAC.exe");
   ASSERT_TRUE(copy) << copy.error().message();
   EXPECT_EQ(copy->filename(), fs::path(u8"\u20AC.exe"));
   EXPECT_TRUE(copy->parent_path().filename().u8string().starts_with(u8"\u00e9t\u00e9-"));
@@ -157,7 +158,8 @@ TEST(PrivateCopyTest, FailuresGiveTheSystemTextAndLeaveNoFolder) {
   Result<fs::path> no_parent =
       copy_into_private_folder(temp.path() / "missing", temp.path() / "missing-parent", "run-", "copy");
   ASSERT_FALSE(no_parent);
-  EXPECT_THAT(no_parent.error().message(), ::testing::EndsWith("(os error " + std::to_string(kPathNotFound) + ")"));
+  EXPECT_THAT(no_parent.error().message(),
+              ::testing::EndsWith("(os error " + std::to_string(kPathNotFound) + ")"));
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ std::intptr_t run_elevated(const std::filesystem::path& program, std::string_vie
 
 // ShellExecute takes one command-line text: the arguments are what the
 // program makes of `parameters`.
-std::intptr_t run_elevated(const std::filesystem::path& program, const std::vector<std::string>& /*arguments*/,
-                           std::string_view parameters) {
+std::intptr_t run_elevated(const std::filesystem::path& program,
+                           const std::vector<std::string>& /*arguments*/, std::string_view parameters) {
   return run_elevated(program, parameters);
 }
 
