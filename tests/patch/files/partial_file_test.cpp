@@ -1,12 +1,12 @@
 #include "patch/files/partial_file.h"
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "file_fixture.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
@@ -15,9 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_text(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::write_text;
 
 std::string content_of(const fs::path& path) {
   return platform::read_file(path).value_or("<unreadable>");
@@ -76,10 +74,7 @@ TEST(PartialFileTest, NeverWritesThroughALink) {
   lk::test::TempDir temp;
   const fs::path target = temp.path() / "elsewhere";
   const fs::path path = temp.path() / "game.zip.part";
-  write_text(target, "keep");
-  std::error_code link_error;
-  fs::create_symlink(target, path, link_error);
-  if (link_error) GTEST_SKIP() << "no symbolic links here: " << link_error.message();
+  if (!test::make_link_to_kept_file(target, path)) GTEST_SKIP() << "no symbolic links here";
 
   EXPECT_FALSE(PartialFile::open(path, PartialFile::Open::append_existing));
   Result<PartialFile> fresh = PartialFile::open(path, PartialFile::Open::create_empty);
@@ -88,7 +83,7 @@ TEST(PartialFileTest, NeverWritesThroughALink) {
   ASSERT_TRUE(fresh->close());
   EXPECT_FALSE(platform::is_symbolic_link(path));
   EXPECT_EQ(content_of(path), "new");
-  EXPECT_EQ(content_of(target), "keep");
+  EXPECT_EQ(content_of(target), test::kLinkTargetText);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "patch/files/update_temp_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "file_fixture.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
@@ -22,9 +22,7 @@ constexpr int kPathNotFound = 3;
 constexpr int kPathNotFound = 2;
 #endif
 
-void write_text(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::write_text;
 
 std::vector<fs::path> folder_entries(const fs::path& folder) {
   std::vector<fs::path> names;
@@ -85,17 +83,14 @@ TEST(UpdateTempFileTest, ReplacesALinkRatherThanWritingThroughIt) {
   lk::test::TempDir temp;
   const fs::path elsewhere = temp.path() / "elsewhere";
   const fs::path target = temp.path() / "Game.exe";
-  write_text(elsewhere, "keep");
-  std::error_code link_error;
-  fs::create_symlink(elsewhere, target, link_error);
-  if (link_error) GTEST_SKIP() << "no symbolic links here: " << link_error.message();
+  if (!test::make_link_to_kept_file(elsewhere, target)) GTEST_SKIP() << "no symbolic links here";
   Result<UpdateTempFile> file = UpdateTempFile::create_in(temp.path());
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->write("new"));
   ASSERT_TRUE(file->move_over(target));
   EXPECT_FALSE(platform::is_symbolic_link(target));
   EXPECT_EQ(platform::read_file(target).value_or(""), "new");
-  EXPECT_EQ(platform::read_file(elsewhere).value_or(""), "keep");
+  EXPECT_EQ(platform::read_file(elsewhere).value_or(""), test::kLinkTargetText);
 }
 
 #ifndef _WIN32
