@@ -11,13 +11,21 @@ set(LK_WINDOWS_FOLDERS
   src/debug_log
   src/game
   src/json
+  src/migration
   src/net
+  src/patch
   src/platform
   src/process
   src/records
+  src/shell
   src/stores
   src/text
   src/uninstaller
+  src/updater
+  src/bin/archthaw
+  src/bin/purgewell
+  src/bin/selfrenew
+  src/bin/shiftover
   tests/archive
   tests/base
   tests/config
@@ -25,11 +33,14 @@ set(LK_WINDOWS_FOLDERS
   tests/debug_log
   tests/json
   tests/net
+  tests/patch
   tests/platform
   tests/process
   tests/records
   tests/stores
   tests/support
-  tests/text)
+  tests/text
+  tests/uninstaller
+  tests/updater)
 
 include(LkWindowsDependencies)

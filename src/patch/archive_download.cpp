@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "net/content_range.h"
-#include "patch/partial_file.h"
+#include "patch/files/partial_file.h"
 
 namespace lk {
 namespace {

@@ -24,7 +24,8 @@ Result<std::string> read_file(const std::filesystem::path& path);
 // is removed on every failure.
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
-// Flushes a file's content to the disk.
+// Flushes a file's content to the disk; for a folder, its entries (on
+// Windows the file system keeps those safe by itself).
 Result<void> flush_file_to_disk(const std::filesystem::path& path);
 
 // True when the path's attributes can be read (links followed): a file, a

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "base/result.h"
 
@@ -22,6 +23,25 @@ enum class KnownFolder {
 
 // The folder, which need not exist. Fails when the system gives none.
 Result<std::filesystem::path> known_folder(KnownFolder folder);
+
+#if LK_DEVELOPMENT_BUILD
+// Windows takes these folders from the system, whatever the environment
+// says; there a test's home (and the programs it starts) names each one in
+// this variable instead. Linux reads HOME and the XDG variables anyway.
+constexpr std::string_view known_folder_variable_for_testing(KnownFolder folder) {
+  switch (folder) {
+    case KnownFolder::Profile:
+      return "LK_PROFILE_FOR_TESTING";
+    case KnownFolder::RoamingAppData:
+      return "LK_ROAMING_APP_DATA_FOR_TESTING";
+    case KnownFolder::LocalAppData:
+      return "LK_LOCAL_APP_DATA_FOR_TESTING";
+    case KnownFolder::LocalLow:
+      return "LK_LOCAL_LOW_FOR_TESTING";
+  }
+  return "";
+}
+#endif
 
 // The temp folder; always gives one.
 std::filesystem::path temp_folder();

@@ -2,11 +2,14 @@
 // values back afterwards.
 #pragma once
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/environment.h"
 
 namespace lk::testing {
 
@@ -21,17 +24,19 @@ class ScopedEnvironment {
   }
 
   void set(const std::string& name, const std::optional<std::string>& value) {
-    const char* previous = std::getenv(name.c_str());
-    m_saved.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+    const platform::EnvironmentValue previous = platform::read_environment(name);
+    m_saved.emplace_back(name, previous.status == platform::EnvironmentStatus::NotSet
+                                   ? std::nullopt
+                                   : std::optional<std::string>(previous.bytes));
     apply(name, value);
   }
 
  private:
   static void apply(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
+      EXPECT_TRUE(platform::set_environment(name, *value)) << name;
     } else {
-      ::unsetenv(name.c_str());
+      EXPECT_TRUE(platform::unset_environment(name)) << name;
     }
   }
 

@@ -51,13 +51,15 @@ TEST(PruneInstalledGamesTest, RemovesTheFoldersMembersAndRewritesSorted) {
   for (char& c : upper)
     c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   const std::vector<fs::path> files = home.installed_games_files();
+  const auto quoted = UninstallerHome::json_string;
   UninstallerHome::write(files[0], R"({"zeta":{"installPath":"/other","b":1,"a":[1,{"y":2,"x":3}]},)"
-                                   R"( "emberwake":{"installPath":")" +
-                                       upper + R"("}})");
-  UninstallerHome::write(files[1], R"({"emberwake":{"installPath":")" + folder + R"("}})");
-  UninstallerHome::write(files[2], R"({"emberwake":{"installPath":")" + folder + R"(/"}})");
-  UninstallerHome::write(files[3], "  {\"a\":{\"installPath\":\"" + folder + "\"},\"b\":{\"installPath\":\"" +
-                                       folder + "\"}}\n");
+                                   R"( "emberwake":{"installPath":)" +
+                                       quoted(upper) + "}}");
+  UninstallerHome::write(files[1], R"({"emberwake":{"installPath":)" + quoted(folder) + "}}");
+  const std::string with_separator = R"({"emberwake":{"installPath":)" + quoted(folder + "/") + "}}";
+  UninstallerHome::write(files[2], with_separator);
+  UninstallerHome::write(files[3], "  {\"a\":{\"installPath\":" + quoted(folder) +
+                                       "},\"b\":{\"installPath\":" + quoted(folder) + "}}\n");
 
   prune_installed_games(folder);
 
@@ -66,7 +68,7 @@ TEST(PruneInstalledGamesTest, RemovesTheFoldersMembersAndRewritesSorted) {
       "{\n  \"zeta\": {\n    \"a\": [\n      1,\n      {\n        \"x\": 3,\n        \"y\": 2\n      }\n"
       "    ],\n    \"b\": 1,\n    \"installPath\": \"/other\"\n  }\n}");
   EXPECT_EQ(UninstallerHome::read(files[1]), "{}");
-  EXPECT_EQ(UninstallerHome::read(files[2]), R"({"emberwake":{"installPath":")" + folder + R"(/"}})")
+  EXPECT_EQ(UninstallerHome::read(files[2]), with_separator)
       << "a trailing separator names another folder, and a file with nothing to remove stays as it was";
   EXPECT_EQ(UninstallerHome::read(files[3]), "{}") << "the live sub-folder's file too";
 }

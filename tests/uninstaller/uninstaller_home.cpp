@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "game/lookup/uninstall_entry.h"
+#include "json/writer.h"
+#include "platform/known_folders.h"
 #include "platform/system_tools.h"
 
 namespace lk::test {
@@ -25,13 +27,15 @@ std::vector<std::filesystem::path> UninstallerHome::installed_games_files() cons
 }
 
 std::vector<platform::EnvironmentOverride> UninstallerHome::child_environment() const {
-  return {
+  std::vector<platform::EnvironmentOverride> variables = {
       {"HOME", root().string()},
       {"XDG_DATA_HOME", root().string()},
       {"XDG_CONFIG_HOME", (root() / "config").string()},
       {"XDG_CACHE_HOME", (root() / "cache").string()},
       {"XDG_STATE_HOME", (root() / "state").string()},
       {"TMPDIR", temp().string()},
+      {"TMP", temp().string()},
+      {"TEMP", temp().string()},
       {"APPDATA", root().string()},
       {"LOCALAPPDATA", (root() / "AppData" / "Local").string()},
       {"LK_MESSAGE_BOX_SCRIPT_DIR", boxes().string()},
@@ -39,11 +43,25 @@ std::vector<platform::EnvironmentOverride> UninstallerHome::child_environment() 
       {"WAYLAND_DISPLAY", std::nullopt},
       {"APP_MODE", std::nullopt},
   };
+#if LK_DEVELOPMENT_BUILD
+  // Where the known folders come from the system (Windows).
+  using platform::KnownFolder;
+  for (const auto& [folder, path] :
+       {std::pair{KnownFolder::Profile, root()}, std::pair{KnownFolder::RoamingAppData, root()},
+        std::pair{KnownFolder::LocalAppData, root() / "AppData" / "Local"},
+        std::pair{KnownFolder::LocalLow, root() / "AppData" / "LocalLow"}})
+    variables.push_back({std::string(platform::known_folder_variable_for_testing(folder)), path.string()});
+#endif
+  return variables;
 }
 
 void UninstallerHome::write(const std::filesystem::path& path, std::string_view content) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string UninstallerHome::json_string(const std::string& text) {
+  return json::to_json(json::Value(text));
 }
 
 std::optional<std::string> UninstallerHome::read(const std::filesystem::path& path) {

@@ -35,6 +35,9 @@ class UninstallerHome {
   std::vector<platform::EnvironmentOverride> child_environment() const;
 
   static void write(const std::filesystem::path& path, std::string_view content);
+  // The text as a JSON string, quotes included (a Windows path has
+  // backslashes to escape).
+  static std::string json_string(const std::string& text);
   static std::optional<std::string> read(const std::filesystem::path& path);
 
   // The registry emulation of this home.

@@ -4,6 +4,7 @@
 
 #include "platform/message_box/scripted_box_folder.h"
 #include "platform/process.h"
+#include "platform/program_files.h"
 #include "updater_home.h"
 
 namespace lk::test {
@@ -12,7 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 
-const fs::path kArchthaw = fs::path(LK_BINARY_DIR) / "src/bin/lklauncher/archthaw";
+const fs::path kArchthaw =
+    fs::path(LK_BINARY_DIR) / "src/bin/lklauncher" / platform::program_file_name("archthaw");
 
 class ArchthawTest : public ::testing::Test {
  protected:

@@ -67,8 +67,10 @@ TEST(ExtractInPlaceTest, ReplacesFilesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(fixture.outcome({package_entry("app.exe", "new app", true), package_entry("data/", ""),
                              package_entry("data/a.bin", "A")}),
             "ok");
-  EXPECT_EQ(tree_of(fixture.home.install()),
-            (Tree{{"app.exe*", "new app"}, {"data/", ""}, {"data/a.bin", "A"}, {"keep.txt", "kept"}}));
+  EXPECT_EQ(tree_of(fixture.home.install()), (Tree{{test::executable_entry("app.exe"), "new app"},
+                                                   {"data/", ""},
+                                                   {"data/a.bin", "A"},
+                                                   {"keep.txt", "kept"}}));
   EXPECT_TRUE(fs::exists(fixture.package));
 }
 

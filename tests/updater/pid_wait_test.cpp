@@ -28,6 +28,9 @@ TEST(TasklistOutputTest, TheSecondFieldNamesThePid) {
     EXPECT_EQ(tasklist_output_has_pid(c.output, 1234), c.running) << c.output;
 }
 
+// The probes watch a real process through tasklist: Linux's emulation of
+// it, as wine's tasklist is a stub.
+#ifndef _WIN32
 TEST(TasklistHasPidTest, SeesARunningChildAndNotAnEndedOne) {
   Result<platform::ChildProcess> child = platform::ChildProcess::start(
       {.program = "/bin/sleep", .arguments = {"30"}, .output = platform::OutputMode::Null});
@@ -78,6 +81,8 @@ TEST(WaitForPidExitTest, ATasklistThatCannotStartCountsTheProcessAsGone) {
   platform::set_system_tool_startable_for_testing("tasklist", true);
   ASSERT_TRUE(child->kill());
 }
+
+#endif
 
 }  // namespace
 }  // namespace lk::updater

@@ -1,5 +1,7 @@
 #include "updater/update_files.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
@@ -39,7 +41,7 @@ TEST(ExtractToStageTest, NamesAreCheckedBeforeAnythingIsWritten) {
   } cases[] = {
       {"files and folders",
        {package_entry("bin/", ""), package_entry("bin/app", "A", true), package_entry("./a.txt", "B")},
-       "a.txt=B;bin/=;bin/app*=A;"},
+       "a.txt=B;bin/=;" + test::executable_entry("bin/app") + "=A;"},
       {"climbing out",
        {package_entry("ok.txt", "x"), package_entry("../evil.txt", "x")},
        "error zip entry rejected"},
@@ -140,7 +142,9 @@ TEST(CopyTreeTest, ALinkWhereAFolderBelongsIsNeverFollowed) {
   const fs::path elsewhere = fixture.home.root() / "elsewhere";
   fs::create_directories(elsewhere);
   fs::remove_all(fixture.home.install() / "assets");
-  fs::create_directory_symlink(elsewhere, fixture.home.install() / "assets");
+  std::error_code link_error;
+  fs::create_directory_symlink(elsewhere, fixture.home.install() / "assets", link_error);
+  if (link_error) GTEST_SKIP() << "no symbolic links here: " << link_error.message();
   Result<void> copied = copy_tree(fixture.stage, fixture.home.install(), nullptr);
   ASSERT_FALSE(copied);
   EXPECT_EQ(copied.error().message(),
@@ -189,10 +193,7 @@ TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
   fs::create_directories(home.install() / "sub");
   fs::rename(home.install() / ".b.dll.lkselfrenew-x", home.install() / "sub" / ".b.dll.lkselfrenew-x");
   // A torn last line: its step had not begun.
-  std::FILE* file = std::fopen(journal_path.c_str(), "ab");
-  ASSERT_NE(file, nullptr);
-  std::fputs("{\"file\":\"d.dll\",\"ba", file);
-  std::fclose(file);
+  std::ofstream(journal_path, std::ios::binary | std::ios::app) << "{\"file\":\"d.dll\",\"ba";
 
   Result<std::optional<JournalRecord>> record = read_update_journal(journal_path);
   ASSERT_TRUE(record);
@@ -245,15 +246,26 @@ TEST(RemoveLegacyFilesTest, KeepsTheRestartProgramAndWhatThePackageShips) {
         {"resources/app.asar", "x"},
         {"resources.pak", "x"}}},
   };
+  // Names that differ only in case are one file on Windows: there the
+  // install has only the first of each pair.
+#ifdef _WIN32
+  const std::set<std::string> case_twins = {"lklauncher.exe", "data.PAK"};
+#else
+  const std::set<std::string> case_twins;
+#endif
   for (const Case& c : cases) {
     UpdaterHome home;
     for (const char* name :
          {"LKLauncher.exe", "lklauncher.exe", "ffmpeg.dll", "Uninstall LKLauncher_dev.exe", "resources.pak",
-          "data.pak", "data.PAK", "app.exe", "resources/app.asar", "locales/en.pak"})
-      UpdaterHome::put(home.install(), name, "x");
+          "data.pak", "data.PAK", "app.exe", "resources/app.asar", "locales/en.pak"}) {
+      if (!case_twins.contains(name)) UpdaterHome::put(home.install(), name, "x");
+    }
     fs::create_directories(home.install() / "folder.pak");
     remove_legacy_files(home.install(), home.install() / c.restart, c.shipped);
-    EXPECT_EQ(tree_of(home.install()), c.expected) << c.name;
+    Tree expected = c.expected;
+    for (const std::string& twin : case_twins)
+      expected.erase(twin);
+    EXPECT_EQ(tree_of(home.install()), expected) << c.name;
   }
 }
 

@@ -29,7 +29,9 @@ class UpdaterHome {
     point("XDG_DATA_HOME", home() / "data");
     point("XDG_CONFIG_HOME", home() / "config");
     point("XDG_CACHE_HOME", home() / "cache");
-    point("TMPDIR", temp());
+    // The temp folder: TMPDIR on Linux, TMP (or TEMP) on Windows.
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"})
+      point(name, temp());
   }
 
   // The variables get their earlier values back, so that a later home is
@@ -68,6 +70,19 @@ class UpdaterHome {
   std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
+// Windows has no execute bit (the C runtime makes one up from the name).
+#ifdef _WIN32
+inline constexpr bool kHasExecuteBit = false;
+#else
+inline constexpr bool kHasExecuteBit = true;
+#endif
+
+// The name as tree_of() lists an executable file.
+inline std::string executable_entry(std::string name) {
+  if (kHasExecuteBit) name += '*';
+  return name;
+}
+
 // Every entry below `folder` (links not followed): "relative/dir/" for a
 // folder, "relative/file" = content (with "*" after the name of an
 // executable file), "relative/link ->" for a link.
@@ -83,7 +98,8 @@ inline std::map<std::string, std::string> tree_of(const std::filesystem::path& f
     } else if (walk->is_directory()) {
       tree[relative + "/"] = "";
     } else {
-      const bool executable = (walk->status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+      const bool executable =
+          kHasExecuteBit && (walk->status().permissions() & fs::perms::owner_exec) != fs::perms::none;
       tree[relative + (executable ? "*" : "")] = platform::read_file(walk->path()).value_or("<unreadable>");
     }
   }

@@ -58,6 +58,11 @@ Result<void> OutputFile::write(std::span<const std::uint8_t> bytes) {
   return ok();
 }
 
+Result<void> OutputFile::flush_to_disk() {
+  if (::_commit(m_descriptor) != 0) return Error("failed to flush a file", last_runtime_error());
+  return ok();
+}
+
 Result<void> OutputFile::close() {
   int descriptor = std::exchange(m_descriptor, -1);
   if (::_close(descriptor) != 0) return Error("failed to write a file", last_runtime_error());

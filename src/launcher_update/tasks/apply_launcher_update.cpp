@@ -11,7 +11,7 @@
 #include "net/address_policy.h"
 #include "net/http_client.h"
 #include "patch/archive_download.h"
-#include "patch/partial_file.h"
+#include "patch/files/partial_file.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "platform/program_files.h"

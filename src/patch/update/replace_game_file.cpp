@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "crypto/sha256.h"
-#include "patch/update/update_temp_file.h"
+#include "patch/files/update_temp_file.h"
 #include "text/unicode_text.h"
 
 namespace lk {

@@ -29,4 +29,11 @@ std::intptr_t run_elevated(const std::filesystem::path& program, std::string_vie
   return code > 32 ? 0 : code;
 }
 
+// ShellExecute takes one command-line text: the arguments are what the
+// program makes of `parameters`.
+std::intptr_t run_elevated(const std::filesystem::path& program,
+                           const std::vector<std::string>& /*arguments*/, std::string_view parameters) {
+  return run_elevated(program, parameters);
+}
+
 }  // namespace lk::platform

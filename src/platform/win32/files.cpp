@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using win32::UniqueHandle;
+using win32::write_all;
 
 // An I/O error when the test hook makes `step` fail; success otherwise.
 Result<void> injected_failure(AtomicWriteStep step) {
@@ -79,7 +80,12 @@ Result<void> write_file_atomically(const fs::path& target, std::string_view byte
   return ok();
 }
 
+// A folder's entries are file-system metadata, which NTFS writes through
+// its own log: there is nothing to flush for a folder.
 Result<void> flush_file_to_disk(const fs::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return last_os_error();
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ok();
   const UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -6,9 +6,12 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <optional>
 #include <string>
 
+#include "platform/environment.h"
 #include "platform/os_error.h"
+#include "platform/win32/wide_text.h"
 
 namespace lk::platform {
 
@@ -46,6 +49,10 @@ TempPathFunction temp_path_function() {
 }  // namespace
 
 Result<fs::path> known_folder(KnownFolder folder) {
+#if LK_DEVELOPMENT_BUILD
+  if (const std::optional<std::string> named = environment_text(known_folder_variable_for_testing(folder)))
+    return fs::path(win32::to_wide(*named));
+#endif
   wchar_t* path = nullptr;
   const HRESULT result = ::SHGetKnownFolderPath(folder_id(folder), KF_FLAG_DONT_VERIFY, nullptr, &path);
   if (FAILED(result)) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/disk_space.h"
+#include "platform/environment.h"
 #include "platform/known_folders.h"
 #include "support/temp_dir.h"
 
@@ -25,6 +26,20 @@ TEST(KnownFolderTest, EachFolderIsAbsoluteAndTheyDiffer) {
   EXPECT_EQ(roaming.filename(), "Roaming");
   EXPECT_NE(roaming, local);
   EXPECT_EQ(local.parent_path(), local_low.parent_path());
+}
+
+// A test's home names the folders in the development build's variables;
+// the system's folders come back once a variable is gone.
+TEST(KnownFolderTest, ATestHomeNamesEachFolder) {
+  for (const KnownFolder folder : {KnownFolder::Profile, KnownFolder::RoamingAppData,
+                                   KnownFolder::LocalAppData, KnownFolder::LocalLow}) {
+    const std::string variable(known_folder_variable_for_testing(folder));
+    const fs::path system = known_folder(folder).value();
+    ASSERT_TRUE(set_environment(variable, "C:\\home\\\xC3\xA9t\xC3\xA9"));
+    EXPECT_EQ(known_folder(folder).value(), fs::path(L"C:\\home\\\u00e9t\u00e9")) << variable;
+    ASSERT_TRUE(unset_environment(variable));
+    EXPECT_EQ(known_folder(folder).value(), system) << variable;
+  }
 }
 
 TEST(TempFolderTest, IsTheSystemsTempFolderWithoutItsClosingBackslash) {

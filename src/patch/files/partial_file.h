@@ -28,22 +28,23 @@ class PartialFile {
   PartialFile& operator=(const PartialFile&) = delete;
   ~PartialFile();  // writes what is buffered and closes, without reporting
 
-  // Appends the bytes; they reach the file when the buffer fills, at
-  // restart() and at close().
+  // Appends the bytes; they reach the file when the buffer fills and at
+  // close().
   Result<void> append(std::string_view bytes);
-
-  // Drops the file's content (and the buffer): the download starts again
-  // from byte 0.
-  Result<void> restart();
 
   // Writes what is buffered and closes the file.
   Result<void> close();
 
  private:
-  explicit PartialFile(int descriptor);
+  explicit PartialFile(std::intptr_t handle);
   Result<void> write_buffer();
 
-  int m_descriptor = -1;
+  // The system's side (posix/, win32/): the whole bytes at the file's end,
+  // the file closed (m_handle is -1 afterwards).
+  Result<void> write_through(std::string_view bytes);
+  Result<void> close_handle();
+
+  std::intptr_t m_handle = -1;  // the system's file descriptor or handle; -1 once closed
   std::string m_buffer;
 };
 

@@ -1,31 +1,19 @@
-#include "patch/update/update_temp_file.h"
+#include "patch/files/update_temp_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
 #include "platform/os_error.h"
-#include "platform/random_name.h"
 
 namespace lk {
-namespace {
-
-constexpr std::string_view kPrefix = ".lkpatch-";
-constexpr int kNameAttempts = 32;
-
-std::string random_name() {
-  return std::string(kPrefix) + platform::random_name_suffix();
-}
-
-}  // namespace
 
 Result<UpdateTempFile> UpdateTempFile::create_in(const std::filesystem::path& folder) {
   int last_error = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::filesystem::path path = folder / random_name();
+    std::filesystem::path path = folder / random_file_name();
     // O_EXCL with O_CREAT also refuses a link of that name: nothing is ever
     // written through one.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -34,15 +22,6 @@ Result<UpdateTempFile> UpdateTempFile::create_in(const std::filesystem::path& fo
     if (last_error != EEXIST) break;
   }
   return platform::os_error(last_error);
-}
-
-UpdateTempFile::UpdateTempFile(std::filesystem::path path, std::intptr_t handle)
-    : m_path(std::move(path)), m_handle(handle) {}
-
-UpdateTempFile::UpdateTempFile(UpdateTempFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_handle(other.m_handle) {
-  other.m_handle = -1;
-  other.m_path.clear();
 }
 
 UpdateTempFile::~UpdateTempFile() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
@@ -33,6 +34,10 @@ class UpdateTempFile {
  private:
   UpdateTempFile(std::filesystem::path path, std::intptr_t handle);
   void close();
+
+  // ".lkpatch-" and six random letters and digits; tried this many times.
+  static std::string random_file_name();
+  static constexpr int kNameAttempts = 32;
 
   std::filesystem::path m_path;
   std::intptr_t m_handle = -1;  // the system's file descriptor or handle; -1 once closed
