@@ -25,6 +25,7 @@ set(LK_WINDOWS_FOLDERS
   src/stores
   src/text
   tests/archive
+  tests/auth
   tests/base
   tests/config
   tests/context
@@ -32,11 +33,13 @@ set(LK_WINDOWS_FOLDERS
   tests/debug_log
   tests/dispatch
   tests/json
+  tests/launcher_update
   tests/net
   tests/platform
   tests/process
   tests/records
   tests/shell
+  tests/state
   tests/stores
   tests/support
   tests/text)
