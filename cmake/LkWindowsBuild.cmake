@@ -42,6 +42,7 @@ set(LK_WINDOWS_FOLDERS
   tests/state
   tests/stores
   tests/support
-  tests/text)
+  tests/text
+  tests/windows_programs)
 
 include(LkWindowsDependencies)
