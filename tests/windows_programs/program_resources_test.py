@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Reads each Windows program's PE file: its subsystem, its icon and its manifest.
+"""Reads each Windows program's PE file: its subsystem, icon, manifest and DLLs.
 
 Arguments: NAME=PATH for every program the build made. Each program must be
 in EXPECTED; its manifest must ask for the expected execution level, declare
 Windows 10, the UTF-8 code page and, for a GUI program alone, per-monitor DPI
-awareness.
+awareness. It may import no library DLL (lib*.dll, zlib1.dll): the programs
+link their libraries statically and ship alone.
 """
 import pathlib
+import re
 import struct
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -14,6 +16,7 @@ import xml.etree.ElementTree as ElementTree
 GUI, CONSOLE = 2, 3  # IMAGE_SUBSYSTEM_WINDOWS_GUI, IMAGE_SUBSYSTEM_WINDOWS_CUI
 RT_GROUP_ICON, RT_MANIFEST = 14, 24
 WINDOWS_10 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
+LIBRARY_DLL = re.compile(r"(lib.*|zlib1)\.dll", re.IGNORECASE)
 
 # program: (subsystem, requested execution level)
 EXPECTED = {
@@ -39,7 +42,9 @@ class PeFile:
         if struct.unpack_from("<H", self.data, optional)[0] != 0x20B:
             raise ValueError(f"{path} is not a 64-bit program")
         self.subsystem = struct.unpack_from("<H", self.data, optional + 68)[0]
-        self.resource_rva = struct.unpack_from("<I", self.data, optional + 112 + 2 * 8)[0]
+        directories = optional + 112
+        self.import_rva = struct.unpack_from("<I", self.data, directories + 1 * 8)[0]
+        self.resource_rva = struct.unpack_from("<I", self.data, directories + 2 * 8)[0]
         table = optional + optional_size
         self.sections = [struct.unpack_from("<8xIIII", self.data, table + 40 * i) for i in range(section_count)]
 
@@ -48,6 +53,18 @@ class PeFile:
             if address <= rva < address + max(virtual_size, raw_size):
                 return raw_offset + rva - address
         raise ValueError(f"address {rva:#x} is in no section")
+
+    def imported_dlls(self):
+        names = []
+        descriptor = self.offset(self.import_rva) if self.import_rva else None
+        while descriptor is not None:
+            name_rva = struct.unpack_from("<12xI", self.data, descriptor)[0]
+            if name_rva == 0:
+                break
+            start = self.offset(name_rva)
+            names.append(self.data[start:self.data.index(b"\0", start)].decode("ascii"))
+            descriptor += 20
+        return names
 
     def entries(self, directory):
         """{id: offset from the resource directory} of a resource directory's entries by number."""
@@ -88,6 +105,7 @@ def problems_of(name, path):
     found = []
     if pe.subsystem != subsystem:
         found.append(f"subsystem {pe.subsystem}, expected {subsystem}")
+    found += [f"imports {dll}" for dll in pe.imported_dlls() if LIBRARY_DLL.fullmatch(dll)]
     if not pe.has_type(RT_GROUP_ICON):
         found.append("no icon")
     manifest = pe.resource(RT_MANIFEST, 1)
