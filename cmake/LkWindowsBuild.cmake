@@ -3,14 +3,19 @@
 # other folder when building for Windows; a folder is added here once all
 # the modules it holds, and those they depend on, build for Windows.
 set(LK_WINDOWS_FOLDERS
+  src/app
   src/archive
   src/auth
   src/base
+  src/commands
   src/config
+  src/context
   src/crypto
   src/debug_log
+  src/dispatch
   src/game
   src/json
+  src/launcher_update
   src/migration
   src/net
   src/patch
@@ -18,6 +23,7 @@ set(LK_WINDOWS_FOLDERS
   src/process
   src/records
   src/shell
+  src/state
   src/stores
   src/text
   src/uninstaller
@@ -26,21 +32,31 @@ set(LK_WINDOWS_FOLDERS
   src/bin/purgewell
   src/bin/selfrenew
   src/bin/shiftover
+  tools/lk-headless
+  tests/app
   tests/archive
+  tests/auth
   tests/base
+  tests/commands
   tests/config
+  tests/context
   tests/crypto
   tests/debug_log
+  tests/dispatch
   tests/json
+  tests/launcher_update
   tests/net
   tests/patch
   tests/platform
   tests/process
   tests/records
+  tests/shell
+  tests/state
   tests/stores
   tests/support
   tests/text
   tests/uninstaller
-  tests/updater)
+  tests/updater
+  tests/windows_programs)
 
 include(LkWindowsDependencies)
