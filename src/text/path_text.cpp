@@ -13,8 +13,12 @@ namespace {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool is_high_surrogate(char32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(char32_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 // UTF-16 (Windows) or UTF-32 (Linux) wide text as UTF-8, every unit that
 // is no character of its own as U+FFFD.
@@ -22,7 +26,8 @@ std::string wide_to_utf8(std::wstring_view wide) {
   std::string out;
   for (std::size_t index = 0; index < wide.size(); ++index) {
     const auto unit = static_cast<char32_t>(wide[index]);
-    const bool pair_follows = index + 1 < wide.size() && is_low_surrogate(static_cast<char32_t>(wide[index + 1]));
+    const bool pair_follows =
+        index + 1 < wide.size() && is_low_surrogate(static_cast<char32_t>(wide[index + 1]));
     if (is_high_surrogate(unit) && pair_follows) {
       const auto low = static_cast<char32_t>(wide[++index]);
       append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
@@ -55,6 +60,11 @@ std::u8string_view as_char8(std::string_view text) {
 std::string path_to_utf8(const fs::path& path) {
   if (std::optional<std::string> text = converted_u8string(path)) return std::move(*text);
   return wide_to_utf8(path.wstring());
+}
+
+std::string generic_path_to_utf8(const fs::path& path) {
+  // In the system's own characters, so that nothing converts on the way.
+  return path_to_utf8(fs::path(path.generic_string<fs::path::value_type>()));
 }
 
 std::optional<std::string> path_to_exact_utf8(const fs::path& path) {

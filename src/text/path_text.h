@@ -19,6 +19,10 @@ namespace lk::text {
 // UTF-8 or not.
 std::string path_to_utf8(const std::filesystem::path& path);
 
+// The same with "/" between the names on every system, as archives, file
+// lists and journals name files.
+std::string generic_path_to_utf8(const std::filesystem::path& path);
+
 // The path as UTF-8 when it is valid Unicode; nullopt for an unpaired
 // surrogate on Windows or bytes that are not UTF-8 on Linux. For text that
 // must name the same file again when read back.

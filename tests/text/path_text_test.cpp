@@ -32,7 +32,8 @@ TEST_P(PathTextTest, PathBecomesItsTextUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathTextTest,
-    ::testing::Values(PathTextCase{"empty", "", u""}, PathTextCase{"ascii", "games/Emberwake", u"games/Emberwake"},
+    ::testing::Values(PathTextCase{"empty", "", u""},
+                      PathTextCase{"ascii", "games/Emberwake", u"games/Emberwake"},
                       PathTextCase{"e-acute", "\xC3\x89mberwake", u"\u00C9mberwake"},
                       PathTextCase{"check mark and space", "Emberwake \xE2\x9C\x93", u"Emberwake \u2713"},
                       PathTextCase{"kanji", "\xE6\xBC\xA2\xE5\xAD\x97", u"\u6F22\u5B57"},
@@ -51,21 +52,27 @@ struct PathPartsCase {
   std::string_view text;
   std::string_view parent;
   std::string_view file_name;
+  std::string_view generic;
 };
 
-TEST(PathTextTest, ComponentsSplitAtTheSeparatorsAndKeepTheirText) {
+TEST(PathTextTest, NamesSplitAtTheSystemsSeparatorsAndKeepTheirText) {
   const PathPartsCase cases[] = {
       {"\xC3\x89mberwake \xE2\x9C\x93/\xE6\xBC\xA2\xE5\xAD\x97.json", "\xC3\x89mberwake \xE2\x9C\x93",
-       "\xE6\xBC\xA2\xE5\xAD\x97.json"},
-      {"/home/\xD0\x98/\xF0\x9F\x94\xA5", "/home/\xD0\x98", "\xF0\x9F\x94\xA5"},
+       "\xE6\xBC\xA2\xE5\xAD\x97.json", "\xC3\x89mberwake \xE2\x9C\x93/\xE6\xBC\xA2\xE5\xAD\x97.json"},
+      {"/home/\xD0\x98/\xF0\x9F\x94\xA5", "/home/\xD0\x98", "\xF0\x9F\x94\xA5",
+       "/home/\xD0\x98/\xF0\x9F\x94\xA5"},
 #ifdef _WIN32
-      {"C:\\Users\\\xD0\x98\\\xC3\xA9.txt", "C:\\Users\\\xD0\x98", "\xC3\xA9.txt"},
+      {"C:\\Users\\\xD0\x98\\\xC3\xA9.txt", "C:\\Users\\\xD0\x98", "\xC3\xA9.txt",
+       "C:/Users/\xD0\x98/\xC3\xA9.txt"},
+#else
+      {"a\\\xC3\xA9", "", "a\\\xC3\xA9", "a\\\xC3\xA9"},
 #endif
   };
   for (const PathPartsCase& entry : cases) {
     const fs::path path = utf8_to_path(entry.text);
     EXPECT_EQ(path_to_utf8(path.parent_path()), entry.parent) << entry.text;
     EXPECT_EQ(path_to_utf8(path.filename()), entry.file_name) << entry.text;
+    EXPECT_EQ(generic_path_to_utf8(path), entry.generic) << entry.text;
   }
 }
 
@@ -74,8 +81,9 @@ TEST(PathTextTest, ComponentsSplitAtTheSeparatorsAndKeepTheirText) {
 TEST(PathTextTest, PathThatIsNotUnicodeGivesReadableTextButNoExactText) {
 #ifdef _WIN32
   const fs::path path(std::wstring{L'a', static_cast<wchar_t>(0xD800), L'b'});
-  EXPECT_EQ(path_to_utf8(path), "a\xEF\xBF\xBD"
-                                "b");
+  EXPECT_EQ(path_to_utf8(path),
+            "a\xEF\xBF\xBD"
+            "b");
 #else
   const fs::path path(std::string("caf\xE9"));
   EXPECT_EQ(path_to_utf8(path), "caf\xE9");
