@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "text/ascii.h"
+#include "text/path_text.h"
 #include "text/utf8.h"
 
 namespace lk::archive {
@@ -92,9 +93,8 @@ Result<std::vector<std::string>> safe_entry_components(std::string_view name) {
 std::filesystem::path path_below(const std::filesystem::path& root,
                                  const std::vector<std::string>& components) {
   std::filesystem::path path = root;
-  for (const std::string& component : components) {
-    path /= std::u8string(reinterpret_cast<const char8_t*>(component.data()), component.size());
-  }
+  for (const std::string& component : components)
+    path /= text::utf8_to_path(component);
   return path;
 }
 

@@ -13,6 +13,7 @@
 #include "archive/entry_name.h"
 #include "archive/output_file.h"
 #include "archive/whole_inflate.h"
+#include "text/path_text.h"
 
 namespace lk::archive {
 namespace {
@@ -73,11 +74,11 @@ Result<void> make_folders(const fs::path& root, const std::vector<std::string>& 
       status = fs::symlink_status(path, code);
     }
     if (status.type() == fs::file_type::symlink) {
-      return Error("refusing to extract through the link " + path.string());
+      return Error("refusing to extract through the link " + text::path_to_utf8(path));
     }
     if (status.type() != fs::file_type::directory) {
-      return code ? from_error_code("failed to create the folder " + path.string(), code)
-                  : Error("not a folder: " + path.string());
+      return code ? from_error_code("failed to create the folder " + text::path_to_utf8(path), code)
+                  : Error("not a folder: " + text::path_to_utf8(path));
     }
   }
   return ok();
@@ -204,7 +205,8 @@ class Extraction {
     fs::rename(temp, destination(index), code);
     if (code) {
       fs::remove(temp, code);
-      return from_error_code("failed to move " + destination(index).string() + " into place", code);
+      return from_error_code("failed to move " + text::path_to_utf8(destination(index)) + " into place",
+                             code);
     }
     return EntryOutcome::file_written;
   }
@@ -237,7 +239,7 @@ Result<void> extract_all(const ZipReader& zip, const fs::path& folder, const Ext
   if (!plans) return std::move(plans).error();
   std::error_code code;
   fs::create_directories(folder, code);
-  if (code) return from_error_code("failed to create the folder " + folder.string(), code);
+  if (code) return from_error_code("failed to create the folder " + text::path_to_utf8(folder), code);
   return Extraction(zip, folder, options, std::move(*plans)).run();
 }
 

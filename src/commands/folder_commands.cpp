@@ -8,6 +8,7 @@
 #include "platform/known_folders.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -26,13 +27,13 @@ Result<std::string> get_os_drive() {
 }
 
 Result<records::DiskSpaceInfo> get_disk_free_space(std::string_view path) {
-  Result<platform::DiskSpace> space = platform::disk_space(std::filesystem::path(std::string(path)));
+  Result<platform::DiskSpace> space = platform::disk_space(text::utf8_to_path(path));
   if (!space) return space.error();
   return records::DiskSpaceInfo{space->free_bytes, space->total_bytes};
 }
 
 Result<void> open_in_explorer(shell::Host& host, std::string_view path) {
-  const std::filesystem::path folder{std::string(path)};
+  const std::filesystem::path folder = text::utf8_to_path(path);
   if (!platform::path_exists(folder)) return Error("path does not exist: " + std::string(path));
   return host.open_path(folder);
 }
@@ -50,7 +51,7 @@ Result<void> open_game_folder(shell::Host& host, const AppConfig& config) {
 Result<void> open_launcher_folder(shell::Host& host, const AppConfig& config) {
   std::optional<std::filesystem::path> folder = launcher_install_dir(config);
   if (!folder) return Error("launcher folder is not available");
-  return open_in_explorer(host, text::to_valid_utf8(folder->string()));
+  return open_in_explorer(host, text::to_valid_utf8(text::path_to_utf8(*folder)));
 }
 
 }  // namespace lk

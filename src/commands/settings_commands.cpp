@@ -2,6 +2,7 @@
 
 #include "debug_log/debug_log.h"
 #include "stores/launcher_config_store.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -17,7 +18,7 @@ Result<void> set_config(const AppConfig& config, const records::LauncherConfig& 
 records::DebugStatus get_debug_status(const AppConfig& config) {
   records::DebugStatus status;
   status.enabled = is_debug_enabled(config);
-  status.log_path = text::to_valid_utf8(debug_log_path(config).string());
+  status.log_path = text::to_valid_utf8(text::path_to_utf8(debug_log_path(config)));
   status.mode = config.mode;
   return status;
 }

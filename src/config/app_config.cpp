@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "auth/parse/auth_mode.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -61,7 +62,7 @@ Result<AppConfig> load_app_config(const ConfigSources& sources) {
 
   if (!sources.roaming_app_data) return Error("failed to resolve data directory");
   std::filesystem::path data_dir = *sources.roaming_app_data / "LKLauncher";
-  if (config.mode != "live" && !config.mode.empty()) data_dir /= config.mode;
+  if (config.mode != "live" && !config.mode.empty()) data_dir /= text::utf8_to_path(config.mode);
   std::error_code failure;
   std::filesystem::create_directories(data_dir, failure);
   if (failure) return Error::from_os(failure.message(), failure.value());

@@ -1,7 +1,7 @@
 #include "debug_log/debug_log.h"
 
 #include <chrono>
-#include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -45,9 +45,12 @@ void append_line(const AppConfig& config, std::string_view event, std::string_vi
   const fs::path path = debug_log_path(config);
   std::error_code ignored;
   fs::create_directories(path.parent_path(), ignored);
-  std::FILE* file = std::fopen(path.string().c_str(), "ab");
-  if (file == nullptr) return;
-  std::setvbuf(file, nullptr, _IONBF, 0);
+  // Opened from the path itself: a file name in the system's code page
+  // could not name every folder.
+  std::ofstream file;
+  file.rdbuf()->pubsetbuf(nullptr, 0);
+  file.open(path, std::ios::binary | std::ios::app);
+  if (!file) return;
   std::string line(1, '[');
   line += platform::format_rfc3339_utc(std::chrono::system_clock::now());
   line += "] [";
@@ -55,8 +58,7 @@ void append_line(const AppConfig& config, std::string_view event, std::string_vi
   line += "] ";
   line += shown;
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fclose(file);
+  file.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "stores/game_folder_normalization.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -39,7 +40,7 @@ Result<records::GameState> evaluate_game_state(const GameService& service, const
     if (!settings || settings->default_install_path.empty()) return records::GameState::not_installed;
     local = {normalize_game_folder(settings->default_install_path), "0.0.0"};
   }
-  if (!platform::path_exists(local.folder)) return records::GameState::not_installed;
+  if (!platform::path_exists(text::utf8_to_path(local.folder))) return records::GameState::not_installed;
   if (local.version.empty()) local.version = "0.0.0";
   return game_update_required(local.version, remote.version) ? records::GameState::update_required
                                                              : records::GameState::ready_to_play;

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "text/path_text.h"
 
 namespace lk {
 
@@ -20,7 +21,8 @@ records::InstalledGameInfo installed_game_record(std::string_view install_folder
   record.game_id = std::string(kGameId);
   record.install_path = std::string(install_folder);
   record.installed_version = info.version;
-  record.executable_path = (std::filesystem::path(install_folder) / info.executable_name).string();
+  record.executable_path =
+      text::path_to_utf8(text::utf8_to_path(install_folder) / text::utf8_to_path(info.executable_name));
   return record;
 }
 
@@ -38,7 +40,8 @@ Result<void> record_installed_game(const AppConfig& config, std::string_view ins
   // An archive made on Windows carries no execute bits, and a file that an
   // update adds is made without them: the game's program must stay startable.
   if (check_plain_remote_name("executableName", info.executable_name)) {
-    const std::filesystem::path program = std::filesystem::path(install_folder) / info.executable_name;
+    const std::filesystem::path program =
+        text::utf8_to_path(install_folder) / text::utf8_to_path(info.executable_name);
     if (Result<void> startable = platform::make_startable(program); !startable) {
       debug_log(config, "install.program.warning",
                 "failed to make the game program startable: " + startable.error().chain());

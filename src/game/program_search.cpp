@@ -5,6 +5,7 @@
 
 #include "platform/known_folders.h"
 #include "platform/program_files.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -50,11 +51,12 @@ std::vector<fs::path> program_candidates(std::string_view file_name,
   std::vector<fs::path> candidates;
   if (LK_DEVELOPMENT_BUILD) {
     for (std::string_view place : kWorkingTreePlaces)
-      candidates.emplace_back(std::string(place) + std::string(file_name));
+      candidates.push_back(text::utf8_to_path(std::string(place) + std::string(file_name)));
   }
   if (launcher_folder) {
     for (std::string_view place : kLauncherPlaces) {
-      candidates.push_back(*launcher_folder / (std::string(place) + std::string(file_name)));
+      candidates.push_back(*launcher_folder /
+                           text::utf8_to_path(std::string(place) + std::string(file_name)));
     }
   }
   return candidates;
@@ -90,7 +92,7 @@ std::string deployed_uninstaller_name() {
 Result<void> deploy_uninstaller(const AppConfig& config, std::string_view install_folder) {
   const std::optional<fs::path> program = find_uninstaller_program(config);
   if (!program) return Error(platform::program_file_name("purgewell") + " not found");
-  const fs::path folder(install_folder);
+  const fs::path folder = text::utf8_to_path(install_folder);
   const fs::path target = folder / deployed_uninstaller_name();
   std::error_code failure;
   fs::create_directories(folder, failure);
@@ -105,7 +107,8 @@ Result<void> deploy_uninstaller(const AppConfig& config, std::string_view instal
   if (failure) {
     std::error_code ignored;
     fs::remove(staging, ignored);
-    return Error("failed to copy uninstaller from " + program->string() + " to " + target.string(),
+    return Error("failed to copy uninstaller from " + text::path_to_utf8(*program) + " to " +
+                     text::path_to_utf8(target),
                  system_error(failure));
   }
   return ok();

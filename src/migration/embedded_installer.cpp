@@ -5,6 +5,7 @@
 #include "platform/os_error.h"
 #include "platform/private_copy.h"
 #include "text/ascii.h"
+#include "text/path_text.h"
 
 namespace lk::migration {
 
@@ -24,7 +25,7 @@ Result<FolderSearch> search_folder(const fs::path& folder) {
   std::error_code failure;
   fs::directory_iterator entry(folder, failure);
   for (const fs::directory_iterator end; !failure && entry != end; entry.increment(failure)) {
-    if (!has_exe_extension(entry->path().filename().string())) continue;
+    if (!has_exe_extension(text::path_to_utf8(entry->path().filename()))) continue;
     if (search.result == Search::found) return FolderSearch{Search::several, {}};
     search = {Search::found, entry->path()};
   }

@@ -1,6 +1,7 @@
 #include "migration/install_folder.h"
 
 #include "platform/os_error.h"
+#include "text/path_text.h"
 
 namespace lk::migration {
 
@@ -20,7 +21,7 @@ Result<fs::path> resolve_install_folder(const fs::path& program_path) {
   std::error_code failure;
   const fs::path resolved = fs::canonical(parent, failure);
   if (failure) return platform::os_error(failure.value());
-  return fs::path(without_extended_length_prefix(resolved.string()));
+  return text::utf8_to_path(without_extended_length_prefix(text::path_to_utf8(resolved)));
 }
 
 }  // namespace lk::migration

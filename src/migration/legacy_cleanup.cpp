@@ -4,6 +4,7 @@
 
 #include "platform/process.h"
 #include "platform/program_files.h"
+#include "text/path_text.h"
 #include "text/utf8.h"
 
 namespace lk::migration {
@@ -21,7 +22,7 @@ void remove_stale_mei_dirs(const fs::path& temp_folder) {
   std::error_code failure;
   for (fs::directory_iterator entry(temp_folder, failure), end; !failure && entry != end;
        entry.increment(failure)) {
-    const std::string name = entry->path().filename().string();
+    const std::string name = text::path_to_utf8(entry->path().filename());
     if (!is_valid_utf8(name) || !name.starts_with("_MEI")) continue;
     std::error_code ignored;
     if (!fs::is_directory(entry->path(), ignored)) continue;

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk::migration {
@@ -46,7 +47,7 @@ Result<void> write_migration_status(std::string_view state, std::string_view mes
 }
 
 Result<void> write_migration_marker(AppMode mode, const fs::path& install_folder) {
-  return write_two_lines(migration_marker_path(), app_mode_word(mode), install_folder.string());
+  return write_two_lines(migration_marker_path(), app_mode_word(mode), text::path_to_utf8(install_folder));
 }
 
 std::optional<InstallerReport> installer_report_from_status(std::string_view text) {

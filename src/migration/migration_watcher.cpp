@@ -6,6 +6,7 @@
 #include "platform/message_box/message_box.h"
 #include "platform/process.h"
 #include "process/game_process.h"
+#include "text/path_text.h"
 
 namespace lk::migration {
 
@@ -34,7 +35,7 @@ void delete_installer_copy(const fs::path& copy) {
 // Starts the new launcher in its folder unless one runs already or it is
 // missing; the error when it cannot be started.
 Result<void> start_new_launcher(const fs::path& launcher) {
-  if (is_image_running(launcher.filename().string())) return ok();
+  if (is_image_running(text::path_to_utf8(launcher.filename()))) return ok();
   std::error_code failure;
   if (!fs::exists(launcher, failure)) return ok();
   const Result<std::uint32_t> started =
@@ -75,13 +76,14 @@ int run_migration_watcher(const WatcherPaths& paths, platform::Clock& clock) {
 }
 
 std::vector<std::string> watcher_arguments(const WatcherPaths& paths) {
-  return {std::string(kWatcherOption), paths.status_file.string(), paths.launcher.string(),
-          paths.installer_copy.string()};
+  return {std::string(kWatcherOption), text::path_to_utf8(paths.status_file),
+          text::path_to_utf8(paths.launcher), text::path_to_utf8(paths.installer_copy)};
 }
 
 std::optional<WatcherPaths> watcher_paths_from_arguments(const std::vector<std::string>& arguments) {
   if (arguments.size() != 4 || arguments[0] != kWatcherOption) return std::nullopt;
-  return WatcherPaths{arguments[1], arguments[2], arguments[3]};
+  return WatcherPaths{text::utf8_to_path(arguments[1]), text::utf8_to_path(arguments[2]),
+                      text::utf8_to_path(arguments[3])};
 }
 
 }  // namespace lk::migration

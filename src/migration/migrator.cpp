@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/program_files.h"
 #include "text/ascii.h"
+#include "text/path_text.h"
 
 namespace lk::migration {
 
@@ -42,9 +43,9 @@ Result<void> run_migration(const MigrationBuild& build, platform::Clock& clock) 
   if (!program) return program.error();
   const Result<fs::path> install_folder = resolve_install_folder(*program);
   if (!install_folder) return install_folder.error();
-  const std::string program_name = program->filename().string();
+  const std::string program_name = text::path_to_utf8(program->filename());
   const AppMode mode = mode_from_exe_name(program_name);
-  const fs::path launcher = *install_folder / launcher_file_name(mode);
+  const fs::path launcher = *install_folder / text::utf8_to_path(launcher_file_name(mode));
 
   kill_old_unzipper(clock);
   remove_stale_mei_dirs(platform::temp_folder());

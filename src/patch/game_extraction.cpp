@@ -11,6 +11,7 @@
 #include "archive/entry_name.h"
 #include "archive/extract_all.h"
 #include "archive/zip_reader.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -49,7 +50,7 @@ void remove_stale_temp_files(const archive::ZipReader& zip, const fs::path& inst
     std::error_code failure;
     if (fs::symlink_status(folder, failure).type() != fs::file_type::directory) continue;
     for (const fs::directory_entry& child : fs::directory_iterator(folder, failure)) {
-      if (!is_stale_temp_name(child.path().filename().string())) continue;
+      if (!is_stale_temp_name(text::path_to_utf8(child.path().filename()))) continue;
       if (child.symlink_status(failure).type() != fs::file_type::regular) continue;
       fs::remove(child.path(), failure);
     }

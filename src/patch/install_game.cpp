@@ -9,6 +9,7 @@
 #include "patch/archive_download.h"
 #include "patch/game_extraction.h"
 #include "stores/game_folder_normalization.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -57,7 +58,7 @@ Result<void> run_installation(const GameService& service, const records::Install
                               OperationEvents& events) {
   const records::GameInfo& info = request.game_info;
   const std::string folder_text = normalize_game_folder(request.install_path);
-  const fs::path folder(folder_text);
+  const fs::path folder = text::utf8_to_path(folder_text);
   if (!folder.is_absolute()) return Error("install folder must be an absolute path");
   if (Result<void> plain = check_plain_remote_name("zipFileName", info.zip_file_name); !plain) return plain;
   if (Result<void> plain = check_plain_remote_name("executableName", info.executable_name); !plain)
@@ -72,8 +73,8 @@ Result<void> run_installation(const GameService& service, const records::Install
   fs::create_directories(folder, failure);
   if (failure) return system_error(failure);
 
-  const ArchiveDownload download{*address, folder / info.zip_file_name, folder / partial_name,
-                                 info.zip_file_name};
+  const ArchiveDownload download{*address, folder / text::utf8_to_path(info.zip_file_name),
+                                 folder / text::utf8_to_path(partial_name), info.zip_file_name};
   if (archive_already_complete(service, download)) {
     events.progress(archive_complete_progress(info.zip_file_name), Delivery::always);
   } else if (Result<void> downloaded = download_archive_with_resume(service, download, events); !downloaded) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/random_name.h"
+#include "text/path_text.h"
 
 namespace lk::platform {
 
@@ -23,7 +24,8 @@ void fail_atomic_write_for_testing(std::optional<AtomicWriteStep> step) {
 #endif
 
 std::filesystem::path temporary_path_beside(const std::filesystem::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + ".tmp-" + random_name_suffix());
+  return target.parent_path() /
+         text::utf8_to_path("." + text::path_to_utf8(target.filename()) + ".tmp-" + random_name_suffix());
 }
 
 bool atomic_write_step_fails(AtomicWriteStep step) {

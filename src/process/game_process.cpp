@@ -7,6 +7,7 @@
 #include "platform/system_tools.h"
 #include "process/tasklist_csv.h"
 #include "stores/installed_games_store.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -43,7 +44,7 @@ std::string run_tasklist(const std::vector<std::string>& arguments, bool& starte
 std::string recorded_image_name(const AppConfig& config) {
   Result<std::optional<records::InstalledGameInfo>> record = read_installed_game(config, kGameId);
   if (record && *record && !(*record)->executable_path.empty()) {
-    const std::string name = std::filesystem::path((*record)->executable_path).filename().string();
+    const std::string name = text::path_to_utf8(text::utf8_to_path((*record)->executable_path).filename());
     if (!name.empty()) return text::to_valid_utf8(name);
   }
   return std::string(kGameExecutableName);

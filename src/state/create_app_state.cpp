@@ -2,6 +2,7 @@
 
 #include "debug_log/debug_log.h"
 #include "game/upkeep/legacy_import.h"
+#include "text/path_text.h"
 
 namespace lk {
 
@@ -13,8 +14,8 @@ Result<std::unique_ptr<AppState>> create_app_state(const ConfigSources& sources)
   (void)import_legacy_game(*config);
   debug_log(*config, "app.start",
             "mode=" + config->mode + ", auth_mode=" + std::string(auth_mode_name(*config)) +
-                ", version=" + config->version + ", data_dir=" + config->data_dir.string() +
-                ", log_path=" + debug_log_path(*config).string());
+                ", version=" + config->version + ", data_dir=" + text::path_to_utf8(config->data_dir) +
+                ", log_path=" + text::path_to_utf8(debug_log_path(*config)));
   Result<GameService> game = new_game_service(clone_app_config(*config));
   if (!game) return game.error();
   AuthContext auth{clone_app_config(*config)};

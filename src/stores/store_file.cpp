@@ -8,6 +8,7 @@
 #include "debug_log/debug_log.h"
 #include "platform/files.h"
 #include "platform/utc_time.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -35,10 +36,10 @@ std::string compact_time_stamp() {
 
 // "<name>.unreadable-<stamp>", with "-2", "-3" ... when that name is taken.
 fs::path aside_name(const fs::path& path) {
-  const std::string base = path.filename().string() + ".unreadable-" + compact_time_stamp();
-  fs::path candidate = path.parent_path() / base;
+  const std::string base = text::path_to_utf8(path.filename()) + ".unreadable-" + compact_time_stamp();
+  fs::path candidate = path.parent_path() / text::utf8_to_path(base);
   for (int attempt = 2; platform::path_exists(candidate); ++attempt) {
-    candidate = path.parent_path() / (base + "-" + std::to_string(attempt));
+    candidate = path.parent_path() / text::utf8_to_path(base + "-" + std::to_string(attempt));
   }
   return candidate;
 }
@@ -49,7 +50,7 @@ std::mutex& own_lock(const fs::path& path) {
   std::lock_guard guard(table.guard);
   std::error_code failure;
   const fs::path absolute = fs::absolute(path, failure);
-  return table.locks[(failure ? path : absolute).lexically_normal().string()];
+  return table.locks[text::path_to_utf8((failure ? path : absolute).lexically_normal())];
 }
 
 }  // namespace
@@ -103,11 +104,11 @@ SetAsideNote set_aside_unreadable_store(const fs::path& path, std::string reason
 void log_set_aside(const AppConfig& config, const SetAsideNote& note) {
   if (note.kept_as) {
     debug_log(config, "store.set_aside",
-              "file=" + note.file.string() + ", kept_as=" + note.kept_as->filename().string() +
-                  ", reason=" + note.reason);
+              "file=" + text::path_to_utf8(note.file) +
+                  ", kept_as=" + text::path_to_utf8(note.kept_as->filename()) + ", reason=" + note.reason);
   } else if (note.failed()) {
     debug_log(config, "store.set_aside.error",
-              "file=" + note.file.string() + ", reason=" + note.reason + ", error=" + note.error);
+              "file=" + text::path_to_utf8(note.file) + ", reason=" + note.reason + ", error=" + note.error);
   }
 }
 

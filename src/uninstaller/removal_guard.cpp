@@ -6,6 +6,7 @@
 #include "game/lookup/game_folder.h"
 #include "game/lookup/protected_folder.h"
 #include "platform/files.h"
+#include "text/path_text.h"
 #include "uninstaller/installed_games_pruning.h"
 
 namespace lk::uninstaller {
@@ -46,7 +47,7 @@ std::optional<fs::path> resolved_data_root() {
 }  // namespace
 
 std::optional<std::string> reason_to_refuse_removal(std::string_view install_dir) {
-  const fs::path folder(install_dir);
+  const fs::path folder = text::utf8_to_path(install_dir);
   if (std::optional<std::string> reason = reason_to_protect_folder(folder)) return reason;
   if (has_dot_component(folder)) return "a path with \".\" or \"..\" components";
   if (is_reached_through_link(folder)) return "reached through a link";

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "game/lookup/protected_folder.h"
+#include "text/path_text.h"
 
 namespace lk::uninstaller {
 namespace {
@@ -32,7 +33,7 @@ std::optional<std::uint32_t> process_id(const std::optional<std::string>& text) 
 
 std::string program_folder(const std::optional<std::filesystem::path>& program) {
   if (!program || !program->has_parent_path()) return ".";
-  return program->parent_path().string();
+  return text::path_to_utf8(program->parent_path());
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ UninstallOptions read_uninstall_options(const std::vector<std::string>& argument
 }
 
 bool program_lies_inside(const std::filesystem::path& program, std::string_view install_dir) {
-  return path_lies_within(program, std::filesystem::path(install_dir));
+  return path_lies_within(program, text::utf8_to_path(install_dir));
 }
 
 std::vector<std::string> temp_copy_arguments(const UninstallOptions& options, std::uint32_t first_instance) {

@@ -11,6 +11,7 @@
 #include "platform/known_folders.h"
 #include "platform/os_error.h"
 #include "platform/program_files.h"
+#include "text/path_text.h"
 #include "uninstaller/installed_games_pruning.h"
 #include "uninstaller/removal_guard.h"
 #include "uninstaller/temp_relaunch.h"
@@ -72,7 +73,7 @@ int uninstaller_main(const std::vector<std::string>& arguments) {
     report(kFailedTitle, "not a game folder: " + options.install_dir);
     return 1;
   }
-  if (Result<void> removed = remove_game_folder(fs::path(options.install_dir)); !removed) {
+  if (Result<void> removed = remove_game_folder(text::utf8_to_path(options.install_dir)); !removed) {
     report(kFailedTitle, "failed to remove install folder: " + removed.error().chain());
     return 1;
   }

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/powershell_quotes.h"
 #include "platform/random_name.h"
+#include "text/path_text.h"
 #include "updater/command_line.h"
 #include "updater/entry_names.h"
 #include "updater/file_copies.h"
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 Error replace_error(const fs::path& path, const std::error_code& failure) {
-  return Error("failed to replace " + path.string() + ": " + io_error_text(failure));
+  return Error("failed to replace " + text::path_to_utf8(path) + ": " + io_error_text(failure));
 }
 
 // Every entry opens, has an acceptable name and reads back whole with its
@@ -50,8 +51,9 @@ struct TemporaryFile {
 // A new sibling of `destination`; a name that is taken is never reused.
 Result<TemporaryFile> create_temporary_beside(const fs::path& destination, bool executable) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path temporary = destination.parent_path() / in_place_temporary_name(destination.filename().string(),
-                                                                             platform::random_name_suffix());
+    fs::path temporary = destination.parent_path() /
+                         text::utf8_to_path(in_place_temporary_name(
+                             text::path_to_utf8(destination.filename()), platform::random_name_suffix()));
     if (platform::path_exists(temporary) || platform::is_symbolic_link(temporary)) continue;
     Result<archive::OutputFile> created = archive::OutputFile::create_new(temporary, executable);
     if (!created) return created.error();
@@ -107,14 +109,16 @@ Result<void> extract_in_place(const fs::path& archive_path, const fs::path& targ
 Result<void> run_archthaw(const std::vector<std::string>& arguments, platform::Clock& clock) {
   Result<ArchiveOptions> options = archive_options(arguments);
   if (!options) return options.error();
-  if (!platform::path_exists(options->zip)) return Error("zip file does not exist: " + options->zip);
+  const fs::path zip = text::utf8_to_path(options->zip);
+  const fs::path target = text::utf8_to_path(options->target);
+  if (!platform::path_exists(zip)) return Error("zip file does not exist: " + options->zip);
   std::error_code failure;
-  fs::create_directories(options->target, failure);
+  fs::create_directories(target, failure);
   if (failure) return io_error(failure);
   if (Result<void> gone = wait_for_pid_exit(options->pid, clock, 180s, "timed out waiting for launcher pid ");
       !gone)
     return gone;
-  return extract_in_place(options->zip, options->target);
+  return extract_in_place(zip, target);
 }
 
 std::string unzip_error_box_script(std::string_view message) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/output_file.h"
+#include "text/path_text.h"
 
 namespace lk::updater {
 namespace {
@@ -25,7 +26,8 @@ Result<void> copy_content(const fs::path& source, archive::OutputFile& output) {
   if (fs::is_directory(source, failure)) return io_error(std::make_error_code(std::errc::is_a_directory));
   std::ifstream input(source, std::ios::binary);
   if (!input)
-    return Error("failed to open " + source.string(), io_error(std::make_error_code(std::errc::io_error)));
+    return Error("failed to open " + text::path_to_utf8(source),
+                 io_error(std::make_error_code(std::errc::io_error)));
   std::vector<char> buffer(kCopyChunk);
   while (input) {
     input.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -35,7 +37,8 @@ Result<void> copy_content(const fs::path& source, archive::OutputFile& output) {
     if (Result<void> written = output.write(std::span(bytes, count)); !written) return written;
   }
   if (input.bad())
-    return Error("failed to read " + source.string(), io_error(std::make_error_code(std::errc::io_error)));
+    return Error("failed to read " + text::path_to_utf8(source),
+                 io_error(std::make_error_code(std::errc::io_error)));
   return ok();
 }
 
@@ -66,7 +69,7 @@ Result<void> copy_into_new_file(const fs::path& source, const fs::path& destinat
 Result<void> replace_with_copy(const fs::path& source, const fs::path& target,
                                const std::string& temporary_name,
                                const std::function<void()>& before_rename) {
-  const fs::path temporary = target.parent_path() / temporary_name;
+  const fs::path temporary = target.parent_path() / text::utf8_to_path(temporary_name);
   if (Result<void> cleared = remove_file_if_present(temporary); !cleared) return cleared;
   if (Result<void> copied = copy_into_new_file(source, temporary); !copied) return copied;
   if (before_rename) before_rename();

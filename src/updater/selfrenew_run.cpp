@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "records/update_payload.h"
 #include "text/ascii.h"
+#include "text/path_text.h"
 #include "updater/command_line.h"
 #include "updater/pid_wait.h"
 #include "updater/restart_path.h"
@@ -36,8 +37,8 @@ struct CheckedUpdate {
 
 Result<CheckedUpdate> check_update(records::UpdatePayload payload) {
   std::error_code failure;
-  if (!fs::is_regular_file(payload.zip, failure)) return Error("zip path is invalid");
-  if (!fs::is_directory(payload.target, failure)) return Error("target path is invalid");
+  if (!fs::is_regular_file(text::utf8_to_path(payload.zip), failure)) return Error("zip path is invalid");
+  if (!fs::is_directory(text::utf8_to_path(payload.target), failure)) return Error("target path is invalid");
   std::optional<std::vector<std::string>> restart = restart_below_target(payload.target, payload.restart);
   if (!restart) return Error(std::string(kRestartOutsideMessage));
   return CheckedUpdate{std::move(payload), std::move(*restart)};
@@ -52,7 +53,7 @@ void remove_tree(const fs::path& path) {
 // the temp folder and no link, so a planted journal cannot send the removal
 // or the roll-back elsewhere.
 bool is_working_folder(const fs::path& path, const fs::path& temp_folder) {
-  const std::string name = path.filename().string();
+  const std::string name = text::path_to_utf8(path.filename());
   return journal_folder_key(path.parent_path()) == journal_folder_key(temp_folder) &&
          (name.starts_with(kStagePrefix) || name.starts_with(kBackupPrefix)) &&
          !platform::is_symbolic_link(path);
@@ -70,11 +71,11 @@ Result<void> recover_interrupted_update(const fs::path& journal_path, const fs::
     if (journal_folder_key(earlier.target) != journal_folder_key(target) ||
         !is_working_folder(earlier.backup_folder, temp_folder) ||
         !is_working_folder(earlier.stage_folder, temp_folder))
-      return Error("update journal does not belong to this update: " + journal_path.string());
+      return Error("update journal does not belong to this update: " + text::path_to_utf8(journal_path));
     if (!earlier.done) {
       if (Result<void> undone = roll_back(earlier); !undone)
         return Error("failed to roll back the interrupted update (the replaced files are kept in " +
-                         earlier.backup_folder.string() + ")",
+                         text::path_to_utf8(earlier.backup_folder) + ")",
                      undone.error());
     }
     remove_tree(earlier.stage_folder);
@@ -83,14 +84,14 @@ Result<void> recover_interrupted_update(const fs::path& journal_path, const fs::
   std::error_code failure;
   fs::remove(journal_path, failure);
   if (failure)
-    return Error("failed to remove " + journal_path.string(),
+    return Error("failed to remove " + text::path_to_utf8(journal_path),
                  Error::from_os(failure.message(), failure.value()));
   return ok();
 }
 
 Result<void> check_package_digest(const records::UpdatePayload& payload) {
   if (!payload.sha256) return ok();
-  Result<std::string> digest = crypto::sha256_file_hex(payload.zip);
+  Result<std::string> digest = crypto::sha256_file_hex(text::utf8_to_path(payload.zip));
   if (!digest) return digest.error();
   if (!equal_ignoring_ascii_case(*digest, *payload.sha256))
     return Error("update package does not match its sha256");
@@ -141,14 +142,15 @@ Result<void> copy_over_install(WorkingFolders& folders, const fs::path& target) 
   if (Result<void> restored = restore_backup(folders.journal_path); !restored) {
     folders.keep_backup = true;
     return Error(copied.error().chain() + "; the roll-back failed too (" + restored.error().chain() +
-                 "), the replaced files are kept in " + folders.backup.string());
+                 "), the replaced files are kept in " + text::path_to_utf8(folders.backup));
   }
   return copied;
 }
 
 Result<void> apply_update(const CheckedUpdate& update, platform::Clock& clock) {
   const records::UpdatePayload& payload = update.payload;
-  const fs::path target(payload.target);
+  const fs::path target = text::utf8_to_path(payload.target);
+  const fs::path zip = text::utf8_to_path(payload.zip);
   if (Result<void> gone = wait_for_pid_exit(payload.pid, clock); !gone) return gone;
   const fs::path temp_folder = platform::temp_folder();
   WorkingFolders folders{.journal_path = journal_path_for(temp_folder, target)};
@@ -157,23 +159,25 @@ Result<void> apply_update(const CheckedUpdate& update, platform::Clock& clock) {
     return recovered;
   if (Result<void> checked = check_package_digest(payload); !checked) return checked;
   Result<void> applied = create_working_folders(folders, temp_folder, target);
-  if (applied) applied = extract_to_stage(payload.zip, folders.stage);
+  if (applied) applied = extract_to_stage(zip, folders.stage);
   if (applied &&
       !platform::is_regular_file_no_follow(archive::path_below(folders.stage, update.restart_components)))
     applied = Error("restart program missing from the update");
   if (applied) applied = copy_over_install(folders, target);
-  if (applied) remove_legacy_files(target, payload.restart, top_level_names(folders.stage));
+  if (applied)
+    remove_legacy_files(target, text::utf8_to_path(payload.restart), top_level_names(folders.stage));
   remove_working_folders(folders);
   if (!applied) return applied;
   std::error_code ignored;
-  fs::remove(payload.zip, ignored);
+  fs::remove(zip, ignored);
   return ok();
 }
 
 Result<void> start_launcher(const records::UpdatePayload& payload) {
-  Result<std::uint32_t> started = platform::start_detached({.program = payload.restart,
-                                                            .working_folder = fs::path(payload.target),
-                                                            .creation_flags = platform::kCreateNoWindow});
+  Result<std::uint32_t> started =
+      platform::start_detached({.program = text::utf8_to_path(payload.restart),
+                                .working_folder = text::utf8_to_path(payload.target),
+                                .creation_flags = platform::kCreateNoWindow});
   if (!started) return started.error();
   return ok();
 }

@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/random_name.h"
 #include "text/ascii.h"
+#include "text/path_text.h"
 #include "updater/entry_names.h"
 #include "updater/file_copies.h"
 #include "updater/update_fault.h"
@@ -58,7 +59,7 @@ constexpr std::array<std::string_view, 2> kLegacyFolders = {"resources", "locale
 constexpr std::size_t kCopyThreads = 8;
 
 Error walk_error(const fs::path& path, const std::error_code& failure) {
-  return Error("failed to read " + path.string(), io_error(failure));
+  return Error("failed to read " + text::path_to_utf8(path), io_error(failure));
 }
 
 Result<void> copy_folder(const fs::path& destination, const std::string& relative, UpdateJournal* journal) {
@@ -66,12 +67,13 @@ Result<void> copy_folder(const fs::path& destination, const std::string& relativ
   const fs::file_status status = fs::symlink_status(destination, failure);
   if (fs::is_directory(status)) return ok();
   // The copy would go on through the link, out of the install folder.
-  if (fs::is_symlink(status)) return Error("update path passes through a link: " + destination.string());
+  if (fs::is_symlink(status))
+    return Error("update path passes through a link: " + text::path_to_utf8(destination));
   if (journal && !fs::exists(status)) {
     if (Result<void> recorded = journal->record_folder(relative); !recorded) return recorded;
   }
   fs::create_directory(destination, failure);
-  if (failure) return Error("failed to create " + destination.string(), io_error(failure));
+  if (failure) return Error("failed to create " + text::path_to_utf8(destination), io_error(failure));
   return ok();
 }
 
@@ -80,11 +82,11 @@ Result<void> copy_file(const fs::path& source, const fs::path& destination, cons
   Result<std::size_t> number = injected_fault_before_file();
   if (!number) return number.error();
   const std::string temporary =
-      "." + destination.filename().string() + ".lkselfrenew-" + platform::random_name_suffix();
+      "." + text::path_to_utf8(destination.filename()) + ".lkselfrenew-" + platform::random_name_suffix();
   if (journal) {
     const bool exists = platform::path_exists(destination);
     if (exists) {
-      const fs::path saved = journal->backup_folder() / fs::path(relative);
+      const fs::path saved = journal->backup_folder() / text::utf8_to_path(relative);
       std::error_code failure;
       fs::create_directories(saved.parent_path(), failure);
       if (failure) return io_error(failure);
@@ -158,7 +160,7 @@ Result<void> copy_tree(const fs::path& source, const fs::path& destination, Upda
   // A failed step of the walk ends it; the failure is reported below.
   for (const fs::recursive_directory_iterator end; walk != end; walk.increment(failure)) {
     const fs::path relative_path = walk->path().lexically_relative(source);
-    const std::string relative = relative_path.generic_string();
+    const std::string relative = text::generic_path_to_utf8(relative_path);
     const fs::path target = destination / relative_path;
     if (walk->is_directory() && !walk->is_symlink()) {
       if (Result<void> made = copy_folder(target, relative, journal); !made) return made;
@@ -182,14 +184,14 @@ std::set<std::string> top_level_names(const fs::path& folder) {
   std::set<std::string> names;
   std::error_code failure;
   for (fs::directory_iterator list(folder, failure), end; !failure && list != end; list.increment(failure))
-    names.insert(ascii_lower(list->path().filename().string()));
+    names.insert(ascii_lower(text::path_to_utf8(list->path().filename())));
   return names;
 }
 
 void remove_legacy_files(const fs::path& install_folder, const fs::path& restart,
                          const std::set<std::string>& keep) {
   std::set<std::string> kept = keep;
-  if (restart.has_filename()) kept.insert(ascii_lower(restart.filename().string()));
+  if (restart.has_filename()) kept.insert(ascii_lower(text::path_to_utf8(restart.filename())));
   std::error_code ignored;
   for (std::string_view name : kLegacyFiles) {
     if (!kept.contains(ascii_lower(name))) (void)remove_file_if_present(install_folder / name);
@@ -202,7 +204,7 @@ void remove_legacy_files(const fs::path& install_folder, const fs::path& restart
        list.increment(ignored)) {
     const fs::path& path = list->path();
     if (has_pak_extension(path) && !list->is_directory() &&
-        !kept.contains(ascii_lower(path.filename().string())))
+        !kept.contains(ascii_lower(text::path_to_utf8(path.filename()))))
       packs.push_back(path);
   }
   for (const fs::path& pack : packs)

@@ -10,6 +10,7 @@
 #include "json/writer.h"
 #include "platform/files.h"
 #include "platform/windows_path.h"
+#include "text/path_text.h"
 #include "updater/file_copies.h"
 
 namespace lk::updater {
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 Error damaged_journal(const fs::path& path) {
-  return Error("update journal is damaged: " + path.string());
+  return Error("update journal is damaged: " + text::path_to_utf8(path));
 }
 
 const std::string* text_member(const json::Value& line, std::string_view key) {
@@ -53,11 +54,13 @@ fs::path below(const fs::path& root, const std::string& relative_path) {
 
 Result<void> undo_file(const JournalRecord& record, const JournalStep& step) {
   const fs::path target = below(record.target, step.relative_path);
-  if (Result<void> cleared = remove_file_if_present(target.parent_path() / step.temporary_name); !cleared)
+  if (Result<void> cleared =
+          remove_file_if_present(target.parent_path() / text::utf8_to_path(step.temporary_name));
+      !cleared)
     return cleared;
   if (!step.backed_up) return remove_file_if_present(target);
   const fs::path saved = below(record.backup_folder, step.relative_path);
-  if (!platform::path_exists(saved)) return Error("backup copy is missing: " + saved.string());
+  if (!platform::path_exists(saved)) return Error("backup copy is missing: " + text::path_to_utf8(saved));
   return replace_with_copy(saved, target, step.temporary_name);
 }
 
@@ -67,7 +70,7 @@ Result<void> undo_folder(const JournalRecord& record, const JournalStep& step) {
   const fs::file_status status = fs::symlink_status(folder, failure);
   if (failure || !fs::is_directory(status)) return ok();
   fs::remove(folder, failure);
-  if (failure) return Error("failed to remove " + folder.string(), io_error(failure));
+  if (failure) return Error("failed to remove " + text::path_to_utf8(folder), io_error(failure));
   return ok();
 }
 
@@ -80,7 +83,7 @@ fs::path journal_folder_key(const fs::path& target) {
 }
 
 fs::path journal_path_for(const fs::path& temp_folder, const fs::path& target) {
-  const std::string digest = crypto::sha256_hex(journal_folder_key(target).generic_string());
+  const std::string digest = crypto::sha256_hex(text::generic_path_to_utf8(journal_folder_key(target)));
   return temp_folder / ("lkselfrenew-journal-" + digest.substr(0, 16));
 }
 
@@ -90,9 +93,9 @@ Result<UpdateJournal> UpdateJournal::begin(const fs::path& path, const fs::path&
   if (!file) return file.error();
   UpdateJournal journal(std::move(*file), backup_folder);
   json::Value first;
-  first["target"] = target.string();
-  first["backup"] = backup_folder.string();
-  first["stage"] = stage_folder.string();
+  first["target"] = text::path_to_utf8(target);
+  first["backup"] = text::path_to_utf8(backup_folder);
+  first["stage"] = text::path_to_utf8(stage_folder);
   if (Result<void> written = journal.append(json::to_json(first)); !written) return written.error();
   // The journal's own name must survive a power loss as well.
   if (Result<void> flushed = platform::flush_file_to_disk(path.parent_path()); !flushed)
@@ -131,7 +134,7 @@ Result<void> UpdateJournal::append(const std::string& line) {
 
 Result<std::optional<JournalRecord>> read_update_journal(const fs::path& path) {
   Result<std::string> text = platform::read_file(path);
-  if (!text) return Error("failed to read " + path.string(), text.error());
+  if (!text) return Error("failed to read " + text::path_to_utf8(path), text.error());
   std::vector<json::Value> lines;
   std::string_view rest = *text;
   for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
@@ -146,9 +149,9 @@ Result<std::optional<JournalRecord>> read_update_journal(const fs::path& path) {
   const std::string* backup = text_member(lines.front(), "backup");
   const std::string* stage = text_member(lines.front(), "stage");
   if (!target || !backup || !stage) return damaged_journal(path);
-  record.target = *target;
-  record.backup_folder = *backup;
-  record.stage_folder = *stage;
+  record.target = text::utf8_to_path(*target);
+  record.backup_folder = text::utf8_to_path(*backup);
+  record.stage_folder = text::utf8_to_path(*stage);
   for (const json::Value& line : std::span(lines).subspan(1)) {
     if (line.find("done")) {
       record.done = true;

@@ -10,12 +10,15 @@
 #include "sample_data.h"
 #include "support/zip_writer.h"
 #include "temp_folder.h"
+#include "text/path_text.h"
 
 namespace lk::archive {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ZipWriterEntry;
+using text::path_to_utf8;
+using text::utf8_to_path;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -26,13 +29,23 @@ void write_file(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
+// The path below `root` as UTF-8 with "/" between its names.
+std::string relative_text(const fs::path& path, const fs::path& root) {
+  std::string text;
+  for (const fs::path& name : fs::relative(path, root)) {
+    if (!text.empty()) text += '/';
+    text += path_to_utf8(name);
+  }
+  return text;
+}
+
 // Every path below `root` (folders with a trailing "/") mapped to its content.
 std::map<std::string, std::string> tree(const fs::path& root) {
   std::map<std::string, std::string> found;
   for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
-    std::string relative = fs::relative(item.path(), root).generic_string();
+    std::string relative = relative_text(item.path(), root);
     if (item.is_symlink()) {
-      found[relative] = "-> " + fs::read_symlink(item.path()).string();
+      found[relative] = "-> " + path_to_utf8(fs::read_symlink(item.path()));
     } else if (item.is_directory()) {
       found[relative + "/"] = "";
     } else {
@@ -105,6 +118,30 @@ TEST(ExtractAll, EntriesNamedLikeTempFilesDisturbNoOtherEntry) {
     ASSERT_TRUE(run.result) << run.result.error().chain();
     EXPECT_TRUE(tree(folder / "out") == expected);
   }
+}
+
+// The names reach the disk as their own characters, not as the system's code
+// page makes them, and an error names its path in UTF-8.
+TEST(ExtractAll, NamesOutsideAsciiLandUnderAFolderNamedOutsideAscii) {
+  test::TempFolder folder;
+  const fs::path out = folder.path() / utf8_to_path("Émberwake ✓ 漢字");
+  test::write_zip(folder / "in.zip",
+                  {{.name = "Данные/é.txt", .content = "one"},
+                   {.name = "漢字/🔥 ✓.dat", .content = "two", .method = CompressionMethod::zstd}});
+  Result<ZipReader> zip = ZipReader::open_file(folder / "in.zip");
+  ASSERT_TRUE(zip) << zip.error().chain();
+  const Result<void> run = extract_all(*zip, out, {});
+  ASSERT_TRUE(run) << run.error().chain();
+  const std::map<std::string, std::string> expected = {
+      {"Данные/", ""}, {"Данные/é.txt", "one"}, {"漢字/", ""}, {"漢字/🔥 ✓.dat", "two"}};
+  EXPECT_TRUE(tree(out) == expected);
+  EXPECT_EQ(read_file(out / utf8_to_path("Данные") / utf8_to_path("é.txt")), "one");
+
+  fs::remove_all(out / utf8_to_path("Данные"));
+  write_file(out / utf8_to_path("Данные"), "in the way");
+  const Result<void> blocked = extract_all(*zip, out, {});
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.error().message(), "not a folder: " + path_to_utf8(out / utf8_to_path("Данные")));
 }
 
 const std::vector<ZipWriterEntry> kHostile = {

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "text/path_text.h"
+
 namespace lk::test {
 
 class TempFolder {
@@ -31,7 +33,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+  std::filesystem::path operator/(const std::string& name) const { return m_path / text::utf8_to_path(name); }
 
  private:
   std::filesystem::path m_path;

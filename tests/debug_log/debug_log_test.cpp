@@ -13,6 +13,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -83,6 +84,19 @@ TEST_F(DebugLogTest, LineHasUtcTimeStampKeyAndMessage) {
 \[[^\]]+\] \[multi\] one\\ntwo
 )");
   EXPECT_TRUE(std::regex_match(log_text(), lines)) << log_text();
+}
+
+// A user's data folder may have any name: the log opens from the path, not
+// from text in the system's code page.
+TEST_F(DebugLogTest, LogIsWrittenInAFolderNamedOutsideAscii) {
+  const fs::path folder = dir.path() / text::utf8_to_path("Émberwake ✓ 漢字");
+  config.data_dir = folder;
+  fs::create_directories(folder);
+  ASSERT_TRUE(set_debug_marker(config, true));
+  debug_log(config, "app.start", "data_dir=" + text::path_to_utf8(folder));
+  const std::string log = platform::read_file(folder / "logs" / "launcher-debug.log").value_or("<missing>");
+  EXPECT_NE(log.find("] [app.start] data_dir=" + text::path_to_utf8(folder) + "\n"), std::string::npos)
+      << log;
 }
 
 TEST_F(DebugLogTest, MarkerIsWrittenAndRemoved) {

@@ -54,6 +54,16 @@ CASES = [
         "src/b/CMakeLists.txt": "lk_module(b SOURCES b.cpp\n  # DEPS a\n)",
         "src/b/b.cpp": '#include "a/a.h"\n',
     }, 1, "does not list under DEPS"),
+    ("a path turned into text in portable code", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
+        "src/a/a.cpp": "std::string f(const std::filesystem::path& p) {\n  return p.filename().string();\n}\n",
+    }, 1, "src/a/a.cpp:2: turns a path into text itself"),
+    ("a path turned into text in a system folder or by the text helpers", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES win32/a.cpp)",
+        "src/a/win32/a.cpp": "auto w = p->wstring();\n",
+        "src/text/CMakeLists.txt": "lk_module(text SOURCES path_text.cpp)",
+        "src/text/path_text.cpp": "const std::u8string text = path.u8string();\n",
+    }, 0, "no violations"),
     ("the graph lists each module with its level and its dependencies", {
         "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
         "src/b/CMakeLists.txt": "lk_module(b SOURCES b.cpp DEPS a)",

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -27,6 +28,16 @@ TEST(NormalizeGameFolderTest, LiftsOnlyTheGamesOwnSubFolder) {
             (game / "Emberwake_Data" / "Managed").string());
   EXPECT_EQ(normalize_game_folder(" \u3000 "), "");
   EXPECT_EQ(normalize_game_folder("/"), "/");
+}
+
+TEST(NormalizeGameFolderTest, LiftsAGameFolderNamedOutsideAscii) {
+  test::TempDir dir;
+  const fs::path game = dir.path() / text::utf8_to_path("Игры ✓") / text::utf8_to_path("漢字 Émberwake");
+  fs::create_directories(game / "Emberwake_Data");
+  const std::string game_text = text::path_to_utf8(game);
+
+  EXPECT_EQ(normalize_game_folder(game_text), game_text);
+  EXPECT_EQ(normalize_game_folder(text::path_to_utf8(game / "Emberwake_Data")), game_text);
 }
 
 }  // namespace

@@ -16,11 +16,14 @@
 #include "stores/launcher_config_store.h"
 #include "stores/store_file.h"
 #include "support/temp_dir.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
 
 namespace fs = std::filesystem;
+using text::path_to_utf8;
+using text::utf8_to_path;
 
 #ifdef _WIN32
 constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
@@ -49,7 +52,7 @@ class StoresTest : public testing::Test {
   std::vector<std::string> set_aside_files(const std::string& name) {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(config.data_dir)) {
-      const std::string file = entry.path().filename().string();
+      const std::string file = path_to_utf8(entry.path().filename());
       if (file.rfind(name + ".unreadable-", 0) == 0) found.push_back(file);
     }
     return found;
@@ -130,6 +133,44 @@ TEST_F(StoresTest, SettingAsideIsWrittenToTheDebugLog) {
   const std::string log = read(debug_log_path(config));
   EXPECT_NE(log.find("] [store.set_aside] file=" + installed_games_path(config).string() +
                      ", kept_as=" + kept[0] + ", reason=invalid type: sequence, expected a map"),
+            std::string::npos)
+      << log;
+}
+
+// A data folder named outside ASCII (a user's name, a chosen folder): the
+// stores, their lock files, the set-aside copies and the debug log all live
+// there, and the paths that the records carry come back naming the same
+// folders.
+TEST_F(StoresTest, StoresLiveInAFolderNamedOutsideAscii) {
+  config.data_dir = data.path() / utf8_to_path("Émberwake ✓ 漢字");
+  fs::create_directories(config.data_dir);
+  ASSERT_TRUE(set_debug_marker(config, true));
+  const fs::path games = data.path() / utf8_to_path("Игры 🔥");
+  fs::create_directories(games / utf8_to_path("Emberwake ✓"));
+
+  records::LauncherConfig settings = default_launcher_config();
+  settings.default_install_path = path_to_utf8(games);
+  ASSERT_TRUE(write_launcher_config(config, settings));
+  Result<records::LauncherConfig> settings_back = read_launcher_config(config);
+  ASSERT_TRUE(settings_back) << settings_back.error().chain();
+  EXPECT_EQ(settings_back->default_install_path, path_to_utf8(games));
+
+  const std::string game_folder = path_to_utf8(games / utf8_to_path("Emberwake ✓"));
+  ASSERT_TRUE(save_installed_game(config, game("emberwake", game_folder)));
+  Result<std::optional<records::InstalledGameInfo>> found = read_installed_game(config, "emberwake");
+  ASSERT_TRUE(found) << found.error().chain();
+  ASSERT_TRUE(found->has_value());
+  EXPECT_EQ((*found)->install_path, game_folder);
+  EXPECT_TRUE(fs::is_directory(utf8_to_path((*found)->install_path)));
+
+  write(launcher_config_path(config), "[1]");
+  ASSERT_TRUE(write_launcher_config(config, settings));
+  const std::vector<std::string> kept = set_aside_files("launcher-config.json");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read(config.data_dir / utf8_to_path(kept[0])), "[1]");
+  const std::string log = read(debug_log_path(config));
+  EXPECT_NE(log.find("] [store.set_aside] file=" + path_to_utf8(launcher_config_path(config)) +
+                     ", kept_as=" + kept[0] + ", reason="),
             std::string::npos)
       << log;
 }

@@ -15,14 +15,15 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
+#include "text/path_text.h"
 
 namespace lk::test {
 
 class GameTestHome {
  public:
   GameTestHome() {
-    EXPECT_TRUE(platform::set_environment("HOME", m_root.path().string()));
-    EXPECT_TRUE(platform::set_environment("XDG_DATA_HOME", m_root.path().string()));
+    EXPECT_TRUE(platform::set_environment("HOME", text::path_to_utf8(m_root.path())));
+    EXPECT_TRUE(platform::set_environment("XDG_DATA_HOME", text::path_to_utf8(m_root.path())));
     std::filesystem::create_directories(data_dir());
     std::filesystem::create_directories(launcher_dir());
   }

@@ -1,6 +1,7 @@
 #include "support/http_server.h"
 
 #include "support/http_connection.h"
+#include "text/path_text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -64,7 +65,7 @@ const char* reason_phrase(int status) {
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("test server: cannot read " + path.string());
+  if (!in) throw std::runtime_error("test server: cannot read " + text::path_to_utf8(path));
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();

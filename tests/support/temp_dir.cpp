@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "text/path_text.h"
+
 namespace lk::test {
 
 namespace fs = std::filesystem;
@@ -23,7 +25,7 @@ TempDir::TempDir() {
       return;
     }
   }
-  throw std::runtime_error("no fresh folder could be made under " + base.string());
+  throw std::runtime_error("no fresh folder could be made under " + text::path_to_utf8(base));
 }
 
 TempDir::~TempDir() {

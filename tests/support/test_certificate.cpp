@@ -10,6 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "text/path_text.h"
+
 namespace lk::test {
 namespace {
 
@@ -86,7 +88,7 @@ std::filesystem::path write_certificate_file(const TestCertificate& certificate,
   std::ofstream out(path, std::ios::binary);
   out << certificate.certificate_pem;
   out.close();
-  if (!out) throw std::runtime_error("test certificate: cannot write " + path.string());
+  if (!out) throw std::runtime_error("test certificate: cannot write " + text::path_to_utf8(path));
   return path;
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "archive/zip_format.h"
+#include "text/path_text.h"
 
 namespace lk::test {
 namespace {
@@ -241,12 +242,12 @@ std::vector<std::uint8_t> build_zip(const std::vector<ZipWriterEntry>& entries, 
 void write_zip(const std::filesystem::path& path, const std::vector<ZipWriterEntry>& entries,
                bool force_zip64_end) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot create " + path.string());
+  if (!out) throw std::runtime_error("cannot create " + text::path_to_utf8(path));
   ZipWriter writer(out);
   for (const ZipWriterEntry& entry : entries)
     writer.add(entry);
   writer.finish(force_zip64_end);
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error("cannot write " + text::path_to_utf8(path));
 }
 
 }  // namespace lk::test

@@ -9,7 +9,12 @@ Fails when
     under DEPS in its lk_module()/lk_program() call;
   * the module graph has a cycle;
   * a folder declares more than one module (one folder per module, so the
-    tree shows the layers).
+    tree shows the layers);
+  * a file outside the posix/, win32/, curl/ and gtk/ folders turns a path
+    into text with string(), generic_string(), wstring() or u8string():
+    portable code takes a path's text from text/path_text.h, the same on
+    every system (no other type of the project or the standard library it
+    uses has a member of these names).
 
 A file belongs to the module declared by the nearest CMakeLists.txt above it.
 
@@ -33,6 +38,8 @@ OS_HEADER = re.compile(
     r"libayatana-appindicator/.*|openssl/.*)$",
     re.IGNORECASE,
 )
+PATH_TEXT_CALL = re.compile(r"(?:\.|->)(?:generic_)?(?:u8|w)?string\(\)")
+PATH_TEXT_HOME = "text/path_text.cpp"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 DECLARATION = re.compile(r"\blk_(module|program)\s*\(([^)]*)\)", re.DOTALL)
 KEYWORDS = {"SOURCES", "DEPS", "LIBS"}
@@ -88,6 +95,17 @@ def owner(path, modules):
 def in_platform_folder(path):
     relative = path.relative_to(SRC).parts
     return relative[0] == "platform" or any(part in PLATFORM_FOLDERS for part in relative[:-1])
+
+
+def in_system_folder(path):
+    return any(name in PLATFORM_FOLDERS for name in path.relative_to(SRC).parts[:-1])
+
+
+def path_text_calls(path, text):
+    """The line numbers where a portable file turns a path into text itself."""
+    if in_system_folder(path) or path.relative_to(SRC).as_posix() == PATH_TEXT_HOME:
+        return []
+    return [number for number, line in enumerate(text.splitlines(), 1) if PATH_TEXT_CALL.search(line)]
 
 
 def find_cycle(graph):
@@ -163,7 +181,11 @@ def main():
         if module is None:
             problems.append(f"{where}: not inside any module folder")
             continue
-        for bracket, header in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+        text = path.read_text(encoding="utf-8", errors="replace")
+        for number in path_text_calls(path, text):
+            problems.append(f"{where}:{number}: turns a path into text itself; use text::path_to_utf8 "
+                            "(text/path_text.h)")
+        for bracket, header in INCLUDE.findall(text):
             if OS_HEADER.match(header) and not in_platform_folder(path):
                 problems.append(f"{where}: includes system header <{header}> outside a platform folder")
                 continue

@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "config/process_arguments.h"
 #include "shell/headless/headless_host.h"
+#include "text/path_text.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ ToolOptions parse_options(int argc, char** argv) {
     } else if (option == "--pick-folder") {
       options.pick_folder = value_of(option);
     } else if (option == "--launcher-dir") {
-      options.sources.launcher_dir = std::filesystem::path(value_of(option));
+      options.sources.launcher_dir = lk::text::utf8_to_path(value_of(option));
     } else {
       usage("unknown option " + std::string(option));
     }

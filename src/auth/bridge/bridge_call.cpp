@@ -8,6 +8,7 @@
 #include "debug_log/debug_log.h"
 #include "json/writer.h"
 #include "platform/process.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk::bridge {
@@ -56,7 +57,7 @@ std::string bridge_request_bytes(std::string_view action, const json::Value& bod
                                  const json::Value& sdk_config) {
   json::Value payload = json::Value::Object{};
   payload["body"] = body;
-  payload["dllPath"] = text::to_valid_utf8(dll_path.string());
+  payload["dllPath"] = text::to_valid_utf8(text::path_to_utf8(dll_path));
   payload["sdkConfig"] = sdk_config;
   json::Writer out;
   out.begin_object();
@@ -119,8 +120,9 @@ Result<records::BridgeResponse> call_bridge(const AppConfig& config, std::string
   const std::optional<fs::path> dll = find_sdk_dll(search);
   if (!dll) return Error("VantorSDK.dll not found");
   debug_log(config, "auth.bridge.call",
-            "action=" + std::string(action) + ", bridge_path=" + text::to_valid_utf8(bridge->string()) +
-                ", dll_path=" + text::to_valid_utf8(dll->string()));
+            "action=" + std::string(action) +
+                ", bridge_path=" + text::to_valid_utf8(text::path_to_utf8(*bridge)) +
+                ", dll_path=" + text::to_valid_utf8(text::path_to_utf8(*dll)));
   std::string request = bridge_request_bytes(action, body, *dll, sdk_config_json(sdk_profile(config)));
   Result<BridgeProcessOutput> output =
       run_bridge_process(*bridge, config.mode, std::move(request), action, waits);

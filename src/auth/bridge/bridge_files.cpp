@@ -8,6 +8,7 @@
 #include "auth/bridge/sdk_build_settings.h"
 #include "platform/known_folders.h"
 #include "platform/program_files.h"
+#include "text/path_text.h"
 
 namespace lk::bridge {
 namespace {
@@ -34,12 +35,12 @@ std::vector<fs::path> candidates(const Places& places, const std::string& file_n
   std::vector<fs::path> found;
   if (search.development) {
     for (std::string_view place : places.working_tree)
-      found.emplace_back(std::string(place) + file_name);
-    if (!places.development_path.empty()) found.emplace_back(std::string(places.development_path));
+      found.push_back(text::utf8_to_path(std::string(place) + file_name));
+    if (!places.development_path.empty()) found.push_back(text::utf8_to_path(places.development_path));
   }
   if (search.launcher_folder) {
     for (std::string_view place : places.beside_launcher)
-      found.push_back(*search.launcher_folder / (std::string(place) + file_name));
+      found.push_back(*search.launcher_folder / text::utf8_to_path(std::string(place) + file_name));
   }
   return found;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -11,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string path_text(const fs::path& path) {
-  return text::to_valid_utf8(path.string());
+  return text::to_valid_utf8(text::path_to_utf8(path));
 }
 
 bool is_existing_regular_file(const fs::path& path) {
@@ -21,7 +22,7 @@ bool is_existing_regular_file(const fs::path& path) {
 
 bool is_family_program(const fs::path& entry) {
   if (entry.extension() != ".exe") return false;
-  const std::string stem = entry.stem().string();
+  const std::string stem = text::path_to_utf8(entry.stem());
   if (!text::is_valid_utf8(stem)) return false;
   return text::ascii_lower(stem).find("embercore") != std::string::npos;
 }
@@ -29,7 +30,7 @@ bool is_family_program(const fs::path& entry) {
 }  // namespace
 
 std::optional<std::string> find_game_executable(std::string_view folder) {
-  const fs::path base(folder);
+  const fs::path base = text::utf8_to_path(folder);
   for (std::string_view name : {kGameExecutableName, std::string_view("EmberwakeH2.exe")}) {
     const fs::path candidate = base / name;
     if (is_existing_regular_file(candidate)) return path_text(candidate);
@@ -47,7 +48,7 @@ std::optional<std::string> find_game_executable(std::string_view folder) {
 bool is_game_folder(std::string_view folder) {
   if (find_game_executable(folder)) return true;
   std::error_code failure;
-  return fs::exists(fs::path(folder) / kGameDataFolderName, failure);
+  return fs::exists(text::utf8_to_path(folder) / kGameDataFolderName, failure);
 }
 
 }  // namespace lk

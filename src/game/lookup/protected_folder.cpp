@@ -9,6 +9,7 @@
 #include "platform/known_folders.h"
 #include "platform/windows_path.h"
 #include "text/ascii.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -32,7 +33,7 @@ bool is_windows_volume_root(std::string_view text) {
 }
 
 bool same_component(const fs::path& a, const fs::path& b, bool is_root_name) {
-  if (is_root_name) return equal_ignoring_ascii_case(a.string(), b.string());
+  if (is_root_name) return equal_ignoring_ascii_case(text::path_to_utf8(a), text::path_to_utf8(b));
   return a == b;
 }
 
@@ -63,13 +64,13 @@ bool path_lies_within(const fs::path& inner, const fs::path& outer) {
 }
 
 std::optional<std::string> reason_to_protect_folder(const fs::path& folder) {
-  if (is_windows_volume_root(folder.string())) return "a drive root";
+  if (is_windows_volume_root(text::path_to_utf8(folder))) return "a drive root";
   if (!folder.is_absolute()) return "not an absolute path";
   const fs::path target = resolved(folder);
   if (!target.has_relative_path()) return "a drive root";
   for (const fs::path& known : known_folders()) {
     if (path_lies_within(known, target))
-      return "a system folder or one that holds it (" + known.string() + ")";
+      return "a system folder or one that holds it (" + text::path_to_utf8(known) + ")";
   }
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include "platform/program_files.h"
 #include "platform/system_tools.h"
 #include "platform/utc_time.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -127,7 +128,7 @@ std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& 
     const std::string listing = text::to_valid_utf8(outcome->standard_output);
     std::optional<std::string> location = parse_reg_query_value(listing, "InstallLocation");
     if (!location) return std::nullopt;
-    if (!platform::path_exists(std::filesystem::path(*location))) continue;
+    if (!platform::path_exists(text::utf8_to_path(*location))) continue;
     records::InstalledGameInfo info;
     info.game_id = std::string(game_id);
     info.install_path = std::move(*location);

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/system_tools.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -64,7 +65,7 @@ std::string player_prefs_key(std::string_view product) {
 }
 
 std::filesystem::path game_settings_path(const AppConfig& config, std::string_view game_id) {
-  return config.data_dir / (std::string(game_id) + "-settings.json");
+  return config.data_dir / text::utf8_to_path(std::string(game_id) + "-settings.json");
 }
 
 Result<void> write_unity_language(std::string_view code) {

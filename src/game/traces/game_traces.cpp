@@ -8,6 +8,7 @@
 #include "platform/known_folders.h"
 #include "platform/system_tools.h"
 #include "platform/windows_path.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -28,10 +29,6 @@ void remove_file_if_present(const std::filesystem::path& file) {
   std::filesystem::remove(file, ignored);
 }
 
-std::filesystem::path utf8_path(std::string_view text) {
-  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
 }  // namespace
 
 void purge_game_traces(std::string_view game_id) {
@@ -43,14 +40,14 @@ void purge_game_traces(std::string_view game_id) {
   if (Result<std::filesystem::path> profile = platform::known_folder(platform::KnownFolder::Profile)) {
     const std::filesystem::path local_low = *profile / "AppData" / "LocalLow";
     for (std::string_view product : kProductNames) {
-      remove_folder_if_present(local_low / utf8_path(kMaker) / utf8_path(product));
+      remove_folder_if_present(local_low / text::utf8_to_path(kMaker) / text::utf8_to_path(product));
       remove_folder_if_present(local_low / "Unity" /
-                               utf8_path(std::string(kMaker) + "_" + std::string(product)));
+                               text::utf8_to_path(std::string(kMaker) + "_" + std::string(product)));
     }
   }
   if (Result<std::filesystem::path> roaming = platform::known_folder(platform::KnownFolder::RoamingAppData)) {
     const std::filesystem::path launcher = *roaming / "LKLauncher";
-    const std::filesystem::path settings = utf8_path(std::string(game_id) + "-settings.json");
+    const std::filesystem::path settings = text::utf8_to_path(std::string(game_id) + "-settings.json");
     for (const std::filesystem::path& folder :
          {launcher, launcher / "review", launcher / "dev", launcher / "live"})
       remove_file_if_present(folder / settings);

@@ -11,6 +11,7 @@
 #include "platform/os_error.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -27,7 +28,7 @@ Result<void> forget_default_install_path(const AppConfig& config, std::string_vi
 
 std::optional<std::string> reason_to_keep_folder(const std::filesystem::path& folder) {
   if (std::optional<std::string> reason = reason_to_protect_folder(folder)) return reason;
-  if (!is_game_folder(folder.string())) return "not a game folder";
+  if (!is_game_folder(text::path_to_utf8(folder))) return "not a game folder";
   return std::nullopt;
 }
 
@@ -40,7 +41,7 @@ Result<void> uninstall_installed_game(const AppConfig& config, std::string_view 
   if (!record) return record.error();
   if (!*record) return Error("installed game not found");
   const std::string install_path = (*record)->install_path;
-  const std::filesystem::path folder(install_path);
+  const std::filesystem::path folder = text::utf8_to_path(install_path);
 
   clean_game_data(config, game_id);
   if (platform::path_exists(folder)) {

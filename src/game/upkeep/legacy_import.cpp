@@ -13,6 +13,7 @@
 #include "stores/game_folder_normalization.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -105,10 +106,10 @@ std::vector<std::filesystem::path> legacy_settings_candidates(const AppConfig& c
   std::vector<std::filesystem::path> places = {config.data_dir / "config.json"};
   const platform::EnvironmentValue app_data = platform::read_environment("APPDATA");
   if (app_data.status == platform::EnvironmentStatus::NotSet) return places;
-  const std::filesystem::path root(app_data.bytes);
+  const std::filesystem::path root = text::utf8_to_path(app_data.bytes);
   const bool by_mode = config.mode != "live";
   for (const char* launcher : {"lklauncher", "LKLauncher"}) {
-    if (by_mode) places.push_back(root / launcher / config.mode / "config.json");
+    if (by_mode) places.push_back(root / launcher / text::utf8_to_path(config.mode) / "config.json");
     places.push_back(root / launcher / "config.json");
   }
   return places;

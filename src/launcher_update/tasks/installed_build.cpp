@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/known_folders.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -21,7 +22,7 @@ bool is_installed_build_path(std::string_view program_path) {
 bool is_installed_build() {
   Result<std::filesystem::path> program = platform::current_program_path();
   if (!program) return false;
-  return is_installed_build_path(program->string());
+  return is_installed_build_path(text::path_to_utf8(*program));
 }
 
 }  // namespace lk

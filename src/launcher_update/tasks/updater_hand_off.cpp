@@ -1,14 +1,15 @@
 #include "launcher_update/tasks/updater_hand_off.h"
 
 #include <cstdint>
-#include <system_error>
+#include <optional>
+#include <utility>
 
 #include "crypto/base64.h"
 #include "platform/elevation.h"
 #include "platform/known_folders.h"
 #include "platform/private_copy.h"
 #include "platform/program_files.h"
-#include "text/unicode_text.h"
+#include "text/path_text.h"
 
 namespace lk {
 
@@ -20,15 +21,9 @@ Result<fs::path> copy_updater_for_this_run(const fs::path& updater) {
 }
 
 Result<std::string> payload_path_text(const fs::path& path) {
-  std::u8string text;
-  try {
-    text = path.u8string();
-  } catch (const std::system_error&) {
-    return Error("launcher path is not valid Unicode");
-  }
-  std::string bytes(text.begin(), text.end());
-  if (!text::is_valid_utf8(bytes)) return Error("launcher path is not valid Unicode");
-  return bytes;
+  std::optional<std::string> utf8 = text::path_to_exact_utf8(path);
+  if (!utf8) return Error("launcher path is not valid Unicode");
+  return std::move(*utf8);
 }
 
 std::string updater_parameters(const records::UpdatePayload& payload) {

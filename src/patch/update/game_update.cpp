@@ -14,6 +14,7 @@
 #include "patch/update/replace_game_file.h"
 #include "stores/game_folder_normalization.h"
 #include "stores/installed_games_store.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -154,7 +155,7 @@ Result<void> run_game_update(const GameUpdateRun& run, const records::GameInfo& 
   if (!*record) return Error("game not installed");
   const std::string game_folder = normalize_game_folder((*record)->install_path);
 
-  if (Result<void> updated = bring_files_up_to_date(run, remote, game_folder); !updated) {
+  if (Result<void> updated = bring_files_up_to_date(run, remote, text::utf8_to_path(game_folder)); !updated) {
     debug_log(service.config, "game.update.error",
               "version=" + remote.version + ", error=" + updated.error().chain());
     return updated.error();

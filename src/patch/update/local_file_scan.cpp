@@ -8,6 +8,7 @@
 
 #include "crypto/sha256.h"
 #include "patch/update/listed_path.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -49,7 +50,7 @@ void walk(const std::filesystem::path& folder, const std::string& prefix, const 
     std::error_code status_error;
     const std::filesystem::file_status status = it->symlink_status(status_error);
     if (status_error || std::filesystem::is_symlink(status)) continue;
-    const std::string name = it->path().filename().string();
+    const std::string name = text::path_to_utf8(it->path().filename());
     const std::string relative = prefix.empty() ? name : prefix + "/" + name;
     if (std::filesystem::is_directory(status)) {
       if (names.folders.contains(relative)) walk(it->path(), relative, names, found);

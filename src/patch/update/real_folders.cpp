@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/os_error.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -24,7 +25,7 @@ Result<void> make_real_folders(const std::filesystem::path& game_folder,
   if (error) return platform::os_error(error.value());
   std::filesystem::path folder = game_folder;
   for (const std::string& component : folder_components) {
-    folder /= std::u8string(reinterpret_cast<const char8_t*>(component.data()), component.size());
+    folder /= text::utf8_to_path(component);
     Result<platform::EntryKind> kind = platform::entry_kind(folder);
     if (!kind) return kind.error();
     switch (*kind) {
@@ -34,10 +35,10 @@ Result<void> make_real_folders(const std::filesystem::path& game_folder,
         if (Result<void> made = create_folder(folder); !made) return made.error();
         break;
       case platform::EntryKind::Symlink:
-        return Error("update path passes through a link: " + folder.string());
+        return Error("update path passes through a link: " + text::path_to_utf8(folder));
       case platform::EntryKind::RegularFile:
       case platform::EntryKind::Other:
-        return Error("update path is not a folder: " + folder.string());
+        return Error("update path is not a folder: " + text::path_to_utf8(folder));
     }
   }
   return ok();

@@ -9,18 +9,19 @@
 #include "process/game_process.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
 namespace {
 
 std::filesystem::path game_executable(const records::InstalledGameInfo& record) {
-  if (!record.executable_path.empty()) return std::filesystem::path(record.executable_path);
-  return std::filesystem::path(record.install_path) / std::string(kGameExecutableName);
+  if (!record.executable_path.empty()) return text::utf8_to_path(record.executable_path);
+  return text::utf8_to_path(record.install_path) / text::utf8_to_path(kGameExecutableName);
 }
 
 std::string image_name_of(const std::filesystem::path& executable) {
-  const std::string name = text::to_valid_utf8(executable.filename().string());
+  const std::string name = text::to_valid_utf8(text::path_to_utf8(executable.filename()));
   return name.empty() ? std::string(kGameExecutableName) : name;
 }
 
@@ -69,12 +70,12 @@ Result<void> launch_game(shell::Host& host, const AppConfig& config, GameWatcher
   if (!*record) return Error("game not installed");
   const std::filesystem::path executable = game_executable(**record);
   const std::string image_name = image_name_of(executable);
-  if (!platform::path_exists(executable)) return Error("executable not found: " + executable.string());
+  if (!platform::path_exists(executable))
+    return Error("executable not found: " + text::path_to_utf8(executable));
   LaunchClaim claim(watch.launched);
   if (!claim.held() || is_image_running(image_name)) return Error("game already running");
-  const std::filesystem::path working_folder = executable.has_parent_path()
-                                                   ? executable.parent_path()
-                                                   : std::filesystem::path((*record)->install_path);
+  const std::filesystem::path working_folder =
+      executable.has_parent_path() ? executable.parent_path() : text::utf8_to_path((*record)->install_path);
   if (Result<void> language = write_unity_language(kGameLanguage); !language) return language.error();
   Result<std::uint32_t> process_id = start_game_process(config, executable, working_folder);
   if (!process_id) return process_id.error();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "shell/headless/protocol.h"
+#include "text/path_text.h"
 
 namespace lk::shell::headless {
 
@@ -225,8 +226,9 @@ Result<void> HeadlessHost::open_url(std::string_view url) {
 
 Result<void> HeadlessHost::open_path(const std::filesystem::path& folder) {
   std::error_code failure;
-  if (!std::filesystem::is_directory(folder, failure)) return Error("not a folder: " + folder.string());
-  m_state->write_line(host_line("open", {{"target", folder.string()}}));
+  if (!std::filesystem::is_directory(folder, failure))
+    return Error("not a folder: " + text::path_to_utf8(folder));
+  m_state->write_line(host_line("open", {{"target", text::path_to_utf8(folder)}}));
   return ok();
 }
 
