@@ -1,13 +1,13 @@
 # The outside libraries of the Windows build. zlib is Debian's
-# libz-mingw-w64-dev; bzip2, zstd and libdeflate are compiled here, in the build folder,
-# from the Debian source packages that tools/dev/windows-deps unpacks
-# (pinned versions, checked digests). GoogleTest comes from the sources that
-# Debian's googletest package keeps in /usr/src/googletest (its CMake gives
-# the GTest:: names).
+# libz-mingw-w64-dev; bzip2, zstd, libdeflate and the brotli decoder are
+# compiled here, in the build folder, from the Debian source packages that
+# tools/dev/windows-deps unpacks (pinned versions, checked digests).
+# GoogleTest comes from the sources that Debian's googletest package keeps
+# in /usr/src/googletest (its CMake gives the GTest:: names).
 set(LK_WINDOWS_DEPS_DIR "${PROJECT_SOURCE_DIR}/build/windows-deps" CACHE PATH
     "Where tools/dev/windows-deps unpacked the Windows build's library sources")
 set(deps_sources "${LK_WINDOWS_DEPS_DIR}/src")
-foreach(package bzip2 libzstd libdeflate)
+foreach(package bzip2 libzstd libdeflate brotli)
   if(NOT EXISTS "${deps_sources}/${package}")
     message(FATAL_ERROR "${deps_sources}/${package} is missing: run tools/dev/windows-deps first")
   endif()
@@ -45,6 +45,14 @@ add_library(lk_dep_libdeflate STATIC ${libdeflate_files})
 target_include_directories(lk_dep_libdeflate SYSTEM PUBLIC ${libdeflate_source})
 target_compile_options(lk_dep_libdeflate PRIVATE -w)
 add_library(lk::libdeflate ALIAS lk_dep_libdeflate)
+
+# The decoder only: the encoder runs at build time, in the host's lk_embed.
+set(brotli_source "${deps_sources}/brotli/c")
+file(GLOB brotli_files CONFIGURE_DEPENDS ${brotli_source}/common/*.c ${brotli_source}/dec/*.c)
+add_library(lk_dep_brotlidec STATIC ${brotli_files})
+target_include_directories(lk_dep_brotlidec SYSTEM PUBLIC ${brotli_source}/include)
+target_compile_options(lk_dep_brotlidec PRIVATE -w)
+add_library(lk::brotlidec ALIAS lk_dep_brotlidec)
 
 if(LK_BUILD_TESTS)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
