@@ -21,6 +21,7 @@ set(LK_WINDOWS_FOLDERS
   src/process
   src/records
   src/shell
+  src/shell/win32
   src/state
   src/stores
   src/text
@@ -37,6 +38,7 @@ set(LK_WINDOWS_FOLDERS
   tests/process
   tests/records
   tests/shell
+  tests/shell/win32
   tests/stores
   tests/support
   tests/text)

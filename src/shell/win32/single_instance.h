@@ -1,0 +1,63 @@
+// One launcher a user session: the first start holds a named mutex
+// ("Local\<name>", so each session has its own) and listens on a named pipe
+// that only the current user may open; a later start sends its arguments and
+// working folder through that pipe and leaves. No operating-system header
+// here, so tests drive it with real processes and no window.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace lk::shell::win32 {
+
+struct InstanceStart {
+  std::vector<std::string> args;  // program path first
+  std::string cwd;
+  bool operator==(const InstanceStart&) const = default;
+};
+
+// The pipe message: a 4-byte little-endian length, then JSON
+// {"args": [...], "cwd": "..."}.
+std::string encode_instance_start(const InstanceStart& start);
+// Decodes one whole message; refuses a wrong length, text that is not that
+// JSON, and anything longer than k_instance_message_limit.
+Result<InstanceStart> decode_instance_start(std::string_view message);
+inline constexpr std::size_t k_instance_message_limit = 1024 * 1024;
+// The length of the JSON that the message's first four bytes announce.
+std::size_t instance_message_length(std::string_view message);
+
+class SingleInstance {
+ public:
+  using StartHandler = std::function<void(InstanceStart)>;
+
+  // Claims `name` for this session. The first claim holds it until the
+  // object goes; later claims, in this process or another, do not.
+  static Result<SingleInstance> claim(std::string_view name);
+
+  SingleInstance(SingleInstance&&) noexcept;
+  SingleInstance& operator=(SingleInstance&&) noexcept;
+  ~SingleInstance();
+
+  bool is_first() const;
+
+  // The first instance: hands every later start to `on_start`, on a thread
+  // of the guard's own, until the object goes. Call it once.
+  Result<void> listen(StartHandler on_start);
+
+  // A later instance: sends `start` to the first one and waits until it has
+  // read it.
+  Result<void> forward(const InstanceStart& start) const;
+
+  struct State;
+
+ private:
+  explicit SingleInstance(std::unique_ptr<State> state);
+  std::unique_ptr<State> m_state;
+};
+
+}  // namespace lk::shell::win32

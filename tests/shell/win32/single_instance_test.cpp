@@ -1,0 +1,144 @@
+#include "shell/win32/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <random>
+
+#include "platform/process.h"
+#include "platform/win32/wide_text.h"
+#include "support/temp_dir.h"
+
+namespace lk::shell::win32 {
+namespace {
+
+std::string unique_name() {
+  std::random_device random;
+  return "lk-test-instance-" + std::to_string(random()) + "-" + std::to_string(random());
+}
+
+// The starts the first instance got, in order.
+class Received {
+ public:
+  SingleInstance::StartHandler handler() {
+    return [this](InstanceStart start) {
+      std::lock_guard lock(m_mutex);
+      m_starts.push_back(std::move(start));
+      m_arrived.notify_all();
+    };
+  }
+  // Waits for the next start (the test's own time limit ends a hang).
+  InstanceStart next() {
+    std::unique_lock lock(m_mutex);
+    m_arrived.wait(lock, [this] { return !m_starts.empty(); });
+    InstanceStart start = std::move(m_starts.front());
+    m_starts.pop_front();
+    return start;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_arrived;
+  std::deque<InstanceStart> m_starts;
+};
+
+platform::ProcessOutcome run_probe(const std::string& name, const std::vector<std::string>& args,
+                                   const std::filesystem::path& folder) {
+  std::vector<std::string> arguments{name};
+  arguments.insert(arguments.end(), args.begin(), args.end());
+  platform::ProcessOptions options{.program = LK_INSTANCE_PROBE, .arguments = arguments, .working_folder = folder};
+  Result<platform::ProcessOutcome> outcome = platform::run_process(options, {});
+  EXPECT_TRUE(outcome) << (outcome ? "" : outcome.error().chain());
+  return outcome ? *outcome : platform::ProcessOutcome{};
+}
+
+TEST(SingleInstance, ALaterStartForwardsItsArgumentsAndFolderToTheFirstAndLeaves) {
+  const std::string name = unique_name();
+  Result<SingleInstance> first = SingleInstance::claim(name);
+  ASSERT_TRUE(first) << first.error().chain();
+  ASSERT_TRUE(first->is_first());
+  Received received;
+  ASSERT_TRUE(first->listen(received.handler()));
+
+  test::TempDir temp;
+  const std::filesystem::path folder = temp.path() / std::filesystem::path(u8"dossier \u00e9t\u00e9 \ud55c");
+  std::filesystem::create_directories(folder);
+  const std::vector<std::vector<std::string>> starts = {
+      {"lklauncher://signin?code=a b&state=\"x\"", "with space", "quote \"inside\" it", "trailing\\", ""},
+      {"\u00fcn\u00ef\u00e7\u00f8d\u00e9", "\ud55c\uad6d\uc5b4 \u65e5\u672c", "--flag=\"a b\\\""},
+  };
+  for (const std::vector<std::string>& args : starts) {
+    platform::ProcessOutcome outcome = run_probe(name, args, folder);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.standard_output.substr(0, 9), "forwarded") << outcome.standard_output;
+
+    InstanceStart start = received.next();
+    ASSERT_EQ(start.args.size(), args.size() + 1);
+    EXPECT_NE(start.args[0].find("shell_instance_probe"), std::string::npos) << start.args[0];
+    EXPECT_EQ(std::vector<std::string>(start.args.begin() + 1, start.args.end()), args);
+    EXPECT_EQ(std::filesystem::path(platform::win32::to_wide(start.cwd)), folder);
+  }
+}
+
+TEST(SingleInstance, TheNameIsHeldUntilTheFirstGoes) {
+  const std::string name = unique_name();
+  {
+    Result<SingleInstance> first = SingleInstance::claim(name);
+    ASSERT_TRUE(first && first->is_first());
+    Result<SingleInstance> later = SingleInstance::claim(name);
+    ASSERT_TRUE(later) << later.error().chain();
+    EXPECT_FALSE(later->is_first());
+    EXPECT_FALSE(later->listen(Received().handler()));
+    EXPECT_FALSE(first->forward({{"x"}, "C:\\"}));
+  }
+  Result<SingleInstance> again = SingleInstance::claim(name);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->is_first());
+}
+
+TEST(InstanceMessage, RoundTripsEveryStart) {
+  const InstanceStart starts[] = {
+      {{"C:\\Program Files\\LKLauncher\\LKLauncher.exe"}, "C:\\"},
+      {{"lklauncher", "", "a \"b\" \\c", "\u00e9\ud55c"}, "D:\\\u00fc \u6f22"},
+      {{}, ""},
+  };
+  for (const InstanceStart& start : starts) {
+    std::string message = encode_instance_start(start);
+    EXPECT_EQ(instance_message_length(message), message.size() - 4);
+    Result<InstanceStart> decoded = decode_instance_start(message);
+    ASSERT_TRUE(decoded) << decoded.error().chain();
+    EXPECT_EQ(*decoded, start);
+  }
+}
+
+std::string framed(std::string_view body) {
+  std::string message;
+  for (int shift = 0; shift < 32; shift += 8)
+    message += static_cast<char>((body.size() >> shift) & 0xFF);
+  return message + std::string(body);
+}
+
+TEST(InstanceMessage, RefusesWhatIsNotAWholeStart) {
+  const std::pair<std::string, std::string_view> cases[] = {
+      {std::string("\x02\x00", 2), "the start message is shorter than its length"},
+      {framed("{}").substr(0, 5), "the start message does not have the length it gives"},
+      {framed("{}") + "x", "the start message does not have the length it gives"},
+      {std::string("\x00\x00\x20\x00", 4), "the start message is too long"},
+      {framed("[1,"), "the start message is not JSON"},
+      {framed(R"({"args":[]})"), "the start message has no arguments and folder"},
+      {framed(R"({"args":"x","cwd":"C:\\"})"), "the start message has no arguments and folder"},
+      {framed(R"({"args":["a",1],"cwd":"C:\\"})"), "an argument of the start message is not text"},
+  };
+  for (const auto& [message, expected] : cases) {
+    SCOPED_TRACE(expected);
+    Result<InstanceStart> decoded = decode_instance_start(message);
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error().message(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace lk::shell::win32
