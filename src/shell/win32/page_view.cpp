@@ -14,53 +14,13 @@
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
 #include "shell/page/app_request.h"
-#include "shell/page/bridge_script.h"
+#include "shell/page/web_message_bridge.h"
 
 namespace lk::shell::win32 {
 namespace {
 
 using platform::win32::to_utf8;
 using platform::win32::to_wide;
-
-// The bridge over WebView2's web messages: every message carries an id, and
-// the host's answer {kind: "answer", id, ...} settles the call of that id;
-// events come as {kind: "event", event, payload (JSON text)}. Dropped files
-// never reach the page.
-std::string bridge_script() {
-  std::string transport = R"js(
-  const webview = window.chrome && window.chrome.webview;
-  if (!webview || location.origin + "/" !== ")js";
-  transport += k_app_origin;
-  transport += R"js(") return;
-  const waiting = new Map();
-  let last_id = 0;
-  webview.addEventListener("message", (event) => {
-    const message = event.data;
-    if (!message || typeof message !== "object") return;
-    if (message.kind === "event") {
-      emit(String(message.event), String(message.payload));
-    } else if (message.kind === "answer" && waiting.has(message.id)) {
-      const settle = waiting.get(message.id);
-      waiting.delete(message.id);
-      settle(message);
-    }
-  });
-  const send = (message) =>
-    new Promise((settle) => {
-      last_id += 1;
-      waiting.set(last_id, settle);
-      webview.postMessage(Object.assign({}, message, { id: last_id }));
-    });
-  window.addEventListener(
-    "drop",
-    (event) => {
-      event.preventDefault();
-      event.stopImmediatePropagation();
-    },
-    true);
-)js";
-  return page::bridge_script(transport);
-}
 
 std::string hresult_text(HRESULT result) {
   char text[16];
@@ -272,7 +232,7 @@ HRESULT on_controller_created(Win32Host::Impl& host, HRESULT result, ICoreWebVie
   add_event_handlers(host);
 
   // The page is loaded once the bridge is in place for its first document.
-  std::wstring script = to_wide(bridge_script());
+  std::wstring script = to_wide(page::web_message_bridge_script(k_app_origin));
   Win32Host::Impl* page_host = &host;
   host.webview->AddScriptToExecuteOnDocumentCreated(
       script.c_str(), make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
