@@ -6,9 +6,7 @@ namespace lk::shell {
 
 std::unique_ptr<Host> make_desktop_host(const context::AppContext& context, DesktopHostOptions options) {
   gtk::GtkHostOptions host_options;
-  host_options.args = std::move(options.args);
-  host_options.data_folder = std::move(options.data_folder);
-  host_options.developer_tools = options.developer_tools;
+  static_cast<DesktopHostOptions&>(host_options) = std::move(options);
   return std::make_unique<gtk::GtkHost>(context, std::move(host_options));
 }
 

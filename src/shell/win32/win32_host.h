@@ -12,19 +12,14 @@
 #include <vector>
 
 #include "context/app_context.h"
+#include "shell/desktop_host.h"
 #include "shell/host.h"
 
 namespace lk::shell::win32 {
 
-struct Win32HostOptions {
+struct Win32HostOptions : DesktopHostOptions {
   // The single-instance name; tests give their own.
   std::string instance_name = "com.vantor.lklauncher";
-  // The process arguments, program path first; a second start forwards them.
-  std::vector<std::string> args;
-  // Web storage of the page is kept in data_folder/"webview" between runs.
-  std::filesystem::path data_folder;
-  // The web inspector, for the debug switch only.
-  bool developer_tools = false;
   // WebView2Loader.dll; empty for the one beside the program.
   std::filesystem::path webview2_loader;
   // Where a start that cannot show the page says why; a message box when empty.
