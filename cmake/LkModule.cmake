@@ -22,10 +22,14 @@ function(lk_module name)
   endif()
 endfunction()
 
-# lk_program(NAME SOURCES ... [DEPS module ...] [LIBS target ...])
+# lk_program(NAME [WINDOWS_GUI] [WINDOWS_ELEVATED] SOURCES ... [DEPS module ...] [LIBS target ...])
 #   An executable of the project (the launcher, a helper program or a tool).
+#   Built for Windows, it carries the icon and an application manifest
+#   (lk_windows_program_resources); WINDOWS_GUI makes it a program of the
+#   GUI subsystem, without a console, WINDOWS_ELEVATED one that asks for an
+#   administrator's rights. Neither changes anything on Linux.
 function(lk_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS_GUI;WINDOWS_ELEVATED" "" "SOURCES;DEPS;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE lk_build_flags)
@@ -35,6 +39,40 @@ function(lk_program name)
   if(ARG_LIBS)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   endif()
+  if(WIN32)
+    lk_windows_program_resources(${name} ${ARG_WINDOWS_GUI} ${ARG_WINDOWS_ELEVATED})
+  endif()
+endfunction()
+
+# lk_windows_program_resources(NAME gui elevated)
+#   Compiles the resources of a Windows program from one template
+#   (cmake/windows/): the icon, and a manifest that declares Windows 10, the
+#   UTF-8 code page (the narrow texts the C runtime hands to the system are
+#   UTF-8) and the execution level: requireAdministrator when `elevated`,
+#   asInvoker otherwise. A `gui` program gets the GUI subsystem and is aware
+#   of each monitor's DPI.
+function(lk_windows_program_resources name gui elevated)
+  set(templates "${PROJECT_SOURCE_DIR}/cmake/windows")
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${name}_resources")
+  set(icon "${PROJECT_SOURCE_DIR}/icons/icon.ico")
+  set(manifest "${folder}/${name}.manifest")
+  if(elevated)
+    set(execution_level requireAdministrator)
+  else()
+    set(execution_level asInvoker)
+  endif()
+  set(dpi_settings "")
+  if(gui)
+    set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
+    string(CONCAT dpi_settings
+      "      <dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>\n"
+      "      <dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, PerMonitor</dpiAwareness>")
+  endif()
+  configure_file("${templates}/program.manifest.in" "${manifest}" @ONLY)
+  configure_file("${templates}/program.rc.in" "${folder}/${name}.rc" @ONLY)
+  # windres reads both files while compiling the script: rebuild when they change.
+  set_source_files_properties("${folder}/${name}.rc" PROPERTIES OBJECT_DEPENDS "${icon};${manifest}")
+  target_sources(${name} PRIVATE "${folder}/${name}.rc")
 endfunction()
 
 # How long one test may run before CTest stops it, in seconds, so that a hung

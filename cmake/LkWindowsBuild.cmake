@@ -26,6 +26,7 @@ set(LK_WINDOWS_FOLDERS
   src/stores
   src/text
   tests/archive
+  tests/auth
   tests/base
   tests/config
   tests/context
@@ -33,14 +34,17 @@ set(LK_WINDOWS_FOLDERS
   tests/debug_log
   tests/dispatch
   tests/json
+  tests/launcher_update
   tests/net
   tests/platform
   tests/process
   tests/records
   tests/shell
   tests/shell/win32
+  tests/state
   tests/stores
   tests/support
-  tests/text)
+  tests/text
+  tests/windows_programs)
 
 include(LkWindowsDependencies)

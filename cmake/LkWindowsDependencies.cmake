@@ -13,7 +13,13 @@ foreach(package bzip2 libzstd libdeflate brotli)
   endif()
 endforeach()
 
-find_package(ZLIB REQUIRED)
+# Debian's static zlib archive by its file name: the platform's own search
+# order takes the import library of zlib1.dll first, a DLL no program ships.
+find_library(LK_ZLIB_ARCHIVE NAMES libz.a REQUIRED)
+find_path(LK_ZLIB_INCLUDE_DIR zlib.h REQUIRED)
+add_library(ZLIB::ZLIB STATIC IMPORTED)
+set_target_properties(ZLIB::ZLIB PROPERTIES
+  IMPORTED_LOCATION "${LK_ZLIB_ARCHIVE}" INTERFACE_INCLUDE_DIRECTORIES "${LK_ZLIB_INCLUDE_DIR}")
 
 set(bzip2_source "${deps_sources}/bzip2")
 add_library(lk_dep_bzip2 STATIC

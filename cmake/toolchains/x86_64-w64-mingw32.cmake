@@ -20,8 +20,6 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/${mingw_triplet}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# Never the import library of a DLL: zlib's static archive is taken.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 
 get_filename_component(lk_source_root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${lk_source_root}/tools/dev/wine-run")

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
-#include <latch>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,6 +23,26 @@ struct PendingCall {
             shell::Reply([this](Result<std::string> result) { answer.set_value(std::move(result)); })};
   }
   Result<std::string> wait() { return future.get(); }
+};
+
+// Holds each arriving thread until `count` threads have arrived. Not
+// std::latch: the libstdc++ of mingw-w64 12 waits on it without a futex and
+// can miss the last arrival's wake-up (the check and the wait are not under
+// one lock), so a thread may sleep forever.
+class Rendezvous {
+ public:
+  explicit Rendezvous(int count) : m_missing(count) {}
+
+  void arrive_and_wait() {
+    std::unique_lock lock(m_mutex);
+    if (--m_missing == 0) m_all_here.notify_all();
+    m_all_here.wait(lock, [this] { return m_missing == 0; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_all_here;
+  int m_missing;
 };
 
 CommandBody echo_body() {
@@ -65,7 +86,7 @@ TEST(DispatcherTest, SynchronousBodiesRunInsideTheCallOnTheCallingThread) {
 
 TEST(DispatcherTest, TwoTasksOfOneCommandRunAtTheSameTime) {
   WorkerPool pool(2);
-  std::latch both_running(2);
+  Rendezvous both_running(2);
   Dispatcher dispatcher({{"check_game_state", CommandKind::Task,
                           [&both_running](const CommandCall&) -> Result<std::string> {
                             both_running.arrive_and_wait();  // returns only when the other task runs too
