@@ -208,4 +208,10 @@ Result<void> SingleInstance::forward(const InstanceStart& start) const {
   return ok();
 }
 
+#if LK_DEVELOPMENT_BUILD
+std::string SingleInstance::pipe_name_for_testing() const {
+  return platform::win32::to_utf8(m_state->pipe_name);
+}
+#endif
+
 }  // namespace lk::shell::win32

@@ -53,6 +53,11 @@ class SingleInstance {
   // read it.
   Result<void> forward(const InstanceStart& start) const;
 
+#if LK_DEVELOPMENT_BUILD
+  // The pipe's name (\\.\pipe\...), for the tests of its access.
+  std::string pipe_name_for_testing() const;
+#endif
+
   struct State;
 
  private:

@@ -1,5 +1,9 @@
 #include "shell/win32/single_instance.h"
 
+// windows.h comes first: the other system headers build on it.
+#include <windows.h>
+
+#include <aclapi.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -97,6 +101,43 @@ TEST(SingleInstance, TheNameIsHeldUntilTheFirstGoes) {
   Result<SingleInstance> again = SingleInstance::claim(name);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->is_first());
+}
+
+std::vector<unsigned char> current_user_sid() {
+  HANDLE token = nullptr;
+  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> user(size);
+  EXPECT_TRUE(::GetTokenInformation(token, TokenUser, user.data(), size, &size));
+  ::CloseHandle(token);
+  PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  auto* bytes = static_cast<unsigned char*>(sid);
+  return std::vector<unsigned char>(bytes, bytes + ::GetLengthSid(sid));
+}
+
+TEST(SingleInstance, ThePipeGrantsTheCurrentUserAloneAndInheritsNothing) {
+  Result<SingleInstance> first = SingleInstance::claim(unique_name());
+  ASSERT_TRUE(first && first->is_first());
+  std::wstring pipe = platform::win32::to_wide(first->pipe_name_for_testing());
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(::GetNamedSecurityInfoW(pipe.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &dacl, nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(::GetSecurityDescriptorControl(descriptor, &control, &revision));
+  EXPECT_NE(control & SE_DACL_PROTECTED, 0);
+  ASSERT_NE(dacl, nullptr);
+  ASSERT_EQ(dacl->AceCount, 1);
+  void* entry = nullptr;
+  ASSERT_TRUE(::GetAce(dacl, 0, &entry));
+  auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+  EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+  std::vector<unsigned char> user = current_user_sid();
+  EXPECT_TRUE(::EqualSid(&allowed->SidStart, user.data()));
+  ::LocalFree(descriptor);
 }
 
 TEST(InstanceMessage, RoundTripsEveryStart) {
