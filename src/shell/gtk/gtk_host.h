@@ -3,10 +3,8 @@
 // instance through GtkApplication on the D-Bus session bus.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "context/app_context.h"
 #include "shell/desktop_host.h"

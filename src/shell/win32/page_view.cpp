@@ -33,6 +33,11 @@ Error runtime_missing(HRESULT result) {
                hresult_text(result) + "). Install the WebView2 Runtime and start the launcher again.");
 }
 
+Error bridge_refused(HRESULT result) {
+  return Error("The launcher cannot prepare its page: WebView2 refused the page's script (error " +
+               hresult_text(result) + ").");
+}
+
 // A string the runtime handed over (CoTaskMemAlloc'ed), as UTF-8.
 std::string take_string(LPWSTR text) {
   if (text == nullptr) return {};
@@ -234,9 +239,13 @@ HRESULT on_controller_created(Win32Host::Impl& host, HRESULT result, ICoreWebVie
   // The page is loaded once the bridge is in place for its first document.
   std::wstring script = to_wide(page::web_message_bridge_script(k_app_origin));
   Win32Host::Impl* page_host = &host;
-  host.webview->AddScriptToExecuteOnDocumentCreated(
+  HRESULT added = host.webview->AddScriptToExecuteOnDocumentCreated(
       script.c_str(), make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-                          [page_host](HRESULT, LPCWSTR) {
+                          [page_host](HRESULT script_added, LPCWSTR) {
+                            if (FAILED(script_added)) {
+                              page_host->fail(bridge_refused(script_added).message());
+                              return S_OK;
+                            }
                             if (!page_host->webview) return S_OK;
                             std::wstring start =
                                 to_wide(std::string(k_app_origin) + std::string(page_host->context.window.start_path));
@@ -245,6 +254,7 @@ HRESULT on_controller_created(Win32Host::Impl& host, HRESULT result, ICoreWebVie
                             return S_OK;
                           })
                           .get());
+  if (FAILED(added)) host.fail(bridge_refused(added).message());
   return S_OK;
 }
 

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "context/app_context.h"
 #include "shell/desktop_host.h"
