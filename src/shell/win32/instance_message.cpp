@@ -1,4 +1,4 @@
-#include "shell/win32/single_instance.h"
+#include "shell/win32/instance_message.h"
 
 #include <algorithm>
 
