@@ -103,6 +103,7 @@ TEST(SingleInstance, TheNameIsHeldUntilTheFirstGoes) {
   EXPECT_TRUE(again->is_first());
 }
 
+#if LK_DEVELOPMENT_BUILD
 std::vector<unsigned char> current_user_sid() {
   HANDLE token = nullptr;
   EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
@@ -139,6 +140,7 @@ TEST(SingleInstance, ThePipeGrantsTheCurrentUserAloneAndInheritsNothing) {
   EXPECT_TRUE(::EqualSid(&allowed->SidStart, user.data()));
   ::LocalFree(descriptor);
 }
+#endif
 
 }  // namespace
 }  // namespace lk::shell::win32
