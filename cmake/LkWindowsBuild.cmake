@@ -23,6 +23,7 @@ set(LK_WINDOWS_FOLDERS
   src/process
   src/records
   src/shell
+  src/shell/win32
   src/state
   src/stores
   src/text
@@ -51,6 +52,7 @@ set(LK_WINDOWS_FOLDERS
   tests/process
   tests/records
   tests/shell
+  tests/shell/win32
   tests/state
   tests/stores
   tests/support

@@ -1,6 +1,7 @@
-// lklauncher: the desktop launcher on the GTK host.
+// lklauncher: the desktop launcher on the desktop host of its system.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -11,7 +12,7 @@
 #include "config/process_arguments.h"
 #include "context/app_context.h"
 #include "debug_log/debug_log.h"
-#include "shell/gtk/gtk_host.h"
+#include "shell/desktop_host.h"
 
 namespace {
 
@@ -47,12 +48,12 @@ int main(int argc, char** argv) {
   const lk::context::AppContext context = build_context();
   lk::AppStart start{args, lk::system_config_sources()};
 
-  lk::shell::gtk::GtkHostOptions options;
+  lk::shell::DesktopHostOptions options;
   options.args = args;
   options.developer_tools = lk::debug_switch_given();
   if (start.sources.roaming_app_data) options.data_folder = *start.sources.roaming_app_data / "LKLauncher";
-  lk::shell::gtk::GtkHost host(context, std::move(options));
-  const int code = lk::run_app(host, std::move(start));
+  const std::unique_ptr<lk::shell::Host> host = lk::shell::make_desktop_host(context, std::move(options));
+  const int code = lk::run_app(*host, std::move(start));
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lk::shell::gtk {
@@ -7,9 +8,8 @@ namespace lk::shell::gtk {
 // The name of the script message handler the bridge posts to.
 inline constexpr std::string_view k_bridge_handler = "lk";
 
-// The script injected at document start into the app page's main frame: it
-// defines window.lk (see shell/host.h), the entry point for events and the
-// drag region.
-std::string_view bridge_script();
+// The bridge (shell/page/bridge_script.h) over WebKit's script message
+// handler "lk", whose reply is the host's answer.
+std::string bridge_script();
 
 }  // namespace lk::shell::gtk

@@ -116,6 +116,22 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
   return 0;
 }
 
+gboolean run_queue(gpointer queue) {
+  static_cast<MainQueue*>(queue)->run_pending();
+  return G_SOURCE_REMOVE;
+}
+
+// The queue runs from an idle source of the default main context.
+LoopWaker idle_source_waker(GtkHost::Impl& host) {
+  return LoopWaker{[&host] {
+                     host.queue_source = g_idle_add_full(G_PRIORITY_DEFAULT, run_queue, host.queue.get(), nullptr);
+                   },
+                   [&host] {
+                     g_source_remove(host.queue_source);
+                     host.queue_source = 0;
+                   }};
+}
+
 }  // namespace
 
 GtkHost::GtkHost(const context::AppContext& context, GtkHostOptions options)
@@ -134,7 +150,7 @@ void GtkHost::set_second_instance_handler(SecondInstanceHandler handler) {
 int GtkHost::run(std::function<Result<void>(Host&)> setup) {
   Impl& host = *m_impl;
   host.setup = std::move(setup);
-  host.queue->open();
+  host.queue->open(idle_source_waker(host));
   host.application =
       gtk_application_new(host.options.application_id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(host.application, "command-line", G_CALLBACK(on_command_line), &host);

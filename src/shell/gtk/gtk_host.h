@@ -3,25 +3,18 @@
 // instance through GtkApplication on the D-Bus session bus.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "context/app_context.h"
+#include "shell/desktop_host.h"
 #include "shell/host.h"
 
 namespace lk::shell::gtk {
 
-struct GtkHostOptions {
+struct GtkHostOptions : DesktopHostOptions {
   // The single-instance name on the session bus; tests give their own.
   std::string application_id = "com.vantor.lklauncher";
-  // The process arguments, program path first; a second start forwards them.
-  std::vector<std::string> args;
-  // Web storage of the page is kept in data_folder/"webview" between runs.
-  std::filesystem::path data_folder;
-  // The web inspector, for the debug switch only.
-  bool developer_tools = false;
 };
 
 class GtkHost final : public Host {

@@ -14,7 +14,7 @@
 
 #include "context/app_context.h"
 #include "shell/gtk/gtk_host.h"
-#include "shell/gtk/main_queue.h"
+#include "shell/main_queue.h"
 
 namespace lk::shell::gtk {
 
@@ -37,6 +37,7 @@ struct GtkHost::Impl {
   const context::AppContext& context;
   GtkHostOptions options;
   std::shared_ptr<MainQueue> queue = std::make_shared<MainQueue>();  // any thread
+  guint queue_source = 0;  // the idle source that runs the queue; under the queue's lock
 
   InvokeHandler on_invoke;
   SecondInstanceHandler on_second_instance;

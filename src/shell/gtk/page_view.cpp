@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "context/asset_request.h"
 #include "context/permissions.h"
 #include "shell/gtk/bridge_script.h"
+#include "shell/page/app_request.h"
 
 namespace lk::shell::gtk {
 namespace {
@@ -30,30 +30,25 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
-  Result<context::ServedAsset> served =
-      context::serve_asset(host.context.assets, path != nullptr ? path : "/");
-  if (!served) {
-    finish_with_error(request, served.error().message());
+  page::AppResponse served = page::app_response(host.context, path != nullptr ? path : "/");
+  if (served.status != 200) {
+    finish_with_error(request, *served.body);
     return;
   }
   // The bytes stay with the asset set; the GBytes only holds a reference.
-  auto* body = new context::AssetBytes(std::move(served->body));
+  auto* body = new context::AssetBytes(std::move(served.body));
   GBytes* bytes =
       g_bytes_new_with_free_func((*body)->data(), (*body)->size(),
                                  [](gpointer kept) { delete static_cast<context::AssetBytes*>(kept); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(served.status), served.reason.c_str());
+  webkit_uri_scheme_response_set_content_type(response, served.headers.front().second.c_str());
   // The headers replace what set_content_type() said, so they carry the type too.
-  soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  if (served->is_document()) {
-    soup_message_headers_append(headers, "Content-Security-Policy",
-                                host.context.content_security_policy.c_str());
-  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : served.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

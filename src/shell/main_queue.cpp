@@ -1,13 +1,14 @@
-#include "shell/gtk/main_queue.h"
+#include "shell/main_queue.h"
 
-#include <glib.h>
+namespace lk::shell {
 
-namespace lk::shell::gtk {
-
-void MainQueue::open() {
+void MainQueue::open(LoopWaker waker) {
   std::lock_guard lock(m_mutex);
   m_main = std::this_thread::get_id();
+  m_waker = std::move(waker);
+  m_woken = false;
   m_closed = false;
+  if (!m_pending.empty()) wake_locked();
 }
 
 void MainQueue::close() {
@@ -16,8 +17,8 @@ void MainQueue::close() {
     std::lock_guard lock(m_mutex);
     m_closed = true;
     dropped.swap(m_pending);
-    if (m_source != 0) g_source_remove(m_source);
-    m_source = 0;
+    if (m_woken && m_waker.cancel) m_waker.cancel();
+    m_woken = false;
   }
   // `dropped` is destroyed here, on the main thread, outside the lock.
 }
@@ -26,23 +27,25 @@ bool MainQueue::post(std::function<void()> work) {
   std::lock_guard lock(m_mutex);
   if (m_closed) return false;
   m_pending.push_back(std::move(work));
-  if (m_source == 0) {
-    m_source = g_idle_add_full(G_PRIORITY_DEFAULT, &MainQueue::run_pending, this, nullptr);
-  }
+  wake_locked();
   return true;
 }
 
-int MainQueue::run_pending(void* self) {
-  auto* queue = static_cast<MainQueue*>(self);
+void MainQueue::wake_locked() {
+  if (m_woken || !m_waker.wake) return;  // before open() the work waits for it
+  m_woken = true;
+  m_waker.wake();
+}
+
+void MainQueue::run_pending() {
   std::deque<std::function<void()>> work;
   {
-    std::lock_guard lock(queue->m_mutex);
-    work.swap(queue->m_pending);
-    queue->m_source = 0;
+    std::lock_guard lock(m_mutex);
+    work.swap(m_pending);
+    m_woken = false;
   }
   for (auto& item : work)
     item();
-  return G_SOURCE_REMOVE;
 }
 
-}  // namespace lk::shell::gtk
+}  // namespace lk::shell

@@ -1,8 +1,9 @@
 // Work handed to the main thread, and waiting for its outcome from a worker.
 //
-// The GLib main loop runs posted work from an idle source. Work posted after
-// the loop has ended is dropped, and a worker waiting on dropped work gets an
-// error instead of waiting for ever.
+// The host's event loop runs posted work when the queue's waker asks it to
+// (an idle source in GLib, a posted window message on Windows). Work posted
+// after the loop has ended is dropped, and a worker waiting on dropped work
+// gets an error instead of waiting for ever.
 #pragma once
 
 #include <condition_variable>
@@ -16,12 +17,21 @@
 
 #include "base/result.h"
 
-namespace lk::shell::gtk {
+namespace lk::shell {
+
+// How the queue reaches the event loop. wake() asks the loop to call
+// run_pending() on the main thread soon (from any thread); cancel() withdraws
+// a wake that has not been served yet (main thread). Both are called with the
+// queue's lock held, so they must not call back into the queue.
+struct LoopWaker {
+  std::function<void()> wake;
+  std::function<void()> cancel;
+};
 
 class MainQueue {
  public:
-  // Marks the calling thread as the main thread.
-  void open();
+  // Marks the calling thread as the main thread and opens the queue.
+  void open(LoopWaker waker);
   // Drops what is pending and refuses what comes later. Main thread only.
   void close();
 
@@ -30,13 +40,17 @@ class MainQueue {
   // Runs `work` on the main thread soon; false when the loop has ended.
   bool post(std::function<void()> work);
 
+  // Runs the work posted so far; the loop calls it when woken. Main thread only.
+  void run_pending();
+
  private:
-  static int run_pending(void* self);
+  void wake_locked();
 
   std::thread::id m_main = std::this_thread::get_id();
   std::mutex m_mutex;
   std::deque<std::function<void()>> m_pending;
-  unsigned m_source = 0;  // the idle source that runs m_pending, 0 when none
+  LoopWaker m_waker;
+  bool m_woken = false;  // a wake is on its way to the loop
   bool m_closed = false;
 };
 
@@ -87,4 +101,4 @@ Result<T> call_on_main(MainQueue& queue, std::function<Result<T>()> work) {
   return wait_on_main<T>(queue, [work](std::function<void(Result<T>)> answer) { answer(work()); });
 }
 
-}  // namespace lk::shell::gtk
+}  // namespace lk::shell

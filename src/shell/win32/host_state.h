@@ -1,0 +1,79 @@
+// What the parts of the Windows host share. Main thread only, except where a
+// member says otherwise.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/app_context.h"
+#include "shell/main_queue.h"
+#include "shell/win32/com.h"
+#include "shell/win32/webview2.h"
+#include "shell/win32/win32_host.h"
+
+namespace lk::shell::win32 {
+
+// The origin the page is served from; nothing else may talk to the program.
+inline constexpr std::string_view k_app_origin = "https://lklauncher.example/";
+
+// The window messages of the host's own.
+inline constexpr UINT k_run_queue_message = WM_APP + 1;
+inline constexpr UINT k_tray_message = WM_APP + 2;
+
+struct Win32Host::Impl {
+  Impl(Win32Host& owner, const context::AppContext& app_context, Win32HostOptions host_options)
+      : host(owner), context(app_context), options(std::move(host_options)) {}
+
+  Win32Host& host;
+  const context::AppContext& context;
+  Win32HostOptions options;
+  std::shared_ptr<MainQueue> queue = std::make_shared<MainQueue>();  // any thread
+
+  InvokeHandler on_invoke;
+  SecondInstanceHandler on_second_instance;
+  std::function<Result<void>(Host&)> setup;
+
+  HWND window = nullptr;
+  std::atomic<bool> window_alive{false};  // any thread
+  HICON icon = nullptr;
+  bool maximizable = true;
+  std::optional<int> exit_code;
+
+  HMODULE loader = nullptr;
+  ComPtr<ICoreWebView2Environment> environment;
+  bool page_view_requested = false;
+  ComPtr<ICoreWebView2Controller> controller;
+  ComPtr<ICoreWebView2> webview;
+
+  bool tray_shown = false;
+  std::vector<TrayItem> tray_items;
+  TrayMenuHandler on_tray_item;
+
+  // Ends the run with `code` after telling the user why (report_failure).
+  void fail(const std::string& message, int code = 1);
+};
+
+// page_view.cpp: loads WebView2 and starts its environment, before there is
+// a window, so that a machine without the runtime gets the error alone.
+Result<void> start_webview2(Win32Host::Impl& host);
+// Creates the page in the window once the window and the environment are
+// there (whichever comes last calls it); setup runs once the page view exists.
+void create_page_view(Win32Host::Impl& host);
+// Sends `json` to the page's bridge.
+void post_to_page(Win32Host::Impl& host, const std::string& json);
+// The controller follows the window's client area.
+void fit_page_view(Win32Host::Impl& host);
+// Releases the page view and the loader.
+void close_page_view(Win32Host::Impl& host);
+
+// tray.cpp
+void show_tray_menu(Win32Host::Impl& host);
+void remove_tray(Win32Host::Impl& host);
+
+}  // namespace lk::shell::win32

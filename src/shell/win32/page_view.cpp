@@ -1,0 +1,334 @@
+// The WebView2 control of the window "main": the page from the asset set
+// under the app origin, the bridge, and the refusals of shell/host.h.
+// windows.h (through host_state.h) comes first: the other system headers build on it.
+#include "shell/win32/host_state.h"
+
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "context/permissions.h"
+#include "json/reader.h"
+#include "json/writer.h"
+#include "platform/os_error.h"
+#include "platform/win32/wide_text.h"
+#include "shell/page/app_request.h"
+#include "shell/page/web_message_bridge.h"
+
+namespace lk::shell::win32 {
+namespace {
+
+using platform::win32::to_utf8;
+using platform::win32::to_wide;
+
+std::string hresult_text(HRESULT result) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+  return text;
+}
+
+Error runtime_missing(HRESULT result) {
+  return Error("The Microsoft Edge WebView2 Runtime is not installed or cannot be started (error " +
+               hresult_text(result) + "). Install the WebView2 Runtime and start the launcher again.");
+}
+
+Error bridge_refused(HRESULT result) {
+  return Error("The launcher cannot prepare its page: WebView2 refused the page's script (error " +
+               hresult_text(result) + ").");
+}
+
+// A string the runtime handed over (CoTaskMemAlloc'ed), as UTF-8.
+std::string take_string(LPWSTR text) {
+  if (text == nullptr) return {};
+  std::string utf8 = to_utf8(text);
+  ::CoTaskMemFree(text);
+  return utf8;
+}
+
+bool is_app_address(std::string_view address) {
+  return page::app_request_path(address, k_app_origin).has_value();
+}
+
+std::filesystem::path program_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return std::filesystem::path(path).parent_path();
+}
+
+void answer_page(Win32Host::Impl& host, std::uint64_t id, const Result<std::string>& result) {
+  json::Writer out;
+  out.begin_object();
+  out.key("kind");
+  out.string("answer");
+  out.key("id");
+  out.integer(id);
+  out.key("ok");
+  out.boolean(result.has_value());
+  out.key(result ? "json" : "error");
+  out.string(result ? *result : result.error().message());
+  out.end_object();
+  post_to_page(host, out.take());
+}
+
+// The press that sent the message is the left button's, still held: the
+// window follows the pointer as if its title bar had been pressed.
+void begin_window_drag(Win32Host::Impl& host) {
+  if (host.window == nullptr || (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) return;
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  ::ReleaseCapture();
+  ::PostMessageW(host.window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
+}
+
+std::string text_field(const json::Value& message, std::string_view name) {
+  const json::Value* field = message.find(name);
+  return field != nullptr && field->is_string() ? *field->as_string() : std::string();
+}
+
+void on_page_message(Win32Host::Impl& host, const std::string& source, const std::string& message_json) {
+  Result<json::Value> message = json::parse(message_json);
+  const json::Value* id_field = message ? message->find("id") : nullptr;
+  std::optional<std::uint64_t> id = id_field != nullptr ? id_field->as_u64() : std::nullopt;
+  if (!id) return;  // not the bridge's: there is nobody to answer
+  auto answer_now = [&](const Result<std::string>& result) { answer_page(host, *id, result); };
+
+  // Only the app page in the main frame may talk to the program.
+  if (!is_app_address(source)) return answer_now(Error("calls are accepted from the app page only"));
+  std::string kind = text_field(*message, "kind");
+  if (kind == "drag") {
+    begin_window_drag(host);
+    return answer_now(std::string("null"));
+  }
+  if (kind == "open") {
+    std::string url = text_field(*message, "url");
+    Result<void> allowed = context::check_service_call(context::Service::OpenerOpenUrl, {"main", true}, url);
+    Result<void> opened = allowed ? host.host.open_url(url) : allowed;
+    return answer_now(opened ? Result<std::string>(std::string("null")) : Result<std::string>(opened.error()));
+  }
+  if (kind != "invoke") return answer_now(Error("unknown bridge message"));
+  if (!host.on_invoke) return answer_now(Error("the program takes no commands"));
+
+  // The Reply may be answered from any thread; the page gets it from the main one.
+  std::shared_ptr<MainQueue> queue = host.queue;
+  Win32Host::Impl* answering = &host;
+  Reply page_reply([queue, answering, page_id = *id](Result<std::string> result) {
+    bool posted = queue->post([answering, page_id, result] { answer_page(*answering, page_id, result); });
+    (void)posted;  // after the loop has ended nobody is there to answer
+  });
+  host.on_invoke(Invocation{text_field(*message, "cmd"), text_field(*message, "args"), "main", std::move(page_reply)});
+}
+
+HRESULT serve_request(Win32Host::Impl& host, ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
+  LPWSTR uri = nullptr;
+  if (FAILED(request->get_Uri(&uri))) return S_OK;
+  std::optional<std::string> path = page::app_request_path(take_string(uri), k_app_origin);
+  if (!path) return S_OK;  // the filter lets nothing else through
+
+  page::AppResponse served = page::app_response(host.context, *path);
+  std::wstring headers;
+  for (const auto& [name, value] : served.headers)
+    headers += to_wide(name) + L": " + to_wide(value) + L"\r\n";
+  IStream* body = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(served.body->data()),
+                                      static_cast<UINT>(served.body->size()));
+  if (body == nullptr) return E_OUTOFMEMORY;
+  ComPtr<ICoreWebView2WebResourceResponse> response;
+  std::wstring reason = to_wide(served.reason);
+  HRESULT made = host.environment->CreateWebResourceResponse(body, served.status, reason.c_str(), headers.c_str(),
+                                                             response.put());
+  body->Release();
+  if (FAILED(made)) return made;
+  return args->put_Response(response.get());
+}
+
+void configure_settings(Win32Host::Impl& host) {
+  ComPtr<ICoreWebView2Settings> settings;
+  if (FAILED(host.webview->get_Settings(settings.put())) || !settings) return;
+  settings->put_IsWebMessageEnabled(TRUE);
+  settings->put_IsStatusBarEnabled(FALSE);
+  settings->put_AreDevToolsEnabled(host.options.developer_tools ? TRUE : FALSE);
+  settings->put_AreDefaultContextMenusEnabled(FALSE);
+  settings->put_AreHostObjectsAllowed(FALSE);
+  settings->put_IsZoomControlEnabled(host.context.window.zoom_hotkeys ? TRUE : FALSE);
+}
+
+void add_event_handlers(Win32Host::Impl& host) {
+  EventToken token{};
+  Win32Host::Impl* page_host = &host;
+  host.webview->add_WebResourceRequested(
+      make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
+          [page_host](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+            return serve_request(*page_host, args);
+          })
+          .get(),
+      &token);
+  std::wstring filter = to_wide(k_app_origin) + L"*";
+  host.webview->AddWebResourceRequestedFilter(filter.c_str(), k_all_web_resources);
+
+  host.webview->add_WebMessageReceived(
+      make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
+          [page_host](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            LPWSTR source = nullptr;
+            LPWSTR message = nullptr;
+            if (SUCCEEDED(args->get_Source(&source)) && SUCCEEDED(args->get_WebMessageAsJson(&message))) {
+              std::string source_text = take_string(source);
+              on_page_message(*page_host, source_text, take_string(message));
+            } else {
+              ::CoTaskMemFree(source);
+            }
+            return S_OK;
+          })
+          .get(),
+      &token);
+
+  host.webview->add_NavigationStarting(
+      make_handler<ICoreWebView2NavigationStartingEventHandler>(
+          [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            LPWSTR uri = nullptr;
+            bool allowed = SUCCEEDED(args->get_Uri(&uri)) && is_app_address(take_string(uri));
+            if (!allowed) args->put_Cancel(TRUE);
+            return S_OK;
+          })
+          .get(),
+      &token);
+
+  host.webview->add_NewWindowRequested(
+      make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+          [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            args->put_Handled(TRUE);  // handled without a window: window.open() answers null
+            return S_OK;
+          })
+          .get(),
+      &token);
+}
+
+void run_setup(Win32Host::Impl& host) {
+  Result<void> ready = host.setup ? host.setup(host.host) : ok();
+  if (!ready) {
+    std::cerr << ready.error().chain() << '\n';
+    host.exit_code = 1;
+    ::PostQuitMessage(1);
+  }
+}
+
+HRESULT on_controller_created(Win32Host::Impl& host, HRESULT result, ICoreWebView2Controller* controller) {
+  if (FAILED(result) || controller == nullptr) {
+    host.fail(runtime_missing(result).message());
+    return S_OK;
+  }
+  if (host.window == nullptr) return S_OK;  // closed while the runtime started
+  host.controller = ComPtr<ICoreWebView2Controller>::share(controller);
+  if (FAILED(controller->get_CoreWebView2(host.webview.put())) || !host.webview) {
+    host.fail(runtime_missing(E_NOINTERFACE).message());
+    return S_OK;
+  }
+  fit_page_view(host);
+  controller->put_IsVisible(TRUE);
+  configure_settings(host);
+  add_event_handlers(host);
+
+  // The page is loaded once the bridge is in place for its first document.
+  std::wstring script = to_wide(page::web_message_bridge_script(k_app_origin));
+  Win32Host::Impl* page_host = &host;
+  HRESULT added = host.webview->AddScriptToExecuteOnDocumentCreated(
+      script.c_str(), make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+                          [page_host](HRESULT script_added, LPCWSTR) {
+                            if (FAILED(script_added)) {
+                              page_host->fail(bridge_refused(script_added).message());
+                              return S_OK;
+                            }
+                            if (!page_host->webview) return S_OK;
+                            std::wstring start =
+                                to_wide(std::string(k_app_origin) + std::string(page_host->context.window.start_path));
+                            page_host->webview->Navigate(start.c_str());
+                            run_setup(*page_host);
+                            return S_OK;
+                          })
+                          .get());
+  if (FAILED(added)) host.fail(bridge_refused(added).message());
+  return S_OK;
+}
+
+}  // namespace
+
+Result<void> start_webview2(Win32Host::Impl& host) {
+  std::filesystem::path loader_path = host.options.webview2_loader.empty()
+                                          ? program_folder() / "WebView2Loader.dll"
+                                          : host.options.webview2_loader;
+  host.loader = ::LoadLibraryExW(loader_path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (host.loader == nullptr) {
+    return Error("The launcher cannot show its window: " + platform::win32::path_text(loader_path) +
+                     " is missing or cannot be loaded.",
+                 platform::last_os_error());
+  }
+  auto create = reinterpret_cast<CreateEnvironmentFunction>(
+      reinterpret_cast<void*>(::GetProcAddress(host.loader, "CreateCoreWebView2EnvironmentWithOptions")));
+  if (create == nullptr) {
+    return Error("The launcher cannot show its window: " + platform::win32::path_text(loader_path) +
+                 " has no CreateCoreWebView2EnvironmentWithOptions.");
+  }
+
+  std::wstring data_folder =
+      host.options.data_folder.empty() ? std::wstring() : (host.options.data_folder / "webview").wstring();
+  Win32Host::Impl* page_host = &host;
+  auto on_environment = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      [page_host](HRESULT result, ICoreWebView2Environment* environment) {
+        if (FAILED(result) || environment == nullptr) {
+          page_host->fail(runtime_missing(result).message());
+          return S_OK;
+        }
+        page_host->environment = ComPtr<ICoreWebView2Environment>::share(environment);
+        create_page_view(*page_host);
+        return S_OK;
+      });
+  HRESULT started =
+      create(nullptr, data_folder.empty() ? nullptr : data_folder.c_str(), nullptr, on_environment.get());
+  if (FAILED(started)) return runtime_missing(started);
+  return ok();
+}
+
+void create_page_view(Win32Host::Impl& host) {
+  if (!host.environment || host.window == nullptr || host.page_view_requested) return;
+  host.page_view_requested = true;
+  Win32Host::Impl* page_host = &host;
+  HRESULT started = host.environment->CreateCoreWebView2Controller(
+      host.window, make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+                       [page_host](HRESULT created, ICoreWebView2Controller* controller) {
+                         return on_controller_created(*page_host, created, controller);
+                       })
+                       .get());
+  if (FAILED(started)) host.fail(runtime_missing(started).message());
+}
+
+void post_to_page(Win32Host::Impl& host, const std::string& json) {
+  if (!host.webview) return;
+  std::wstring text = to_wide(json);
+  host.webview->PostWebMessageAsJson(text.c_str());
+}
+
+void fit_page_view(Win32Host::Impl& host) {
+  if (!host.controller || host.window == nullptr) return;
+  RECT bounds{};
+  ::GetClientRect(host.window, &bounds);
+  host.controller->put_Bounds(bounds);
+}
+
+void close_page_view(Win32Host::Impl& host) {
+  host.webview.reset();
+  if (host.controller) host.controller->Close();
+  host.controller.reset();
+  host.environment.reset();
+  if (host.loader != nullptr) ::FreeLibrary(host.loader);
+  host.loader = nullptr;
+}
+
+}  // namespace lk::shell::win32

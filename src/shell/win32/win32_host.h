@@ -1,0 +1,59 @@
+// The Windows desktop host: a Win32 window with a WebView2 control serving
+// the embedded page from the virtual origin "https://lklauncher.example/",
+// the tray icon through Shell_NotifyIconW, and one instance a user session
+// (single_instance.h).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "context/app_context.h"
+#include "shell/desktop_host.h"
+#include "shell/host.h"
+
+namespace lk::shell::win32 {
+
+struct Win32HostOptions : DesktopHostOptions {
+  // The single-instance name; tests give their own.
+  std::string instance_name = "com.vantor.lklauncher";
+  // WebView2Loader.dll; empty for the one beside the program.
+  std::filesystem::path webview2_loader;
+  // Where a start that cannot show the page says why; a message box when empty.
+  std::function<void(std::string_view message)> report_failure;
+};
+
+class Win32Host final : public Host {
+ public:
+  // `context` must outlive the host.
+  Win32Host(const context::AppContext& context, Win32HostOptions options);
+  ~Win32Host() override;
+  Win32Host(const Win32Host&) = delete;
+  Win32Host& operator=(const Win32Host&) = delete;
+
+  void set_invoke_handler(InvokeHandler handler) override;
+  void set_second_instance_handler(SecondInstanceHandler handler) override;
+  int run(std::function<Result<void>(Host&)> setup) override;
+  Result<void> emit(std::string_view event, std::string_view payload_json) override;
+  void post_to_main(std::function<void()> work) override;
+  Result<void> show_window() override;
+  Result<void> hide_window() override;
+  Result<void> minimize_window() override;
+  Result<void> close_window() override;
+  bool is_window_visible() override;
+  Result<void> set_maximizable(bool maximizable) override;
+  std::optional<std::string> pick_folder(std::string_view title) override;
+  Result<void> open_url(std::string_view url) override;
+  Result<void> open_path(const std::filesystem::path& folder) override;
+  Result<void> create_tray(TrayIcon tray, TrayMenuHandler on_item) override;
+  void exit(int code) override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace lk::shell::win32
