@@ -30,6 +30,7 @@ set(LK_WINDOWS_FOLDERS
   src/uninstaller
   src/updater
   src/bin/archthaw
+  src/bin/lklauncher
   src/bin/purgewell
   src/bin/selfrenew
   src/bin/shiftover
