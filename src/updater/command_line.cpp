@@ -45,16 +45,4 @@ Result<ArchiveOptions> archive_options(const std::vector<std::string>& arguments
   return ArchiveOptions{std::move(*zip), std::move(*target), *pid};
 }
 
-std::string quote_arg(std::string_view argument) {
-  if (argument.empty()) return "\"\"";
-  if (argument.find_first_of(" \t\"") == std::string_view::npos) return std::string(argument);
-  std::string quoted = "\"";
-  for (char c : argument) {
-    if (c == '"') quoted += '\\';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
 }  // namespace lk::updater

@@ -38,11 +38,4 @@ struct ArchiveOptions {
 };
 Result<ArchiveOptions> archive_options(const std::vector<std::string>& arguments);
 
-// The argument as selfrenew writes it on its elevated copy's command line:
-// "" for an empty one; in double quotes, each inner quote written as \",
-// when it holds a blank, a tab or a quote; unchanged otherwise. Backslashes
-// are never doubled, so a quoted argument ending in one does not survive
-// the Windows rules (quote_windows_argument is the faithful form).
-std::string quote_arg(std::string_view argument);
-
 }  // namespace lk::updater

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
+#include "platform/windows_command_line.h"
 #include "records/update_payload.h"
 #include "text/ascii.h"
 #include "text/path_text.h"
@@ -194,17 +195,18 @@ Result<void> update_and_restart(const std::vector<std::string>& arguments, platf
 
 }  // namespace
 
+std::vector<std::string> elevated_arguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> handed{"--elevated"};
+  if (!arguments.empty()) handed.insert(handed.end(), arguments.begin() + 1, arguments.end());
+  return handed;
+}
+
 Result<void> relaunch_elevated(const std::vector<std::string>& arguments) {
   Result<fs::path> program = platform::current_program_path();
   if (!program) return program.error();
-  std::vector<std::string> handed{"--elevated"};
-  if (!arguments.empty()) handed.insert(handed.end(), arguments.begin() + 1, arguments.end());
-  std::string parameters;
-  for (const std::string& argument : handed) {
-    if (!parameters.empty()) parameters += ' ';
-    parameters += quote_arg(argument);
-  }
-  const std::intptr_t code = platform::run_elevated(*program, handed, parameters);
+  const std::vector<std::string> handed = elevated_arguments(arguments);
+  const std::intptr_t code =
+      platform::run_elevated(*program, handed, platform::join_windows_command_line(handed));
   if (code <= 32) return Error("failed to start elevated process (code " + std::to_string(code) + ")");
   return ok();
 }

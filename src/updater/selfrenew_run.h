@@ -19,10 +19,14 @@ namespace lk::updater {
 // took over; 1 after any failure.
 int run_selfrenew(const std::vector<std::string>& arguments, platform::Clock& clock);
 
-// Starts this program again with administrator rights: "--elevated" and
-// every argument after the program's path, each through quote_arg on the
-// Windows command line. Fails with "failed to start elevated process
-// (code {})" when the system refuses.
+// What the elevated copy gets: "--elevated" and every argument after the
+// program's path.
+std::vector<std::string> elevated_arguments(const std::vector<std::string>& arguments);
+
+// Starts this program again with administrator rights and the elevated
+// arguments, quoted by the Windows rules so that each reaches the copy
+// unchanged. Fails with "failed to start elevated process (code {})" when
+// the system refuses.
 Result<void> relaunch_elevated(const std::vector<std::string>& arguments);
 
 }  // namespace lk::updater

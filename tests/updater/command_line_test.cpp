@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "crypto/base64.h"
+#include "platform/windows_command_line.h"
+#include "updater/selfrenew_run.h"
 #include "updater/update_request.h"
 
 namespace lk::updater {
@@ -53,22 +55,23 @@ TEST(ParsePidTest, DigitsWithOnePlusUpToTheLargestU32) {
     EXPECT_EQ(parse_pid(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST(QuoteArgTest, QuotesBlanksTabsAndQuotesButNeverDoublesBackslashes) {
-  struct Case {
-    const char* argument;
-    const char* expected;
-  } cases[] = {
-      {"", R"("")"},
-      {"plain", "plain"},
-      {R"(C:\Games\Launcher)", R"(C:\Games\Launcher)"},
-      {"with blank", R"("with blank")"},
-      {"tab\there", "\"tab\there\""},
-      {R"(say "hi")", R"("say \"hi\"")"},
-      {R"(C:\Program Files\)", R"("C:\Program Files\")"},
-      {"line\nfeed", "line\nfeed"},
+TEST(ElevatedArgumentsTest, ReachTheElevatedCopyUnchanged) {
+  const std::vector<Arguments> starts = {
+      {"selfrenew.exe"},
+      {"selfrenew.exe", "--payload", "eyJwaWQiOjQyfQ=="},
+      // A quoted argument ending in a backslash kept its closing quote
+      // only once backslashes before it were doubled.
+      {"selfrenew.exe", "--target", "C:\\Program Files\\Emberwake\\", "--pid", "4242"},
+      {"selfrenew.exe", "", "say \"hi\"", "a\\\"b", "tab\there", "\xC3\xA9 \xE6\xBC\xA2"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(quote_arg(c.argument), c.expected) << c.argument;
+  for (const Arguments& start : starts) {
+    Arguments expected{"--elevated"};
+    expected.insert(expected.end(), start.begin() + 1, start.end());
+    EXPECT_EQ(elevated_arguments(start), expected);
+    EXPECT_EQ(
+        platform::split_windows_arguments(platform::join_windows_command_line(elevated_arguments(start))),
+        expected);
+  }
 }
 
 std::string encoded(std::string_view json) {
