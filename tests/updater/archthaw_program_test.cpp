@@ -6,6 +6,11 @@
 #include "platform/process.h"
 #include "platform/program_files.h"
 #include "updater_home.h"
+#ifdef _WIN32
+#include "support/win32/command_record.h"
+#include "text/path_text.h"
+#include "updater/archthaw_run.h"
+#endif
 
 namespace lk::test {
 namespace {
@@ -53,6 +58,32 @@ TEST_F(ArchthawTest, AFailureIsShownInTheUpdaterBox) {
           R"({"title":"LKLauncher Updater","text":"unsafe zip entry rejected: it's/../../x.dll","buttons":"ok","icon":"error"})"}));
   EXPECT_EQ(tree_of(home.install()), (Tree{{"app.exe", "old"}}));
 }
+
+#ifdef _WIN32
+// Without scripted answers the box runs for real: the test prefix's
+// powershell.exe, the command recorder, gets the script. An entry name with
+// a typographic quote and "@" on a line of its own would end the message's
+// here-string unless doubled.
+TEST_F(ArchthawTest, AFailureReachesPowerShellAsTheUpdaterBoxScript) {
+  UpdaterHome::put(home.install(), "app.exe", "old");
+  const std::string hostile = "a/../b\n\xE2\x80\x98@; exit 7 #";
+  write_zip(package, {package_entry(hostile, "x")});
+  const fs::path record = home.root() / "powershell.json";
+  Result<platform::ProcessOutcome> ran = platform::run_process(
+      {.program = kArchthaw,
+       .arguments = {"--zip", text::path_to_utf8(package), "--target", text::path_to_utf8(home.install()),
+                     "--pid", "4294967295"},
+       .environment = {{std::string(kCommandRecordFileVariable), text::path_to_utf8(record)}}},
+      {.timeout = std::chrono::seconds(60)});
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ran->exit_code, 1);
+  Result<CommandRecord> box = read_command_record(record);
+  ASSERT_TRUE(box) << box.error().message();
+  EXPECT_EQ(box->script, updater::unzip_error_box_script("unsafe zip entry rejected: " + hostile));
+  EXPECT_NE(box->script.value_or("").find("\xE2\x80\x98\xE2\x80\x98@; exit 7"), std::string::npos);
+  EXPECT_EQ(tree_of(home.install()), (Tree{{"app.exe", "old"}}));
+}
+#endif
 
 }  // namespace
 }  // namespace lk::test
