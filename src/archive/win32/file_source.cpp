@@ -6,12 +6,12 @@
 #include "platform/os_error.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "text/path_text.h"
 
 namespace lk::archive {
 namespace {
 
 using platform::last_os_error;
-using platform::win32::path_text;
 using platform::win32::UniqueHandle;
 
 class FileSource final : public ByteSource {
@@ -51,15 +51,15 @@ Result<std::shared_ptr<const ByteSource>> open_file_source(const std::filesystem
   // A folder cannot be opened as a file at all; it is told apart first.
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return Error("failed to open " + path_text(path) + ": not a regular file");
+    return Error("failed to open " + text::path_to_utf8(path) + ": not a regular file");
   UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return Error("failed to open " + path_text(path), last_os_error());
+  if (!file.valid()) return Error("failed to open " + text::path_to_utf8(path), last_os_error());
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(file.get(), &info))
-    return Error("failed to open " + path_text(path), last_os_error());
+    return Error("failed to open " + text::path_to_utf8(path), last_os_error());
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ::GetFileType(file.get()) != FILE_TYPE_DISK)
-    return Error("failed to open " + path_text(path) + ": not a regular file");
+    return Error("failed to open " + text::path_to_utf8(path) + ": not a regular file");
   const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   return std::shared_ptr<const ByteSource>(std::make_shared<FileSource>(std::move(file), size));
 }

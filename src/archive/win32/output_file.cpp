@@ -12,6 +12,7 @@
 
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
+#include "text/path_text.h"
 
 namespace lk::archive {
 
@@ -28,8 +29,7 @@ Error last_runtime_error() {
 Result<OutputFile> OutputFile::create_new(const std::filesystem::path& path, bool /*executable*/) {
   int descriptor =
       ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-  if (descriptor < 0)
-    return Error("failed to create " + platform::win32::path_text(path), last_runtime_error());
+  if (descriptor < 0) return Error("failed to create " + text::path_to_utf8(path), last_runtime_error());
   return OutputFile(descriptor);
 }
 

@@ -12,14 +12,13 @@
 #include "platform/process.h"
 #include "platform/win32/system_folder.h"
 #include "platform/win32/wide_text.h"
+#include "text/path_text.h"
 
 namespace lk::migration {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using platform::win32::path_text;
 
 Result<fs::path> powershell_path() {
   Result<fs::path> system = platform::win32::system_folder();
@@ -42,8 +41,9 @@ std::string encoded_command(std::string_view script) {
 Result<void> start_watcher_script(const fs::path& launcher, const fs::path& installer_copy) {
   Result<fs::path> powershell = powershell_path();
   if (!powershell) return powershell.error();
-  const std::string script = migration_watcher_script(path_text(migration_status_path()), path_text(launcher),
-                                                      path_text(installer_copy));
+  const std::string script =
+      migration_watcher_script(text::path_to_utf8(migration_status_path()), text::path_to_utf8(launcher),
+                               text::path_to_utf8(installer_copy));
   const Result<std::uint32_t> started = platform::start_detached({
       .program = *powershell,
       .arguments = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-WindowStyle", "Hidden", "-EncodedCommand",

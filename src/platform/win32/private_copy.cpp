@@ -15,9 +15,9 @@
 
 #include "platform/os_error.h"
 #include "platform/random_name.h"
+#include "platform/win32/handle_io.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
-#include "platform/win32/handle_io.h"
 
 namespace lk::platform {
 

@@ -36,8 +36,4 @@ std::optional<std::string> to_utf8_exact(std::wstring_view text) {
   return convert_to_utf8(text, WC_ERR_INVALID_CHARS);
 }
 
-std::string path_text(const std::filesystem::path& path) {
-  return to_utf8(path.native());
-}
-
 }  // namespace lk::platform::win32

@@ -17,7 +17,4 @@ std::string to_utf8(std::wstring_view text);
 // nullopt when the text holds an unpaired surrogate.
 std::optional<std::string> to_utf8_exact(std::wstring_view text);
 
-// The path as UTF-8 text; path::string() gives the ANSI code page here.
-std::string path_text(const std::filesystem::path& path);
-
 }  // namespace lk::platform::win32

@@ -124,7 +124,8 @@ gboolean run_queue(gpointer queue) {
 // The queue runs from an idle source of the default main context.
 LoopWaker idle_source_waker(GtkHost::Impl& host) {
   return LoopWaker{[&host] {
-                     host.queue_source = g_idle_add_full(G_PRIORITY_DEFAULT, run_queue, host.queue.get(), nullptr);
+                     host.queue_source =
+                         g_idle_add_full(G_PRIORITY_DEFAULT, run_queue, host.queue.get(), nullptr);
                    },
                    [&host] {
                      g_source_remove(host.queue_source);

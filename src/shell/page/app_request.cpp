@@ -21,9 +21,12 @@ AppResponse app_response(const context::AppContext& context, std::string_view pa
                        {{"Content-Type", "text/plain; charset=utf-8"}, {"X-Content-Type-Options", "nosniff"}},
                        std::make_shared<const std::string>(served.error().message())};
   }
-  AppResponse response{200, "OK", {{"Content-Type", served->content_type}, {"X-Content-Type-Options", "nosniff"}},
+  AppResponse response{200,
+                       "OK",
+                       {{"Content-Type", served->content_type}, {"X-Content-Type-Options", "nosniff"}},
                        std::move(served->body)};
-  if (served->is_document()) response.headers.emplace_back("Content-Security-Policy", context.content_security_policy);
+  if (served->is_document())
+    response.headers.emplace_back("Content-Security-Policy", context.content_security_policy);
   return response;
 }
 

@@ -13,10 +13,10 @@
 namespace lk::shell::page {
 
 struct AppResponse {
-  int status = 200;     // 200, or 404 when the set cannot answer
-  std::string reason;   // "OK", "Not Found"
+  int status = 200;                                          // 200, or 404 when the set cannot answer
+  std::string reason;                                        // "OK", "Not Found"
   std::vector<std::pair<std::string, std::string>> headers;  // Content-Type first
-  context::AssetBytes body;  // never null; the error's text for a 404
+  context::AssetBytes body;                                  // never null; the error's text for a 404
 };
 
 // The path of `address` (still percent-encoded, without query or fragment)

@@ -6,6 +6,7 @@
 
 #include "platform/desktop.h"
 #include "platform/win32/wide_text.h"
+#include "text/path_text.h"
 
 namespace lk::shell::win32 {
 namespace {
@@ -38,8 +39,9 @@ Folder run_folder_dialog(HWND owner, const std::string& title) {
 
 std::optional<std::string> Win32Host::pick_folder(std::string_view title) {
   // On the main thread the dialog's own loop runs in place.
-  Result<Folder> folder = call_on_main<Folder>(
-      *m_impl->queue, [this, text = std::string(title)] { return Result<Folder>(run_folder_dialog(m_impl->window, text)); });
+  Result<Folder> folder = call_on_main<Folder>(*m_impl->queue, [this, text = std::string(title)] {
+    return Result<Folder>(run_folder_dialog(m_impl->window, text));
+  });
   return folder ? *folder : std::nullopt;
 }
 
@@ -54,7 +56,7 @@ Result<void> Win32Host::open_url(std::string_view url) {
 Result<void> Win32Host::open_path(const std::filesystem::path& folder) {
   std::error_code failure;
   if (!std::filesystem::is_directory(folder, failure)) {
-    return Error("not a folder: " + platform::win32::path_text(folder));
+    return Error("not a folder: " + text::path_to_utf8(folder));
   }
   return call_on_main<void>(*m_impl->queue, [folder] { return platform::open_folder(folder); });
 }

@@ -15,6 +15,7 @@
 #include "platform/win32/wide_text.h"
 #include "shell/page/app_request.h"
 #include "shell/page/web_message_bridge.h"
+#include "text/path_text.h"
 
 namespace lk::shell::win32 {
 namespace {
@@ -111,7 +112,8 @@ void on_page_message(Win32Host::Impl& host, const std::string& source, const std
     std::string url = text_field(*message, "url");
     Result<void> allowed = context::check_service_call(context::Service::OpenerOpenUrl, {"main", true}, url);
     Result<void> opened = allowed ? host.host.open_url(url) : allowed;
-    return answer_now(opened ? Result<std::string>(std::string("null")) : Result<std::string>(opened.error()));
+    return answer_now(opened ? Result<std::string>(std::string("null"))
+                             : Result<std::string>(opened.error()));
   }
   if (kind != "invoke") return answer_now(Error("unknown bridge message"));
   if (!host.on_invoke) return answer_now(Error("the program takes no commands"));
@@ -123,7 +125,8 @@ void on_page_message(Win32Host::Impl& host, const std::string& source, const std
     bool posted = queue->post([answering, page_id, result] { answer_page(*answering, page_id, result); });
     (void)posted;  // after the loop has ended nobody is there to answer
   });
-  host.on_invoke(Invocation{text_field(*message, "cmd"), text_field(*message, "args"), "main", std::move(page_reply)});
+  host.on_invoke(
+      Invocation{text_field(*message, "cmd"), text_field(*message, "args"), "main", std::move(page_reply)});
 }
 
 HRESULT serve_request(Win32Host::Impl& host, ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -143,8 +146,8 @@ HRESULT serve_request(Win32Host::Impl& host, ICoreWebView2WebResourceRequestedEv
   if (body == nullptr) return E_OUTOFMEMORY;
   ComPtr<ICoreWebView2WebResourceResponse> response;
   std::wstring reason = to_wide(served.reason);
-  HRESULT made = host.environment->CreateWebResourceResponse(body, served.status, reason.c_str(), headers.c_str(),
-                                                             response.put());
+  HRESULT made = host.environment->CreateWebResourceResponse(body, served.status, reason.c_str(),
+                                                             headers.c_str(), response.put());
   body->Release();
   if (FAILED(made)) return made;
   return args->put_Response(response.get());
@@ -240,20 +243,21 @@ HRESULT on_controller_created(Win32Host::Impl& host, HRESULT result, ICoreWebVie
   std::wstring script = to_wide(page::web_message_bridge_script(k_app_origin));
   Win32Host::Impl* page_host = &host;
   HRESULT added = host.webview->AddScriptToExecuteOnDocumentCreated(
-      script.c_str(), make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-                          [page_host](HRESULT script_added, LPCWSTR) {
-                            if (FAILED(script_added)) {
-                              page_host->fail(bridge_refused(script_added).message());
-                              return S_OK;
-                            }
-                            if (!page_host->webview) return S_OK;
-                            std::wstring start =
-                                to_wide(std::string(k_app_origin) + std::string(page_host->context.window.start_path));
-                            page_host->webview->Navigate(start.c_str());
-                            run_setup(*page_host);
-                            return S_OK;
-                          })
-                          .get());
+      script.c_str(),
+      make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>([page_host](
+                                                                                         HRESULT script_added,
+                                                                                         LPCWSTR) {
+        if (FAILED(script_added)) {
+          page_host->fail(bridge_refused(script_added).message());
+          return S_OK;
+        }
+        if (!page_host->webview) return S_OK;
+        std::wstring start =
+            to_wide(std::string(k_app_origin) + std::string(page_host->context.window.start_path));
+        page_host->webview->Navigate(start.c_str());
+        run_setup(*page_host);
+        return S_OK;
+      }).get());
   if (FAILED(added)) host.fail(bridge_refused(added).message());
   return S_OK;
 }
@@ -266,14 +270,14 @@ Result<void> start_webview2(Win32Host::Impl& host) {
                                           : host.options.webview2_loader;
   host.loader = ::LoadLibraryExW(loader_path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (host.loader == nullptr) {
-    return Error("The launcher cannot show its window: " + platform::win32::path_text(loader_path) +
+    return Error("The launcher cannot show its window: " + text::path_to_utf8(loader_path) +
                      " is missing or cannot be loaded.",
                  platform::last_os_error());
   }
   auto create = reinterpret_cast<CreateEnvironmentFunction>(
       reinterpret_cast<void*>(::GetProcAddress(host.loader, "CreateCoreWebView2EnvironmentWithOptions")));
   if (create == nullptr) {
-    return Error("The launcher cannot show its window: " + platform::win32::path_text(loader_path) +
+    return Error("The launcher cannot show its window: " + text::path_to_utf8(loader_path) +
                  " has no CreateCoreWebView2EnvironmentWithOptions.");
   }
 

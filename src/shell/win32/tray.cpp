@@ -55,8 +55,8 @@ void show_tray_menu(Win32Host::Impl& host) {
   ::GetCursorPos(&cursor);
   // The menu closes when the user clicks elsewhere only if the window is in front.
   ::SetForegroundWindow(host.window);
-  auto chosen = static_cast<std::size_t>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                                          cursor.x, cursor.y, 0, host.window, nullptr));
+  auto chosen = static_cast<std::size_t>(::TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, host.window, nullptr));
   ::PostMessageW(host.window, WM_NULL, 0, 0);
   ::DestroyMenu(menu);
   if (chosen == 0 || chosen > host.tray_items.size() || !host.on_tray_item) return;

@@ -10,6 +10,7 @@
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
 #include "shell/win32/single_instance.h"
+#include "text/path_text.h"
 
 namespace lk::shell::win32 {
 namespace {
@@ -28,9 +29,9 @@ Win32Host::Impl* host_of(HWND window) {
 void enable_dpi_awareness() {
   using SetContext = BOOL(WINAPI*)(HANDLE);
   HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-  auto set_context =
-      user32 != nullptr ? reinterpret_cast<SetContext>(reinterpret_cast<void*>(::GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
-                        : nullptr;
+  auto set_context = user32 != nullptr ? reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+                                             ::GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
+                                       : nullptr;
   const auto per_monitor_v2 = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4));
   if (set_context == nullptr || !set_context(per_monitor_v2)) ::SetProcessDPIAware();
 }
@@ -78,8 +79,8 @@ HICON window_icon(const context::RgbaImage& image) {
     out[pixel * 4 + 3] = image.pixels[pixel * 4 + 3];
   }
   std::vector<unsigned char> mask_bits(((image.width + 15) / 16) * 2 * image.height, 0);
-  HBITMAP mask = ::CreateBitmap(static_cast<int>(image.width), static_cast<int>(image.height), 1, 1,
-                                mask_bits.data());
+  HBITMAP mask =
+      ::CreateBitmap(static_cast<int>(image.width), static_cast<int>(image.height), 1, 1, mask_bits.data());
   ICONINFO info{TRUE, 0, 0, mask, color};
   HICON icon = ::CreateIconIndirect(&info);
   ::DeleteObject(mask);
@@ -88,7 +89,8 @@ HICON window_icon(const context::RgbaImage& image) {
 }
 
 DWORD window_style(const context::WindowSettings& settings, bool maximizable) {
-  DWORD style = settings.decorations ? WS_OVERLAPPEDWINDOW : (WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  DWORD style =
+      settings.decorations ? WS_OVERLAPPEDWINDOW : (WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   if (!settings.resizable) style &= ~static_cast<DWORD>(WS_THICKFRAME);
   if (!settings.minimizable) style &= ~static_cast<DWORD>(WS_MINIMIZEBOX);
   if (!maximizable) style &= ~static_cast<DWORD>(WS_MAXIMIZEBOX);
@@ -190,8 +192,8 @@ Result<void> create_main_window(Win32Host::Impl& host) {
     top = work_area.top + (work_area.bottom - work_area.top - height) / 2;
   }
   std::wstring title = platform::win32::to_wide(settings.title);
-  host.window = ::CreateWindowExW(0, k_window_class, title.c_str(), window_style(settings, host.maximizable), left,
-                                  top, width, height, nullptr, nullptr, instance, &host);
+  host.window = ::CreateWindowExW(0, k_window_class, title.c_str(), window_style(settings, host.maximizable),
+                                  left, top, width, height, nullptr, nullptr, instance, &host);
   if (host.window == nullptr) return Error("cannot create the window", platform::last_os_error());
   host.window_alive = true;
   if (settings.visible) {
@@ -211,7 +213,7 @@ LoopWaker window_message_waker(Win32Host::Impl& host) {
 std::string current_folder_text() {
   std::error_code failure;
   std::filesystem::path folder = std::filesystem::current_path(failure);
-  return failure ? std::string() : platform::win32::path_text(folder);
+  return failure ? std::string() : text::path_to_utf8(folder);
 }
 
 }  // namespace
@@ -245,13 +247,15 @@ void Win32Host::set_second_instance_handler(SecondInstanceHandler handler) {
 int Win32Host::run(std::function<Result<void>(Host&)> setup) {
   Impl& host = *m_impl;
   host.setup = std::move(setup);
-  std::vector<std::string> args = host.options.args.empty() ? std::vector<std::string>{"lklauncher"} : host.options.args;
+  std::vector<std::string> args =
+      host.options.args.empty() ? std::vector<std::string>{"lklauncher"} : host.options.args;
 
   std::optional<SingleInstance> guard;
   if (!host.options.instance_name.empty()) {
     Result<SingleInstance> claimed = SingleInstance::claim(host.options.instance_name);
     if (!claimed) {
-      std::cerr << Error("the launcher runs without its single-instance guard", claimed.error()).chain() << '\n';
+      std::cerr << Error("the launcher runs without its single-instance guard", claimed.error()).chain()
+                << '\n';
     } else if (!claimed->is_first()) {
       Result<void> forwarded = claimed->forward(InstanceStart{args, current_folder_text()});
       if (forwarded) return 0;

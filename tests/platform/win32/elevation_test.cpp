@@ -19,6 +19,7 @@
 #include "platform/windows_command_line.h"
 #include "support/temp_dir.h"
 #include "support/win32/command_record.h"
+#include "text/path_text.h"
 
 namespace lk::platform {
 namespace {
@@ -39,7 +40,7 @@ TEST_P(ElevatedArguments, ReachTheProgramUnchanged) {
   const fs::path program = folder / "selfrenew.exe";
   fs::copy_file(win32::system_folder().value() / fs::path(kPowerShellBelowSystemFolder), program);
   const fs::path record = temp.path() / "run.json";
-  ASSERT_TRUE(set_environment(test::kCommandRecordFileVariable, win32::path_text(record)));
+  ASSERT_TRUE(set_environment(test::kCommandRecordFileVariable, text::path_to_utf8(record)));
 
   const std::string parameters = join_windows_command_line(GetParam().arguments);
   EXPECT_GT(run_elevated(program, parameters), 32);
@@ -47,7 +48,7 @@ TEST_P(ElevatedArguments, ReachTheProgramUnchanged) {
   ASSERT_TRUE(unset_environment(test::kCommandRecordFileVariable));
   ASSERT_TRUE(run) << run.error().message();
   EXPECT_EQ(run->arguments, GetParam().arguments);
-  EXPECT_EQ(run->program, win32::path_text(program));
+  EXPECT_EQ(run->program, text::path_to_utf8(program));
   EXPECT_TRUE(run->command_line.ends_with(parameters)) << run->command_line;
 }
 

@@ -54,7 +54,8 @@ TEST(AppResponse, AnswersEveryPathFromTheAssetSetWithItsTypeAndPolicy) {
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.reason, "OK");
     ASSERT_FALSE(response.headers.empty());
-    EXPECT_EQ(response.headers.front(), (std::pair<std::string, std::string>("Content-Type", std::string(row.content_type))));
+    EXPECT_EQ(response.headers.front(),
+              (std::pair<std::string, std::string>("Content-Type", std::string(row.content_type))));
     EXPECT_EQ(header(response, "X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(header(response, "Content-Security-Policy"), row.policy);
     EXPECT_EQ(*response.body, row.body);

@@ -8,6 +8,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "shell/win32/single_instance.h"
+#include "text/path_text.h"
 
 using lk::shell::win32::InstanceStart;
 using lk::shell::win32::SingleInstance;
@@ -26,7 +27,7 @@ int wmain(int count, wchar_t** words) {
     std::printf("first\n");
     return 2;
   }
-  InstanceStart start{args, lk::platform::win32::path_text(std::filesystem::current_path())};
+  InstanceStart start{args, lk::text::path_to_utf8(std::filesystem::current_path())};
   lk::Result<void> forwarded = instance->forward(start);
   std::printf("%s\n", forwarded ? "forwarded" : forwarded.error().chain().c_str());
   return forwarded ? 0 : 1;

@@ -53,7 +53,8 @@ platform::ProcessOutcome run_probe(const std::string& name, const std::vector<st
                                    const std::filesystem::path& folder) {
   std::vector<std::string> arguments{name};
   arguments.insert(arguments.end(), args.begin(), args.end());
-  platform::ProcessOptions options{.program = LK_INSTANCE_PROBE, .arguments = arguments, .working_folder = folder};
+  platform::ProcessOptions options{
+      .program = LK_INSTANCE_PROBE, .arguments = arguments, .working_folder = folder};
   Result<platform::ProcessOutcome> outcome = platform::run_process(options, {});
   EXPECT_TRUE(outcome) << (outcome ? "" : outcome.error().chain());
   return outcome ? *outcome : platform::ProcessOutcome{};

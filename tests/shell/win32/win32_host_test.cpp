@@ -51,7 +51,8 @@ TEST(Win32Host, WithoutTheLoaderTheRunFailsWithAClearReport) {
   EXPECT_EQ(outcome.code, 1);
   EXPECT_FALSE(outcome.setup_ran);
   ASSERT_EQ(outcome.reports.size(), 1U);
-  EXPECT_NE(outcome.reports[0].find("The launcher cannot show its window: "), std::string::npos) << outcome.reports[0];
+  EXPECT_NE(outcome.reports[0].find("The launcher cannot show its window: "), std::string::npos)
+      << outcome.reports[0];
   EXPECT_NE(outcome.reports[0].find("WebView2Loader.dll is missing or cannot be loaded."), std::string::npos);
   EXPECT_NE(outcome.reports[0].find("(os error 126)"), std::string::npos) << outcome.reports[0];
 }
@@ -61,9 +62,10 @@ TEST(Win32Host, WithoutTheRuntimeTheRunFailsWithAClearReport) {
   EXPECT_EQ(outcome.code, 1);
   EXPECT_FALSE(outcome.setup_ran);
   ASSERT_EQ(outcome.reports.size(), 1U);
-  EXPECT_EQ(outcome.reports[0],
-            "The Microsoft Edge WebView2 Runtime is not installed or cannot be started (error 0x80070002). Install "
-            "the WebView2 Runtime and start the launcher again.");
+  EXPECT_EQ(
+      outcome.reports[0],
+      "The Microsoft Edge WebView2 Runtime is not installed or cannot be started (error 0x80070002). Install "
+      "the WebView2 Runtime and start the launcher again.");
 }
 
 TEST(Win32Host, ASecondRunForwardsItsStartAndAnswersZeroAtOnce) {

@@ -2,7 +2,7 @@
 // and the variables that tell it where to write and how to end.
 //
 //   const test::TempDir folder;
-//   set_environment(test::kCommandRecordFileVariable, path_text(folder.path() / "run.json"));
+//   set_environment(test::kCommandRecordFileVariable, path_to_utf8(folder.path() / "run.json"));
 //   ... the code under test starts the recorder ...
 //   Result<test::CommandRecord> run = test::read_command_record(folder.path() / "run.json");
 #pragma once

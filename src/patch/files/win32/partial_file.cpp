@@ -8,8 +8,8 @@
 
 #include "platform/files.h"
 #include "platform/os_error.h"
-#include "platform/win32/unique_handle.h"
 #include "platform/win32/handle_io.h"
+#include "platform/win32/unique_handle.h"
 
 namespace lk {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/win32/handle_io.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "text/path_text.h"
 
 namespace lk::platform {
 
@@ -35,7 +36,7 @@ Result<std::size_t> count_line_feeds(HANDLE file) {
 }  // namespace
 
 Result<std::size_t> append_numbered_line(const std::filesystem::path& file, std::string_view line) {
-  const std::string name = win32::path_text(file);
+  const std::string name = text::path_to_utf8(file);
   // Closing the handle lets the lock go.
   const win32::UniqueHandle log(::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,

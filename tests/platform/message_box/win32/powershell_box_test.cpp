@@ -15,6 +15,7 @@
 #include "platform/win32/system_folder.h"
 #include "platform/win32/wide_text.h"
 #include "recorded_box.h"
+#include "text/path_text.h"
 
 namespace lk::platform {
 namespace {
@@ -22,8 +23,8 @@ namespace {
 using testing::show_recorded_box;
 
 std::string powershell_path_text() {
-  return win32::path_text(win32::system_folder().value() /
-                          std::filesystem::path(kPowerShellBelowSystemFolder));
+  return text::path_to_utf8(win32::system_folder().value() /
+                            std::filesystem::path(kPowerShellBelowSystemFolder));
 }
 
 struct ScriptCase {
@@ -122,8 +123,8 @@ TEST(ScriptedBoxesOnWindows, AnswerFromTheListAndLogTheBoxes) {
   boxes.set_answers({"yes", "ok"});
   const test::TempDir records;
   const std::filesystem::path record = records.path() / "powershell.json";
-  ASSERT_TRUE(set_environment(kMessageBoxScriptDirVariableForTesting, win32::path_text(boxes.path())));
-  ASSERT_TRUE(set_environment(test::kCommandRecordFileVariable, win32::path_text(record)));
+  ASSERT_TRUE(set_environment(kMessageBoxScriptDirVariableForTesting, text::path_to_utf8(boxes.path())));
+  ASSERT_TRUE(set_environment(test::kCommandRecordFileVariable, text::path_to_utf8(record)));
   EXPECT_EQ(show_message_box({.title = "LKLauncher",
                               .text = "Remove Emberwake from:\nC:\\Games\\\xE6\xBC\xA2\n\nContinue?",
                               .buttons = MessageBoxButtons::yes_no,

@@ -14,6 +14,7 @@
 #include "platform/win32/wide_text.h"
 #include "support/temp_dir.h"
 #include "support/win32/command_record.h"
+#include "text/path_text.h"
 
 namespace lk::testing {
 
@@ -25,8 +26,7 @@ std::optional<test::CommandRecord> recorded_powershell_run(std::uint32_t exit_co
   const test::TempDir folder;
   const std::filesystem::path record = folder.path() / "powershell.json";
   EXPECT_TRUE(platform::unset_environment(platform::kMessageBoxScriptDirVariableForTesting));
-  EXPECT_TRUE(
-      platform::set_environment(test::kCommandRecordFileVariable, platform::win32::path_text(record)));
+  EXPECT_TRUE(platform::set_environment(test::kCommandRecordFileVariable, text::path_to_utf8(record)));
   EXPECT_TRUE(platform::set_environment(test::kCommandRecorderExitCodeVariable, std::to_string(exit_code)));
   show();
   EXPECT_TRUE(platform::unset_environment(test::kCommandRecordFileVariable));
