@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "context/permissions.h"
 #include "shell/gtk/bridge_script.h"
 #include "shell/page/app_request.h"
+#include "shell/page/open_link.h"
 
 namespace lk::shell::gtk {
 namespace {
@@ -123,13 +123,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     begin_window_drag(host);
     return answer_now(std::string("null"));
   }
-  if (kind == "open") {
-    std::string url = string_property(message, "url");
-    Result<void> allowed = context::check_service_call(context::Service::OpenerOpenUrl, {"main", true}, url);
-    Result<void> opened = allowed ? host.host.open_url(url) : allowed;
-    return answer_now(opened ? Result<std::string>(std::string("null"))
-                             : Result<std::string>(opened.error()));
-  }
+  if (kind == "open") return answer_now(page::open_link_for_page(host.host, string_property(message, "url")));
   if (kind != "invoke") return answer_now(Error("unknown bridge message"));
   if (!host.on_invoke) return answer_now(Error("the program takes no commands"));
 

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <iostream>
 
-#include "context/permissions.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
 #include "shell/page/app_request.h"
+#include "shell/page/open_link.h"
 #include "shell/page/web_message_bridge.h"
 #include "text/path_text.h"
 
@@ -108,13 +108,7 @@ void on_page_message(Win32Host::Impl& host, const std::string& source, const std
     begin_window_drag(host);
     return answer_now(std::string("null"));
   }
-  if (kind == "open") {
-    std::string url = text_field(*message, "url");
-    Result<void> allowed = context::check_service_call(context::Service::OpenerOpenUrl, {"main", true}, url);
-    Result<void> opened = allowed ? host.host.open_url(url) : allowed;
-    return answer_now(opened ? Result<std::string>(std::string("null"))
-                             : Result<std::string>(opened.error()));
-  }
+  if (kind == "open") return answer_now(page::open_link_for_page(host.host, text_field(*message, "url")));
   if (kind != "invoke") return answer_now(Error("unknown bridge message"));
   if (!host.on_invoke) return answer_now(Error("the program takes no commands"));
 
