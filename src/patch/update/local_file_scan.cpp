@@ -46,15 +46,18 @@ void walk(const std::filesystem::path& folder, const std::string& prefix, const 
   std::error_code error;
   std::filesystem::directory_iterator it(folder, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    // The entry's type as the listing gave it, where the system tells it
+    // (no call per entry); asked for otherwise.
     std::error_code status_error;
-    const std::filesystem::file_status status = it->symlink_status(status_error);
-    if (status_error || std::filesystem::is_symlink(status)) continue;
+    if (it->is_symlink(status_error) || status_error) continue;
     const std::string name = it->path().filename().string();
     const std::string relative = prefix.empty() ? name : prefix + "/" + name;
-    if (std::filesystem::is_directory(status)) {
+    const bool is_folder = it->is_directory(status_error);
+    if (status_error) continue;
+    if (is_folder) {
       if (names.folders.contains(relative)) walk(it->path(), relative, names, found);
     } else if (names.files.contains(relative)) {
-      found.push_back({it->path(), relative, std::filesystem::is_regular_file(status)});
+      found.push_back({it->path(), relative, it->is_regular_file(status_error) && !status_error});
     }
   }
 }
