@@ -28,8 +28,4 @@ bool WholeEntryBuffers::inflate(std::span<const std::uint8_t> input, std::span<s
                                        output.size(), nullptr) == LIBDEFLATE_SUCCESS;
 }
 
-std::uint32_t crc32_of(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
-  return libdeflate_crc32(crc, bytes.data(), bytes.size());
-}
-
 }  // namespace lk::archive

@@ -1,5 +1,5 @@
-// Decompressing a whole deflate stream held in memory, and the CRC-32 of
-// the zip format, both by libdeflate (much faster than zlib's).
+// Decompressing a whole deflate stream held in memory by libdeflate (much
+// faster than zlib).
 #pragma once
 
 #include <cstdint>
@@ -47,8 +47,5 @@ class WholeEntryBuffers {
   Buffer m_output;
   libdeflate_decompressor* m_decompressor;
 };
-
-// The CRC-32 of `bytes` continued from `crc` (0 to start).
-std::uint32_t crc32_of(std::uint32_t crc, std::span<const std::uint8_t> bytes);
 
 }  // namespace lk::archive

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "archive/crc32.h"
 #include "archive/decoder.h"
 #include "archive/field_reader.h"
 #include "archive/whole_inflate.h"
