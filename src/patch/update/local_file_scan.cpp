@@ -77,23 +77,29 @@ Result<std::vector<LocalFileHash>> scan_listed_files(const std::filesystem::path
   std::vector<LocalFileHash> hashes(found.size());
   std::atomic<std::size_t> next{0};
   std::atomic<bool> cancelled{false};
-  const auto work = [&] {
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReadBytes]);
+  const auto work = [&](std::span<std::uint8_t> buffer) {
     for (std::size_t index = next++; index < found.size() && !cancelled.load(); index = next++) {
       hashes[index].path = found[index].relative;
       if (!found[index].regular) continue;
       // An unreadable file keeps an empty digest.
-      Result<std::optional<std::string>> digest =
-          crypto::sha256_file_hex(found[index].path, std::span(buffer.get(), kReadBytes), cancel);
+      Result<std::optional<std::string>> digest = crypto::sha256_file_hex(found[index].path, buffer, cancel);
       if (digest && !*digest) cancelled.store(true);
       if (digest && *digest) hashes[index].sha256 = std::move(**digest);
     }
   };
-  std::vector<std::jthread> workers;
   const std::size_t count = std::min(std::max<std::size_t>(threads, 1), found.size());
+  // One piece of memory for every worker's buffer, made and let go here:
+  // a buffer of each worker's own would be mapped and unmapped while the
+  // others work, each time stopping them all for the address-space change.
+  const std::unique_ptr<std::uint8_t[]> buffers(
+      new std::uint8_t[std::max<std::size_t>(count, 1) * kReadBytes]);
+  const auto buffer_of = [&](std::size_t worker) {
+    return std::span(buffers.get() + worker * kReadBytes, kReadBytes);
+  };
+  std::vector<std::jthread> workers;
   for (std::size_t i = 1; i < count; ++i)
-    workers.emplace_back(work);
-  work();
+    workers.emplace_back(work, buffer_of(i));
+  work(buffer_of(0));
   workers.clear();
   if (cancelled.load()) return Error("operation cancelled");
   return hashes;
