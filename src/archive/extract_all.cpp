@@ -166,7 +166,7 @@ class Extraction {
     threads = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(files, 1));
     // Each worker's buffers outlive it: let go on this thread once every
     // worker has ended, they cost no contended unmapping while others work.
-    std::vector<WholeEntryBuffers> buffers(threads);
+    std::vector<ReadBuffers> buffers(threads);
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < threads; ++t)
       workers.emplace_back([this, &own = buffers[t]] { work(own); });
@@ -185,7 +185,7 @@ class Extraction {
     bool in_place = false;  // that file is the destination itself
   };
 
-  void work(WholeEntryBuffers& buffers) {
+  void work(ReadBuffers& buffers) {
     while (!m_stop) {
       std::size_t index = m_next++;
       if (index >= m_plans.size()) return;
@@ -225,7 +225,7 @@ class Extraction {
     m_slots[index].in_place = in_place;
   }
 
-  Result<void> write_file(std::size_t index, WholeEntryBuffers& buffers) {
+  Result<void> write_file(std::size_t index, ReadBuffers& buffers) {
     const std::vector<std::string>& components = m_plans[index].components;
     Result<void> folders = make_folders(m_folder, components, components.size() - 1);
     if (!folders) return folders;
