@@ -167,9 +167,19 @@ class Extraction {
     // Each worker's buffers outlive it: let go on this thread once every
     // worker has ended, they cost no contended unmapping while others work.
     std::vector<ReadBuffers> buffers(threads);
+    // Every worker is made before any starts: workers already at work slow
+    // the making of the others down.
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < threads; ++t)
-      workers.emplace_back([this, &own = buffers[t]] { work(own); });
+      workers.emplace_back([this, &own = buffers[t]] {
+        wait_for_start();
+        work(own);
+      });
+    {
+      std::lock_guard lock(m_mutex);
+      m_started = true;
+    }
+    m_start.notify_all();
     Result<void> committed = commit_in_order();
     m_stop = true;
     for (std::thread& worker : workers)
@@ -184,6 +194,11 @@ class Extraction {
     fs::path written;       // the file made for the entry, until it is committed
     bool in_place = false;  // that file is the destination itself
   };
+
+  void wait_for_start() {
+    std::unique_lock lock(m_mutex);
+    m_start.wait(lock, [&] { return m_started; });
+  }
 
   void work(ReadBuffers& buffers) {
     while (!m_stop) {
@@ -319,6 +334,8 @@ class Extraction {
   std::atomic<std::size_t> m_next = 0;
   std::atomic<bool> m_stop = false;
   std::mutex m_mutex;
+  bool m_started = false;
+  std::condition_variable m_start;
   std::condition_variable m_ready;
 };
 
