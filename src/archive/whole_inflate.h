@@ -13,9 +13,10 @@ namespace lk::archive {
 // The buffers of entries read in one piece and of streamed entries' chunks,
 // and the decompressor of the former, kept by a thread that reads many
 // entries (an extraction worker) and handed to ZipReader::read_entry through
-// ReadOptions. Not to be shared between threads. The buffers grow by doubling (at most to the limit) and are
-// never cleared: a new buffer is not filled beforehand, only the pages an entry uses cost memory, and no
-// entry pays for copying or clearing what an earlier one left.
+// ReadOptions. Not to be shared between threads. The buffers grow by
+// doubling (at most to the limit) and are never cleared: a new buffer is not
+// filled beforehand, only the pages an entry uses cost memory, and no entry
+// pays for copying or clearing what an earlier one left.
 class ReadBuffers {
  public:
   ReadBuffers();
