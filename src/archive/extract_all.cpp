@@ -92,26 +92,21 @@ void mark_in_place(std::vector<EntryPlan>& plans) {
     plan.in_place = plan.plan == Plan::file && named[collision_key(plan.components)] == 1;
 }
 
-// Checks every entry before anything is written: unreadable entries fail,
-// unsafe ones are skipped or fail as the options say.
-Result<std::vector<EntryPlan>> plan_entries(const ZipReader& zip, const ExtractOptions& options) {
-  std::vector<EntryPlan> plans(zip.entry_count());
-  for (std::size_t i = 0; i < zip.entry_count(); ++i) {
-    const ZipEntry& entry = zip.entry(i);
-    Result<void> readable = zip.check_entry(i);
-    if (!readable) return std::move(readable).error();
-    Result<std::vector<std::string>> components = safe_entry_components(entry.name);
-    if (components && entry.is_symlink())
-      components = Error("link entries are not extracted (" + entry.name + ")");
-    if (!components) {
-      if (options.unsafe_entries == UnsafeEntries::fail) return std::move(components).error();
-      continue;
-    }
-    plans[i].plan = entry.is_folder() ? Plan::folder : Plan::file;
-    plans[i].components = std::move(*components);
+// Checks one entry: an unreadable one fails, an unsafe one is skipped or
+// fails as the options say.
+Result<EntryPlan> plan_entry(const ZipReader& zip, std::size_t index, const ExtractOptions& options) {
+  const ZipEntry& entry = zip.entry(index);
+  Result<void> readable = zip.check_entry(index);
+  if (!readable) return std::move(readable).error();
+  Result<std::vector<std::string>> components = safe_entry_components(entry.name);
+  if (components && entry.is_symlink())
+    components = Error("link entries are not extracted (" + entry.name + ")");
+  if (!components) {
+    if (options.unsafe_entries == UnsafeEntries::fail) return std::move(components).error();
+    return EntryPlan{};
   }
-  mark_in_place(plans);
-  return plans;
+  return EntryPlan{.plan = entry.is_folder() ? Plan::folder : Plan::file,
+                   .components = std::move(*components)};
 }
 
 // Makes the first `count` components below `root` folders, refusing to go
@@ -151,19 +146,19 @@ std::string random_token() {
 
 class Extraction {
  public:
-  Extraction(const ZipReader& zip, fs::path folder, const ExtractOptions& options,
-             std::vector<EntryPlan> plans)
+  Extraction(const ZipReader& zip, fs::path folder, const ExtractOptions& options)
       : m_zip(zip),
         m_folder(std::move(folder)),
         m_options(options),
-        m_plans(std::move(plans)),
-        m_slots(m_plans.size()) {}
+        m_plans(zip.entry_count()),
+        m_refusals(zip.entry_count()),
+        m_slots(zip.entry_count()) {}
 
+  // The workers first check every entry between them, then, when none
+  // fails the run, extract; nothing is written before all are checked.
   Result<void> run() {
-    std::size_t files = static_cast<std::size_t>(std::count_if(
-        m_plans.begin(), m_plans.end(), [](const EntryPlan& p) { return p.plan == Plan::file; }));
     std::size_t threads = m_options.threads != 0 ? m_options.threads : std::thread::hardware_concurrency();
-    threads = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(files, 1));
+    threads = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(m_plans.size(), 1));
     // Each worker's buffers outlive it: let go on this thread once every
     // worker has ended, they cost no contended unmapping while others work.
     std::vector<ReadBuffers> buffers(threads);
@@ -172,15 +167,15 @@ class Extraction {
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < threads; ++t)
       workers.emplace_back([this, &own = buffers[t]] {
-        wait_for_start();
+        if (!wait_for_phase(Phase::check)) return;
+        check_entries();
+        if (!wait_for_phase(Phase::extract)) return;
         work(own);
       });
-    {
-      std::lock_guard lock(m_mutex);
-      m_started = true;
-    }
-    m_start.notify_all();
-    Result<void> committed = commit_in_order();
+    enter(Phase::check);
+    Result<void> planned = finish_plan();
+    enter(planned ? Phase::extract : Phase::stopped);
+    Result<void> committed = planned ? commit_in_order() : std::move(planned);
     m_stop = true;
     for (std::thread& worker : workers)
       worker.join();
@@ -195,9 +190,53 @@ class Extraction {
     bool in_place = false;  // that file is the destination itself
   };
 
-  void wait_for_start() {
+  // In order; a run that fails its checks goes to `stopped` instead of `extract`.
+  enum class Phase { made, check, extract, stopped };
+
+  void enter(Phase phase) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_phase = phase;
+    }
+    m_phase_changed.notify_all();
+  }
+
+  // False when the run stopped instead.
+  bool wait_for_phase(Phase phase) {
     std::unique_lock lock(m_mutex);
-    m_start.wait(lock, [&] { return m_started; });
+    m_phase_changed.wait(lock, [&] { return m_phase >= phase; });
+    return m_phase != Phase::stopped;
+  }
+
+  void check_entries() {
+    std::size_t checked = 0;
+    for (std::size_t index = m_next_check++; index < m_plans.size(); index = m_next_check++, ++checked) {
+      Result<EntryPlan> plan = plan_entry(m_zip, index, m_options);
+      if (plan) {
+        m_plans[index] = std::move(*plan);
+      } else {
+        m_refusals[index] = std::move(plan).error();
+      }
+    }
+    std::lock_guard lock(m_mutex);
+    m_checked += checked;
+    if (m_checked == m_plans.size()) m_ready.notify_all();
+  }
+
+  // Once every entry is checked: the first refusal in archive order fails
+  // the run before anything is written; else the target folder is made.
+  Result<void> finish_plan() {
+    {
+      std::unique_lock lock(m_mutex);
+      m_ready.wait(lock, [&] { return m_checked == m_plans.size(); });
+    }
+    for (std::optional<Error>& refusal : m_refusals)
+      if (refusal) return std::move(*refusal);
+    mark_in_place(m_plans);
+    std::error_code code;
+    fs::create_directories(m_folder, code);
+    if (code) return from_error_code("failed to create the folder " + m_folder.string(), code);
+    return ok();
   }
 
   void work(ReadBuffers& buffers) {
@@ -327,6 +366,7 @@ class Extraction {
   fs::path m_folder;
   const ExtractOptions& m_options;
   std::vector<EntryPlan> m_plans;
+  std::vector<std::optional<Error>> m_refusals;  // why an entry fails the run
   std::vector<Slot> m_slots;
   // Part of every temp name, so that no entry of the archive can name (and
   // so replace) another entry's temp file.
@@ -334,20 +374,17 @@ class Extraction {
   std::atomic<std::size_t> m_next = 0;
   std::atomic<bool> m_stop = false;
   std::mutex m_mutex;
-  bool m_started = false;
-  std::condition_variable m_start;
+  Phase m_phase = Phase::made;
+  std::condition_variable m_phase_changed;
+  std::atomic<std::size_t> m_next_check = 0;
+  std::size_t m_checked = 0;
   std::condition_variable m_ready;
 };
 
 }  // namespace
 
 Result<void> extract_all(const ZipReader& zip, const fs::path& folder, const ExtractOptions& options) {
-  Result<std::vector<EntryPlan>> plans = plan_entries(zip, options);
-  if (!plans) return std::move(plans).error();
-  std::error_code code;
-  fs::create_directories(folder, code);
-  if (code) return from_error_code("failed to create the folder " + folder.string(), code);
-  return Extraction(zip, folder, options, std::move(*plans)).run();
+  return Extraction(zip, folder, options).run();
 }
 
 }  // namespace lk::archive
