@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 extern char** environ;
 
@@ -50,9 +51,11 @@ bool run_reading_output(const Program& program, Take take) {
   fcntl(pipe_ends[0], F_SETPIPE_SZ, 1 << 20);
   const pid_t child = start(program, pipe_ends[1]);
   close(pipe_ends[1]);
-  static thread_local char buffer[256 * 1024];
-  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) take(buffer, static_cast<std::size_t>(got));
+  // Not thread_local: a static thread-local block is made for every thread
+  // of the process, the measured code's workers included.
+  std::vector<char> buffer(256 * 1024);
+  for (ssize_t got; (got = read(pipe_ends[0], buffer.data(), buffer.size())) != 0;) {
+    if (got > 0) take(buffer.data(), static_cast<std::size_t>(got));
   }
   close(pipe_ends[0]);
   return succeeded(child);

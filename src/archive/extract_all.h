@@ -1,7 +1,11 @@
 // Unpacks a whole archive below a folder: entries are decompressed in
-// parallel, each into a temp file beside its destination, and committed
-// (renamed into place) strictly in archive order, so a later entry of the
-// same name wins and progress is reported in order.
+// parallel and committed strictly in archive order, so a later entry of the
+// same name wins and progress is reported in order. An entry whose name no
+// other entry can share (on any system's case rules) is written straight
+// at its destination when nothing is there yet; any other goes into a temp
+// file beside its destination, renamed into place at its commit. A failed
+// or cancelled run removes what it wrote for the entries it did not commit,
+// so the folder holds the committed ones (and what was there before).
 //
 // Safety: every name passes safe_entry_components; link entries are never
 // created; no existing link below the folder is followed (a link in the

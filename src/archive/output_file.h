@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "base/result.h"
@@ -17,6 +18,9 @@ class OutputFile {
   // (an entry made on Unix with the owner's execute bit) can be run where the
   // system keeps that bit; elsewhere the flag changes nothing.
   static Result<OutputFile> create_new(const std::filesystem::path& path, bool executable = false);
+  // The same, but none instead of an error when something exists at `path`.
+  static Result<std::optional<OutputFile>> create_if_absent(const std::filesystem::path& path,
+                                                            bool executable = false);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;

@@ -1,5 +1,5 @@
-// Decompressing a whole deflate stream held in memory, and the CRC-32 of
-// the zip format, both by libdeflate (much faster than zlib's).
+// The buffers an entry is read through, and decompressing a whole deflate
+// stream held in memory by libdeflate (much faster than zlib).
 #pragma once
 
 #include <cstdint>
@@ -10,19 +10,19 @@ struct libdeflate_decompressor;
 
 namespace lk::archive {
 
-// The buffers and the decompressor for entries read in one piece, kept by a
-// thread that reads many entries (an extraction worker) and handed to
-// ZipReader::read_entry through ReadOptions. Not to be shared between
-// threads. The buffers grow by doubling (at most to the limit) and are never
-// cleared: a new buffer is not filled beforehand, only the pages an entry
-// uses cost memory, and no entry pays for copying or clearing what an
-// earlier one left.
-class WholeEntryBuffers {
+// The buffers of entries read in one piece and of streamed entries' chunks,
+// and the decompressor of the former, kept by a thread that reads many
+// entries (an extraction worker) and handed to ZipReader::read_entry through
+// ReadOptions. Not to be shared between threads. The buffers grow by
+// doubling (at most to the limit) and are never cleared: a new buffer is not
+// filled beforehand, only the pages an entry uses cost memory, and no entry
+// pays for copying or clearing what an earlier one left.
+class ReadBuffers {
  public:
-  WholeEntryBuffers();
-  ~WholeEntryBuffers();
-  WholeEntryBuffers(const WholeEntryBuffers&) = delete;
-  WholeEntryBuffers& operator=(const WholeEntryBuffers&) = delete;
+  ReadBuffers();
+  ~ReadBuffers();
+  ReadBuffers(const ReadBuffers&) = delete;
+  ReadBuffers& operator=(const ReadBuffers&) = delete;
 
   std::span<std::uint8_t> input(std::uint64_t count, std::uint64_t limit) {
     return take(m_input, count, limit);
@@ -47,8 +47,5 @@ class WholeEntryBuffers {
   Buffer m_output;
   libdeflate_decompressor* m_decompressor;
 };
-
-// The CRC-32 of `bytes` continued from `crc` (0 to start).
-std::uint32_t crc32_of(std::uint32_t crc, std::span<const std::uint8_t> bytes);
 
 }  // namespace lk::archive

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "archive/crc32.h"
 #include "archive/decoder.h"
 #include "archive/field_reader.h"
 #include "archive/whole_inflate.h"
@@ -68,29 +69,29 @@ Result<void> ZipReader::read_entry(std::size_t index, const ChunkSink& sink,
                                    const ReadOptions& options) const {
   Result<std::uint64_t> data = locate_data(index);
   if (!data) return std::move(data).error();
-  std::optional<Result<void>> whole = read_whole(index, *data, sink, options);
+  std::optional<ReadBuffers> own_buffers;
+  ReadBuffers& buffers = options.buffers != nullptr ? *options.buffers : own_buffers.emplace();
+  std::optional<Result<void>> whole = read_whole(index, *data, sink, options.whole_entry_bytes, buffers);
   if (whole) return std::move(*whole);
-  return read_streaming(index, *data, sink);
+  return read_streaming(index, *data, sink, options.whole_entry_bytes, buffers);
 }
 
 std::optional<Result<void>> ZipReader::read_whole(std::size_t index, std::uint64_t data,
-                                                  const ChunkSink& sink, const ReadOptions& options) const {
+                                                  const ChunkSink& sink, std::uint64_t whole_entry_bytes,
+                                                  ReadBuffers& buffers) const {
   const ZipEntry& entry = m_directory.entries[index];
   const bool stored = entry.method == static_cast<std::uint16_t>(CompressionMethod::stored);
   const bool deflate = entry.method == static_cast<std::uint16_t>(CompressionMethod::deflate);
-  if (!(stored || deflate) || entry.compressed_size > options.whole_entry_bytes ||
-      entry.uncompressed_size > options.whole_entry_bytes) {
+  if (!(stored || deflate) || entry.compressed_size > whole_entry_bytes ||
+      entry.uncompressed_size > whole_entry_bytes) {
     return std::nullopt;
   }
   if (stored && entry.compressed_size != entry.uncompressed_size) return std::nullopt;
-  std::optional<WholeEntryBuffers> own_buffers;
-  WholeEntryBuffers& buffers = options.buffers != nullptr ? *options.buffers : own_buffers.emplace();
-  const std::span<std::uint8_t> content = buffers.output(entry.uncompressed_size, options.whole_entry_bytes);
+  const std::span<std::uint8_t> content = buffers.output(entry.uncompressed_size, whole_entry_bytes);
   if (stored) {
     if (!m_source->read_at(data, content)) return std::nullopt;
   } else {
-    const std::span<std::uint8_t> compressed =
-        buffers.input(entry.compressed_size, options.whole_entry_bytes);
+    const std::span<std::uint8_t> compressed = buffers.input(entry.compressed_size, whole_entry_bytes);
     if (!m_source->read_at(data, compressed) || !buffers.inflate(compressed, content)) return std::nullopt;
   }
   if (crc32_of(0, content) != entry.crc32) return std::nullopt;
@@ -98,7 +99,8 @@ std::optional<Result<void>> ZipReader::read_whole(std::size_t index, std::uint64
   return sink(content);
 }
 
-Result<void> ZipReader::read_streaming(std::size_t index, std::uint64_t data, const ChunkSink& sink) const {
+Result<void> ZipReader::read_streaming(std::size_t index, std::uint64_t data, const ChunkSink& sink,
+                                       std::uint64_t whole_entry_bytes, ReadBuffers& buffers) const {
   const ZipEntry& entry = m_directory.entries[index];
   Result<std::unique_ptr<Decoder>> decoder = make_decoder(entry.method);
   if (!decoder) return entry_error(decoder.error().message(), entry);
@@ -107,8 +109,9 @@ Result<void> ZipReader::read_streaming(std::size_t index, std::uint64_t data, co
     return entry_error("stored sizes disagree", entry);
   }
 
-  std::vector<std::uint8_t> input_buffer(kChunkBytes);
-  std::vector<std::uint8_t> output_buffer(kChunkBytes);
+  const std::uint64_t limit = std::max<std::uint64_t>(whole_entry_bytes, kChunkBytes);
+  const std::span<std::uint8_t> input_buffer = buffers.input(kChunkBytes, limit);
+  const std::span<std::uint8_t> output_buffer = buffers.output(kChunkBytes, limit);
   std::span<const std::uint8_t> pending;
   std::uint64_t position = data;
   std::uint64_t input_left = entry.compressed_size;

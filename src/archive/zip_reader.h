@@ -30,7 +30,7 @@
 
 namespace lk::archive {
 
-class WholeEntryBuffers;  // whole_inflate.h
+class ReadBuffers;  // whole_inflate.h
 
 // Receives each decompressed chunk in order; an error stops the read and is
 // returned from read_entry unchanged (this is how a caller cancels).
@@ -39,12 +39,13 @@ using ChunkSink = std::function<Result<void>(std::span<const std::uint8_t> chunk
 struct ReadOptions {
   // Stored and deflate entries whose stored and decompressed sizes are both
   // at most this are read and decompressed in one piece (libdeflate) and
-  // reach the sink as one chunk; the others stream through bounded buffers
-  // (zlib for deflate). Each reading thread keeps up to twice this much, so
-  // the memory of a run is bounded by its threads, whatever the entries.
+  // reach the sink as one chunk; the others stream through chunks of the
+  // same buffers (zlib for deflate). Each reading thread keeps up to twice
+  // this much (at least two chunks), so the memory of a run is bounded by
+  // its threads, whatever the entries.
   std::uint64_t whole_entry_bytes = 1 << 20;
-  // The reading thread's buffers for such entries; none: this read's own.
-  WholeEntryBuffers* buffers = nullptr;
+  // The reading thread's buffers; none: this read's own.
+  ReadBuffers* buffers = nullptr;
 };
 
 class ZipReader {
@@ -67,7 +68,8 @@ class ZipReader {
   // An entry read in one piece is checked before it reaches the sink; when
   // any check fails it is read again streaming, so that the failure and
   // what the sink sees are the same on both paths. Its one chunk lives in
-  // the options' buffers, so a sink must not read entries with them itself.
+  // the options' buffers, as a streamed entry's chunks do, so a sink must
+  // not read entries with them itself.
   Result<void> read_entry(std::size_t index, const ChunkSink& sink, const ReadOptions& options = {}) const;
 
   // The whole content in memory; entries declaring more than `max_bytes` fail.
@@ -82,8 +84,9 @@ class ZipReader {
   // The one-piece path: the sink's outcome once the entry was read and
   // passed every check; none when it should be streamed instead.
   std::optional<Result<void>> read_whole(std::size_t index, std::uint64_t data, const ChunkSink& sink,
-                                         const ReadOptions& options) const;
-  Result<void> read_streaming(std::size_t index, std::uint64_t data, const ChunkSink& sink) const;
+                                         std::uint64_t whole_entry_bytes, ReadBuffers& buffers) const;
+  Result<void> read_streaming(std::size_t index, std::uint64_t data, const ChunkSink& sink,
+                              std::uint64_t whole_entry_bytes, ReadBuffers& buffers) const;
 
   std::shared_ptr<const ByteSource> m_source;
   CentralDirectory m_directory;

@@ -103,6 +103,36 @@ TEST(ExtractAll, WritesTheTreeAndReportsEveryEntryInArchiveOrder) {
   }
 }
 
+// Of entries naming one file, in any case, the last in the archive wins,
+// however their decompression ends: a large early entry of the name
+// finishes after a small late one. Names spelled differently stay apart
+// where the system tells case apart.
+TEST(ExtractAll, TheLastEntryOfANameWinsWhicheverFinishesFirst) {
+  const std::string large = test::text_like(3'000'000, 9);
+  const std::vector<ZipWriterEntry> entries = {
+      {.name = "Data/level", .content = large, .method = CompressionMethod::bzip2},
+      {.name = "Data/other", .content = "other"},
+      {.name = "Data/level", .content = "the last one"},
+      {.name = "data/LEVEL.txt", .content = "first spelling"},
+      {.name = "Data/level.TXT", .content = "second spelling"},
+  };
+  for (std::size_t threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    test::TempFolder folder;
+    Outcome run = extract(folder, entries, {.threads = threads});
+    ASSERT_TRUE(run.result) << run.result.error().chain();
+    EXPECT_EQ(read_file(folder / "out/Data/level"), "the last one");
+    EXPECT_EQ(read_file(folder / "out/Data/other"), "other");
+    // Where case tells the names apart both files are there, else one: the later entry's.
+    const fs::path first = folder / "out/data/LEVEL.txt";
+    const fs::path second = folder / "out/Data/level.TXT";
+    EXPECT_EQ(read_file(second), "second spelling");
+    if (!fs::equivalent(first, second)) {
+      EXPECT_EQ(read_file(first), "first spelling");
+    }
+  }
+}
+
 TEST(ExtractAll, EntriesNamedLikeTempFilesDisturbNoOtherEntry) {
   std::vector<ZipWriterEntry> entries;
   std::map<std::string, std::string> expected;
@@ -230,8 +260,9 @@ TEST(ExtractAll, NeverWritesThroughALinkAlreadyInTheFolder) {
   EXPECT_TRUE(tree(folder / "elsewhere") == outside);
 }
 
-// A failing entry leaves its destination as it was and no temp file behind;
-// the entries before it stay written.
+// A failing entry leaves its destination as it was (a previous version, or
+// nothing: then the file it was written to straight away is gone) and no
+// temp file behind; the entries before it stay written.
 TEST(ExtractAll, AFailingEntryLeavesNothingHalfWritten) {
   struct Case {
     const char* label;
@@ -250,21 +281,23 @@ TEST(ExtractAll, AFailingEntryLeavesNothingHalfWritten) {
   };
   // Read in one piece (then again streaming, to fail the same way) and streamed from the start.
   for (const std::uint64_t whole_entry_bytes : {ReadOptions{}.whole_entry_bytes, std::uint64_t{0}})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.label);
-      SCOPED_TRACE(whole_entry_bytes);
-      test::TempFolder folder;
-      fs::create_directories(folder / "out");
-      write_file(folder / "out/data.bin", "previous version");
-      Outcome run = extract(folder, {{.name = "first.txt", .content = "first"}, c.entry},
-                            {.threads = 2, .read = {.whole_entry_bytes = whole_entry_bytes}});
-      ASSERT_FALSE(run.result);
-      EXPECT_NE(run.result.error().message().find(c.error), std::string::npos)
-          << run.result.error().message();
-      std::map<std::string, std::string> expected = {{"first.txt", "first"},
-                                                     {"data.bin", "previous version"}};
-      EXPECT_TRUE(tree(folder / "out") == expected);
-    }
+    for (const bool previous : {true, false})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(whole_entry_bytes);
+        SCOPED_TRACE(previous);
+        test::TempFolder folder;
+        fs::create_directories(folder / "out");
+        if (previous) write_file(folder / "out/data.bin", "previous version");
+        Outcome run = extract(folder, {{.name = "first.txt", .content = "first"}, c.entry},
+                              {.threads = 2, .read = {.whole_entry_bytes = whole_entry_bytes}});
+        ASSERT_FALSE(run.result);
+        EXPECT_NE(run.result.error().message().find(c.error), std::string::npos)
+            << run.result.error().message();
+        std::map<std::string, std::string> expected = {{"first.txt", "first"}};
+        if (previous) expected["data.bin"] = "previous version";
+        EXPECT_TRUE(tree(folder / "out") == expected);
+      }
 }
 
 // Entries small enough are read and inflated in one piece (libdeflate); the

@@ -9,11 +9,28 @@
 #include "archive/posix/os_error.h"
 
 namespace lk::archive {
-Result<OutputFile> OutputFile::create_new(const std::filesystem::path& path, bool executable) {
+namespace {
+
+// The new file's descriptor, or -1 with errno set.
+int open_new(const std::filesystem::path& path, bool executable) {
   const mode_t mode = executable ? 0755 : 0644;
-  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+}  // namespace
+
+Result<OutputFile> OutputFile::create_new(const std::filesystem::path& path, bool executable) {
+  int descriptor = open_new(path, executable);
   if (descriptor < 0) return Error("failed to create " + path.string(), last_os_error());
   return OutputFile(descriptor);
+}
+
+Result<std::optional<OutputFile>> OutputFile::create_if_absent(const std::filesystem::path& path,
+                                                               bool executable) {
+  int descriptor = open_new(path, executable);
+  if (descriptor < 0 && errno == EEXIST) return std::optional<OutputFile>();
+  if (descriptor < 0) return Error("failed to create " + path.string(), last_os_error());
+  return std::optional<OutputFile>(OutputFile(descriptor));
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "platform/os_error.h"
-#include "platform/win32/wide_text.h"
 #include "text/path_text.h"
 
 namespace lk::archive {
@@ -23,14 +22,27 @@ Error last_runtime_error() {
   return platform::os_error(static_cast<int>(_doserrno));
 }
 
+// The new file's descriptor, or -1 with errno set.
+int open_new(const std::filesystem::path& path) {
+  return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+}
+
 }  // namespace
 
 // Windows has no execute bit: `executable` changes nothing here.
 Result<OutputFile> OutputFile::create_new(const std::filesystem::path& path, bool /*executable*/) {
-  int descriptor =
-      ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  int descriptor = open_new(path);
   if (descriptor < 0) return Error("failed to create " + text::path_to_utf8(path), last_runtime_error());
   return OutputFile(descriptor);
+}
+
+Result<std::optional<OutputFile>> OutputFile::create_if_absent(const std::filesystem::path& path,
+                                                               bool /*executable*/) {
+  int descriptor = open_new(path);
+  if (descriptor < 0 && errno == EEXIST) return std::optional<OutputFile>();
+  if (descriptor < 0) return Error("failed to create " + text::path_to_utf8(path), last_runtime_error());
+  return std::optional<OutputFile>(OutputFile(descriptor));
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}

@@ -1,10 +1,16 @@
 #include "patch/update/local_file_scan.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "crypto/sha256.h"
 #include "patch/update/listed_path.h"
@@ -42,20 +48,74 @@ struct FoundFile {
   bool regular = true;
 };
 
+// The files the walk has found so far, handed to the hashing threads while
+// it goes on: hashing starts with the first file found, not after the walk.
+class FoundFiles {
+ public:
+  void add(FoundFile file) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_files.push_back(std::move(file));
+      m_hashes.emplace_back();
+    }
+    m_more.notify_one();
+  }
+
+  void finish() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_finished = true;
+    }
+    m_more.notify_all();
+  }
+
+  struct Task {
+    const FoundFile& file;
+    LocalFileHash& hash;
+  };
+
+  // The next file to hash and the place of its answer (elements of a deque
+  // stay where they are while it grows); none once the walk has ended and
+  // every file was taken.
+  std::optional<Task> take() {
+    std::unique_lock lock(m_mutex);
+    m_more.wait(lock, [&] { return m_taken < m_files.size() || m_finished; });
+    if (m_taken == m_files.size()) return std::nullopt;
+    const std::size_t index = m_taken++;
+    return Task{m_files[index], m_hashes[index]};
+  }
+
+  // The answers in the walk's order, once every thread is done.
+  std::vector<LocalFileHash> hashes() && {
+    return {std::make_move_iterator(m_hashes.begin()), std::make_move_iterator(m_hashes.end())};
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_more;
+  std::deque<FoundFile> m_files;
+  std::deque<LocalFileHash> m_hashes;
+  std::size_t m_taken = 0;
+  bool m_finished = false;
+};
+
 void walk(const std::filesystem::path& folder, const std::string& prefix, const ListedNames& names,
-          std::vector<FoundFile>& found) {
+          FoundFiles& found) {
   std::error_code error;
   std::filesystem::directory_iterator it(folder, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    // The entry's type as the listing gave it, where the system tells it
+    // (no call per entry); asked for otherwise.
     std::error_code status_error;
-    const std::filesystem::file_status status = it->symlink_status(status_error);
-    if (status_error || std::filesystem::is_symlink(status)) continue;
+    if (it->is_symlink(status_error) || status_error) continue;
     const std::string name = text::path_to_utf8(it->path().filename());
     const std::string relative = prefix.empty() ? name : prefix + "/" + name;
-    if (std::filesystem::is_directory(status)) {
+    const bool is_folder = it->is_directory(status_error);
+    if (status_error) continue;
+    if (is_folder) {
       if (names.folders.contains(relative)) walk(it->path(), relative, names, found);
     } else if (names.files.contains(relative)) {
-      found.push_back({it->path(), relative, std::filesystem::is_regular_file(status)});
+      found.add({it->path(), relative, it->is_regular_file(status_error) && !status_error});
     }
   }
 }
@@ -69,32 +129,38 @@ std::size_t default_hash_threads() {
 Result<std::vector<LocalFileHash>> scan_listed_files(const std::filesystem::path& game_folder,
                                                      const std::vector<records::ManifestFileEntry>& listed,
                                                      const std::atomic<bool>& cancel, std::size_t threads) {
-  std::vector<FoundFile> found;
-  walk(game_folder, "", listed_names(listed), found);
-
-  std::vector<LocalFileHash> hashes(found.size());
-  std::atomic<std::size_t> next{0};
+  FoundFiles found;
   std::atomic<bool> cancelled{false};
-  const auto work = [&] {
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReadBytes]);
-    for (std::size_t index = next++; index < found.size() && !cancelled.load(); index = next++) {
-      hashes[index].path = found[index].relative;
-      if (!found[index].regular) continue;
+  const auto work = [&](std::span<std::uint8_t> buffer) {
+    while (!cancelled.load()) {
+      const std::optional<FoundFiles::Task> task = found.take();
+      if (!task) return;
+      task->hash.path = task->file.relative;
+      if (!task->file.regular) continue;
       // An unreadable file keeps an empty digest.
-      Result<std::optional<std::string>> digest =
-          crypto::sha256_file_hex(found[index].path, std::span(buffer.get(), kReadBytes), cancel);
+      Result<std::optional<std::string>> digest = crypto::sha256_file_hex(task->file.path, buffer, cancel);
       if (digest && !*digest) cancelled.store(true);
-      if (digest && *digest) hashes[index].sha256 = std::move(**digest);
+      if (digest && *digest) task->hash.sha256 = std::move(**digest);
     }
   };
-  std::vector<std::jthread> workers;
-  const std::size_t count = std::min(std::max<std::size_t>(threads, 1), found.size());
-  for (std::size_t i = 1; i < count; ++i)
-    workers.emplace_back(work);
-  work();
-  workers.clear();
+  const std::size_t count = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(listed.size(), 1));
+  // One piece of memory for every worker's buffer, made and let go here:
+  // a buffer of each worker's own would be mapped and unmapped while the
+  // others work, each time stopping them all for the address-space change.
+  const std::unique_ptr<std::uint8_t[]> buffers(new std::uint8_t[count * kReadBytes]);
+  const auto buffer_of = [&](std::size_t worker) {
+    return std::span(buffers.get() + worker * kReadBytes, kReadBytes);
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 1; i < count; ++i)
+      workers.emplace_back(work, buffer_of(i));
+    walk(game_folder, "", listed_names(listed), found);
+    found.finish();
+    work(buffer_of(0));
+  }
   if (cancelled.load()) return Error("operation cancelled");
-  return hashes;
+  return std::move(found).hashes();
 }
 
 }  // namespace lk
