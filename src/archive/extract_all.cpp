@@ -84,8 +84,22 @@ std::string collision_key(const std::vector<std::string>& components) {
   return key;
 }
 
-// Marks the file entries that no other entry may also name.
+// True when a component may be a Windows short (8.3) name, such as
+// "PROGRA~1", which can name the same file as a longer one however the two
+// are spelled.
+bool may_be_short_name(const std::vector<std::string>& components) {
+  return std::any_of(components.begin(), components.end(),
+                     [](const std::string& component) { return component.find('~') != std::string::npos; });
+}
+
+// Marks the file entries that no other entry may also name. With a
+// possible short name in the archive no entry is sure of that: all go
+// through a temporary file, committed in their order.
 void mark_in_place(std::vector<EntryPlan>& plans) {
+  if (std::any_of(plans.begin(), plans.end(), [](const EntryPlan& plan) {
+        return plan.plan != Plan::skip && may_be_short_name(plan.components);
+      }))
+    return;
   std::unordered_map<std::string, std::size_t> named;
   for (const EntryPlan& plan : plans)
     if (plan.plan != Plan::skip) ++named[collision_key(plan.components)];

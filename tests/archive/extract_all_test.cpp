@@ -133,6 +133,22 @@ TEST(ExtractAll, TheLastEntryOfANameWinsWhicheverFinishesFirst) {
   }
 }
 
+// On Windows "DATAFI~1.BIN" can be the short name of "datafile.bin"; where
+// it is not, both files are there.
+TEST(ExtractAll, APossibleShortNameStillLetsTheLastEntryWin) {
+  const std::vector<ZipWriterEntry> entries = {
+      {.name = "DATAFI~1.BIN", .content = test::text_like(3'000'000, 5), .method = CompressionMethod::bzip2},
+      {.name = "datafile.bin", .content = "the last one"},
+  };
+  for (std::size_t threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    test::TempFolder folder;
+    Outcome run = extract(folder, entries, {.threads = threads});
+    ASSERT_TRUE(run.result) << run.result.error().chain();
+    EXPECT_EQ(read_file(folder / "out/datafile.bin"), "the last one");
+  }
+}
+
 TEST(ExtractAll, EntriesNamedLikeTempFilesDisturbNoOtherEntry) {
   std::vector<ZipWriterEntry> entries;
   std::map<std::string, std::string> expected;
