@@ -1,11 +1,28 @@
-// Hashing a file in one call: the reads of the system's own file (posix/,
-// win32/) into a buffer of the asked size, never cancelled.
+// Hashing a whole file: plain reads of large pieces through the caller's
+// buffer.
 #include <atomic>
 #include <vector>
 
+#include "crypto/file_reader.h"
 #include "crypto/sha256.h"
+#include "text/path_text.h"
 
 namespace lk::crypto {
+
+Result<std::optional<std::string>> sha256_file_hex(const std::filesystem::path& path,
+                                                   std::span<std::uint8_t> buffer,
+                                                   const std::atomic<bool>& cancel) {
+  Result<FileReader> file = FileReader::open(path);
+  if (!file) return Error("failed to open " + text::path_to_utf8(path), std::move(file).error());
+  Sha256 hash;
+  while (!cancel.load(std::memory_order_relaxed)) {
+    Result<std::size_t> got = file->read(buffer);
+    if (!got) return Error("failed to read " + text::path_to_utf8(path), std::move(got).error());
+    if (*got == 0) return std::optional<std::string>(hash.finish_hex());
+    hash.update(buffer.first(*got));
+  }
+  return std::optional<std::string>();
+}
 
 Result<std::string> sha256_file_hex(const std::filesystem::path& path, std::size_t chunk_bytes) {
   std::vector<std::uint8_t> buffer(chunk_bytes == 0 ? 1 : chunk_bytes);

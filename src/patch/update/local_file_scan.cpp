@@ -12,15 +12,12 @@
 #include <unordered_set>
 #include <utility>
 
-#include "crypto/sha256.h"
+#include "crypto/sha256_many_files.h"
 #include "patch/update/listed_path.h"
 #include "text/path_text.h"
 
 namespace lk {
 namespace {
-
-// A piece that stays in the core's cache while it is hashed.
-constexpr std::size_t kReadBytes = 128 * 1024;
 
 // What the walk may enter and which files it keeps.
 struct ListedNames {
@@ -131,25 +128,25 @@ Result<std::vector<LocalFileHash>> scan_listed_files(const std::filesystem::path
                                                      const std::atomic<bool>& cancel, std::size_t threads) {
   FoundFiles found;
   std::atomic<bool> cancelled{false};
-  const auto work = [&](std::span<std::uint8_t> buffer) {
-    while (!cancelled.load()) {
-      const std::optional<FoundFiles::Task> task = found.take();
-      if (!task) return;
+  // An unreadable file keeps an empty digest.
+  const crypto::NextFileDigestJob next = [&]() -> std::optional<crypto::FileDigestJob> {
+    while (const std::optional<FoundFiles::Task> task = found.take()) {
       task->hash.path = task->file.relative;
-      if (!task->file.regular) continue;
-      // An unreadable file keeps an empty digest.
-      Result<std::optional<std::string>> digest = crypto::sha256_file_hex(task->file.path, buffer, cancel);
-      if (digest && !*digest) cancelled.store(true);
-      if (digest && *digest) task->hash.sha256 = std::move(**digest);
+      if (task->file.regular) return crypto::FileDigestJob{task->file.path, &task->hash.sha256};
     }
+    return std::nullopt;
+  };
+  const auto work = [&](std::span<std::uint8_t> buffer) {
+    if (!crypto::sha256_many_files_hex(next, buffer, cancel)) cancelled.store(true);
   };
   const std::size_t count = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(listed.size(), 1));
   // One piece of memory for every worker's buffer, made and let go here:
   // a buffer of each worker's own would be mapped and unmapped while the
   // others work, each time stopping them all for the address-space change.
-  const std::unique_ptr<std::uint8_t[]> buffers(new std::uint8_t[count * kReadBytes]);
+  const std::size_t buffer_bytes = crypto::sha256_many_files_buffer_bytes();
+  const std::unique_ptr<std::uint8_t[]> buffers(new std::uint8_t[count * buffer_bytes]);
   const auto buffer_of = [&](std::size_t worker) {
-    return std::span(buffers.get() + worker * kReadBytes, kReadBytes);
+    return std::span(buffers.get() + worker * buffer_bytes, buffer_bytes);
   };
   {
     std::vector<std::jthread> workers;

@@ -1,0 +1,36 @@
+// A file read once from start to end, in pieces the caller chooses. The
+// system's own calls (posix/, win32/); no buffering of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "base/result.h"
+
+namespace lk::crypto {
+
+class FileReader {
+ public:
+  // The errors are the system's; the caller names the file.
+  static Result<FileReader> open(const std::filesystem::path& path);
+
+  FileReader(FileReader&& other) noexcept;
+  FileReader& operator=(FileReader&& other) noexcept;
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  ~FileReader();
+
+  // Up to `buffer.size()` bytes; 0 at the end of the file.
+  Result<std::size_t> read(std::span<std::uint8_t> buffer);
+
+ private:
+  explicit FileReader(std::intptr_t handle) : m_handle(handle) {}
+  void close();
+
+  // A descriptor (POSIX) or a HANDLE (Windows); -1 when closed.
+  std::intptr_t m_handle = -1;
+};
+
+}  // namespace lk::crypto

@@ -1,0 +1,203 @@
+#include "crypto/sha256_many_files.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "crypto/file_reader.h"
+#include "crypto/sha256.h"
+#include "crypto/sha256_blocks.h"
+
+namespace lk::crypto {
+namespace {
+
+// One file after another, each through the whole buffer.
+constexpr std::size_t kOneByOneBytes = 128 * 1024;
+
+bool hash_one_by_one(const NextFileDigestJob& next, std::span<std::uint8_t> buffer,
+                     const std::atomic<bool>& cancel) {
+  while (!cancel.load(std::memory_order_relaxed)) {
+    const std::optional<FileDigestJob> job = next();
+    if (!job) return true;
+    Result<std::optional<std::string>> digest = sha256_file_hex(job->path, buffer, cancel);
+    if (digest && !*digest) return false;
+    if (digest) *job->sha256 = std::move(**digest);
+  }
+  return false;
+}
+
+#ifdef LK_SHA256_BLOCKS
+
+// Each lane reads its file in pieces small enough that all sixteen stay in
+// the core's cache while they are hashed. Its part of the buffer also holds
+// what the last piece left of a block and the padding.
+constexpr std::size_t kLaneReadBytes = 16 * 1024;
+constexpr std::size_t kLaneBytes = kLaneReadBytes + 2 * kSha256BlockBytes;
+// Below this many lanes with blocks waiting (at the end of the files) the
+// SHA extensions on one message at a time are faster than the wide registers.
+constexpr std::size_t kSideBySideLanes = 8;
+
+struct Lane {
+  std::span<std::uint8_t> buffer;
+  std::optional<FileReader> file;  // while a file is hashed in this lane
+  std::string* sha256 = nullptr;
+  std::uint64_t length = 0;  // bytes read so far
+  std::size_t filled = 0;    // bytes in the buffer
+  std::size_t hashed = 0;    // of which whole blocks already hashed
+  bool ended = false;        // the padding follows the file's bytes
+
+  std::size_t blocks_waiting() const { return (filled - hashed) / kSha256BlockBytes; }
+  const std::uint8_t* waiting() const { return buffer.data() + hashed; }
+};
+
+// The message's end: 0x80, zeros, and the length in bits, to a whole block.
+void pad(Lane& lane) {
+  const std::uint64_t bits = lane.length * 8;
+  std::uint8_t* at = lane.buffer.data() + lane.filled;
+  *at++ = 0x80;
+  ++lane.filled;
+  const std::size_t zeros = (kSha256BlockBytes * 2 - 8 - lane.filled % kSha256BlockBytes) % kSha256BlockBytes;
+  std::memset(at, 0, zeros);
+  at += zeros;
+  for (int shift = 56; shift >= 0; shift -= 8)
+    *at++ = static_cast<std::uint8_t>(bits >> shift);
+  lane.filled += zeros + 8;
+  lane.ended = true;
+}
+
+// Keeps the part block left over and reads the next piece after it; at the
+// end of the file, pads. False when the file cannot be read.
+bool refill(Lane& lane) {
+  const std::size_t left = lane.filled - lane.hashed;
+  std::memmove(lane.buffer.data(), lane.waiting(), left);
+  lane.filled = left;
+  lane.hashed = 0;
+  Result<std::size_t> got = lane.file->read(lane.buffer.subspan(left, kLaneReadBytes));
+  if (!got) return false;
+  lane.filled += *got;
+  lane.length += *got;
+  if (*got == 0) pad(lane);
+  return true;
+}
+
+std::string hex_of(const Sha256Words& words) {
+  std::array<std::uint8_t, 32> digest{};
+  for (std::size_t i = 0; i < words.size(); ++i)
+    for (std::size_t byte = 0; byte < 4; ++byte)
+      digest[4 * i + byte] = static_cast<std::uint8_t>(words[i] >> (24 - 8 * byte));
+  return to_hex(digest);
+}
+
+class LaneHasher {
+ public:
+  explicit LaneHasher(std::span<std::uint8_t> buffer) {
+    for (std::size_t i = 0; i < kSha256Lanes; ++i)
+      m_lanes[i].buffer = buffer.subspan(i * kLaneBytes, kLaneBytes);
+  }
+
+  bool run(const NextFileDigestJob& next, const std::atomic<bool>& cancel) {
+    while (!cancel.load(std::memory_order_relaxed)) {
+      for (std::size_t i = 0; i < kSha256Lanes; ++i)
+        make_blocks_wait(i, next);
+      std::array<std::size_t, kSha256Lanes> ready{};
+      std::size_t count = 0;
+      for (std::size_t i = 0; i < kSha256Lanes; ++i)
+        if (m_lanes[i].blocks_waiting() > 0) ready[count++] = i;
+      if (count == 0) return true;
+      if (count >= kSideBySideLanes) {
+        hash_side_by_side(std::span(ready).first(count));
+      } else {
+        for (std::size_t i : std::span(ready).first(count))
+          hash_alone(i);
+      }
+    }
+    return false;
+  }
+
+ private:
+  // Until lane `i` has a whole block waiting: the next piece of its file,
+  // its digest once the padding was hashed, the next file; left idle once
+  // there are no more files.
+  void make_blocks_wait(std::size_t i, const NextFileDigestJob& next) {
+    Lane& lane = m_lanes[i];
+    while (lane.blocks_waiting() == 0) {
+      if (!lane.file) {
+        if (m_no_more_files || !start(lane, i, next)) return;
+      } else if (lane.ended) {
+        *lane.sha256 = hex_of(m_states.get(i));
+        lane.file.reset();
+      } else if (!refill(lane)) {
+        lane.file.reset();
+      }
+    }
+  }
+
+  // The next file that opens into lane `i`; false once there is none.
+  bool start(Lane& lane, std::size_t i, const NextFileDigestJob& next) {
+    for (;;) {
+      std::optional<FileDigestJob> job = next();
+      if (!job) {
+        m_no_more_files = true;
+        return false;
+      }
+      Result<FileReader> file = FileReader::open(job->path);
+      if (!file) continue;
+      lane.file.emplace(std::move(*file));
+      lane.sha256 = job->sha256;
+      lane.length = lane.filled = lane.hashed = 0;
+      lane.ended = false;
+      m_states.set(i, kSha256Start);
+      return true;
+    }
+  }
+
+  // As many blocks as every ready lane has, all at once; the idle lanes
+  // hash a ready lane's blocks, and their states are not read.
+  void hash_side_by_side(std::span<const std::size_t> ready) {
+    std::size_t blocks = m_lanes[ready[0]].blocks_waiting();
+    for (std::size_t i : ready)
+      blocks = std::min(blocks, m_lanes[i].blocks_waiting());
+    std::array<const std::uint8_t*, kSha256Lanes> data;
+    data.fill(m_lanes[ready[0]].waiting());
+    for (std::size_t i : ready)
+      data[i] = m_lanes[i].waiting();
+    sha256_blocks_x16(m_states, data, blocks);
+    for (std::size_t i : ready)
+      m_lanes[i].hashed += blocks * kSha256BlockBytes;
+  }
+
+  void hash_alone(std::size_t i) {
+    Lane& lane = m_lanes[i];
+    Sha256Words state = m_states.get(i);
+    const std::size_t blocks = lane.blocks_waiting();
+    sha256_blocks_one(state, lane.waiting(), blocks);
+    m_states.set(i, state);
+    lane.hashed += blocks * kSha256BlockBytes;
+  }
+
+  Sha256LaneStates m_states{};
+  std::array<Lane, kSha256Lanes> m_lanes;
+  bool m_no_more_files = false;
+};
+
+#endif
+
+}  // namespace
+
+std::size_t sha256_many_files_buffer_bytes() {
+#ifdef LK_SHA256_BLOCKS
+  if (sha256_blocks_supported()) return kSha256Lanes * kLaneBytes;
+#endif
+  return kOneByOneBytes;
+}
+
+bool sha256_many_files_hex(const NextFileDigestJob& next, std::span<std::uint8_t> buffer,
+                           const std::atomic<bool>& cancel) {
+#ifdef LK_SHA256_BLOCKS
+  if (sha256_blocks_supported() && buffer.size() >= kSha256Lanes * kLaneBytes)
+    return LaneHasher(buffer).run(next, cancel);
+#endif
+  return hash_one_by_one(next, buffer, cancel);
+}
+
+}  // namespace lk::crypto
