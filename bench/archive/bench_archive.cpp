@@ -6,9 +6,10 @@
 //       unpacked tree (N = the threads we use): the write-bound limit;
 //   (b) the SHA-256 of that tree as the verification computes it, against
 //       `sha256sum`, N parallel `openssl dgst` and the all-core ideal.
-// Rotated rounds, outputs removed and `sync` before each timed step; our
-// unpacking runs in a child process of its own, which reports its peak
-// resident memory. Our tree must equal bsdtar's byte for byte.
+// Rotated rounds, outputs removed and `sync` before each timed step. Our
+// unpacking is timed in this process, as the installer runs it, and again
+// in a child process of its own, start and end included, which reports its
+// peak resident memory. Our tree must equal bsdtar's byte for byte.
 //
 //   bench_archive [--mib N] [--files N] [--threads N] [--rounds N] [--whole-entry-bytes N] [--hashing 0]
 #include <unistd.h>
@@ -136,7 +137,20 @@ int main(int argc, char** argv) {
   const std::string self = fs::canonical("/proc/self/exe").string();
   const std::string peak_file = (work / "peak.txt").string();
   long peak_kib = -1;
+  // As the installer runs it, in its own process.
   const auto ours = [&] {
+    lk::Result<lk::archive::ZipReader> zip = lk::archive::ZipReader::open_file(archive);
+    lk::Result<void> done =
+        zip ? lk::archive::extract_all(
+                  *zip, output,
+                  {.threads = settings.threads, .read = {.whole_entry_bytes = settings.whole_entry_bytes}})
+            : lk::Result<void>(zip.error());
+    if (!done) std::fprintf(stderr, "%s\n", done.error().chain().c_str());
+    return static_cast<bool>(done);
+  };
+  // The same in a child process, its start and end included, which also
+  // tells its peak resident memory.
+  const auto ours_in_a_child = [&] {
     const bool done =
         bench::run_program({.arguments = {self, "--extract-only", archive.string(), output.string(),
                                           std::to_string(settings.threads),
@@ -150,6 +164,7 @@ int main(int argc, char** argv) {
   const std::string copy_name = std::to_string(settings.threads) + " x cp -r";
   const std::vector<bench::TimedStep> steps = {
       {"ours (extract_all, " + std::to_string(settings.threads) + " threads)", ours},
+      {"ours in a child process", ours_in_a_child},
       {"bsdtar -x",
        [&] {
          return bench::run_program(
@@ -196,8 +211,9 @@ int main(int argc, char** argv) {
       "before each step)\n",
       bench::mib(settings.whole_entry_bytes), settings.rounds);
   bench::print_times(t);
-  bench::print_ratio("speed-up over bsdtar", t[1], t[0], "today's ratio");
-  bench::print_ratio("ours / " + copy_name, t[0], t[2], "goal: at most 1.30");
+  bench::print_ratio("speed-up over bsdtar", t[2], t[0], "today's ratio");
+  bench::print_ratio("ours / " + copy_name, t[0], t[3], "goal: at most 1.30");
+  bench::print_ratio("ours in a child / " + copy_name, t[1], t[3], "its start and end included");
   std::printf("  peak resident memory of our extraction: %.1f MiB\n", static_cast<double>(peak_kib) / 1024);
   std::printf("  contents: %s\n", difference.empty() ? "byte-identical to bsdtar's" : difference.c_str());
   fs::remove_all(work);

@@ -261,7 +261,7 @@ class Extraction {
       Result<void> result = m_plans[index].plan == Plan::file ? write_file(index, buffers) : ok();
       std::lock_guard lock(m_mutex);
       m_slots[index].result = std::move(result);
-      m_ready.notify_all();
+      if (index == m_awaited) m_ready.notify_all();
     }
   }
 
@@ -339,6 +339,7 @@ class Extraction {
 
   Result<void> wait_for(std::size_t index) {
     std::unique_lock lock(m_mutex);
+    m_awaited = index;
     m_ready.wait(lock, [&] { return m_slots[index].result.has_value(); });
     return *m_slots[index].result;
   }
@@ -394,6 +395,8 @@ class Extraction {
   std::condition_variable m_phase_changed;
   std::atomic<std::size_t> m_next_check = 0;
   std::size_t m_checked = 0;
+  // The entry the committing thread waits for: only its end wakes it.
+  std::size_t m_awaited = 0;
   std::condition_variable m_ready;
 };
 
