@@ -16,6 +16,10 @@ class FileReader {
   // The errors are the system's; the caller names the file.
   static Result<FileReader> open(const std::filesystem::path& path);
 
+  // Whether an error of open() says that no descriptor or handle is left,
+  // in the process or the system: the file itself may be fine.
+  static bool is_out_of_handles(const Error& error);
+
   FileReader(FileReader&& other) noexcept;
   FileReader& operator=(FileReader&& other) noexcept;
   FileReader(const FileReader&) = delete;

@@ -122,7 +122,7 @@ class LaneHasher {
     Lane& lane = m_lanes[i];
     while (lane.blocks_waiting() == 0) {
       if (!lane.file) {
-        if (m_no_more_files || !start(lane, i, next)) return;
+        if (!start(lane, i, next)) return;
       } else if (lane.ended) {
         *lane.sha256 = hex_of(m_states.get(i));
         lane.file.reset();
@@ -132,16 +132,26 @@ class LaneHasher {
     }
   }
 
-  // The next file that opens into lane `i`; false once there is none.
+  // The next file that opens into lane `i`; false once there is none for
+  // now. A file that finds no descriptor left waits until a lane of this
+  // thread has closed one; with none open here, it counts as unreadable.
   bool start(Lane& lane, std::size_t i, const NextFileDigestJob& next) {
     for (;;) {
-      std::optional<FileDigestJob> job = next();
+      std::optional<FileDigestJob> job = m_waiting         ? std::exchange(m_waiting, std::nullopt)
+                                         : m_no_more_files ? std::nullopt
+                                                           : next();
       if (!job) {
         m_no_more_files = true;
         return false;
       }
       Result<FileReader> file = FileReader::open(job->path);
-      if (!file) continue;
+      if (!file) {
+        if (FileReader::is_out_of_handles(file.error()) && any_file_open()) {
+          m_waiting = std::move(job);
+          return false;
+        }
+        continue;
+      }
       lane.file.emplace(std::move(*file));
       lane.sha256 = job->sha256;
       lane.length = lane.filled = lane.hashed = 0;
@@ -149,6 +159,11 @@ class LaneHasher {
       m_states.set(i, kSha256Start);
       return true;
     }
+  }
+
+  bool any_file_open() const {
+    return std::any_of(m_lanes.begin(), m_lanes.end(),
+                       [](const Lane& lane) { return lane.file.has_value(); });
   }
 
   // As many blocks as every ready lane has, all at once; the idle lanes
@@ -177,6 +192,7 @@ class LaneHasher {
 
   Sha256LaneStates m_states{};
   std::array<Lane, kSha256Lanes> m_lanes;
+  std::optional<FileDigestJob> m_waiting;  // handed out, not yet opened
   bool m_no_more_files = false;
 };
 

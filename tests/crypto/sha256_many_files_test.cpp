@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +129,36 @@ TEST_F(ManyFiles, ASetFlagStopsTheHashing) {
   for (const File& file : m_files)
     EXPECT_EQ(file.digest, "");
 }
+
+#ifndef _WIN32
+// With only a few descriptors left to the process, files wait for one
+// instead of counting as unreadable: every free descriptor below a lowered
+// limit is taken but four.
+TEST_F(ManyFiles, FilesWaitForADescriptorInsteadOfFailing) {
+  write(std::vector<std::size_t>(40, 50'000));
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  int highest = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd"))
+    highest = std::max(highest, std::stoi(entry.path().filename().string()));
+  rlimit lowered = before;
+  lowered.rlim_cur = static_cast<rlim_t>(highest + 64);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<int> taken;
+  for (int copy = ::dup(0); copy >= 0; copy = ::dup(0))
+    taken.push_back(copy);
+  for (int i = 0; i < 4 && !taken.empty(); ++i) {
+    ::close(taken.back());
+    taken.pop_back();
+  }
+  const bool done = hash(m_not_cancelled);
+  for (int descriptor : taken)
+    ::close(descriptor);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  ASSERT_TRUE(done);
+  expect_all_digests();
+}
+#endif
 
 #ifdef LK_SHA256_BLOCKS
 // The wide registers hash each lane's own message; lanes that are not wanted

@@ -16,6 +16,10 @@ Result<FileReader> FileReader::open(const std::filesystem::path& path) {
   return FileReader(descriptor);
 }
 
+bool FileReader::is_out_of_handles(const Error& error) {
+  return error == platform::os_error(EMFILE) || error == platform::os_error(ENFILE);
+}
+
 void FileReader::close() {
   if (m_handle >= 0) ::close(static_cast<int>(std::exchange(m_handle, -1)));
 }

@@ -23,6 +23,10 @@ Result<FileReader> FileReader::open(const std::filesystem::path& path) {
   return FileReader(reinterpret_cast<std::intptr_t>(file));
 }
 
+bool FileReader::is_out_of_handles(const Error& error) {
+  return error == platform::os_error(ERROR_TOO_MANY_OPEN_FILES);
+}
+
 void FileReader::close() {
   if (m_handle != -1) ::CloseHandle(handle_of(std::exchange(m_handle, -1)));
 }
