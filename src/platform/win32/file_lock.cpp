@@ -9,13 +9,8 @@
 
 namespace lk::platform {
 
-namespace {
-
-HANDLE as_handle(std::intptr_t handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
-
-}  // namespace
+using win32::handle_from_integer;
+using win32::handle_to_integer;
 
 // LockFileEx locks for the handle: two opens of the same file, in one
 // process or in two, exclude each other. The file is shared for reading,
@@ -28,13 +23,13 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file) {
   OVERLAPPED whole_file{};
   if (!::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole_file))
     return last_os_error();
-  return FileLock(reinterpret_cast<std::intptr_t>(file.release()));
+  return FileLock(handle_to_integer(file.release()));
 }
 
 // Closing the handle lets the lock go.
 void FileLock::release() {
   if (m_handle == kNoHandle) return;
-  win32::UniqueHandle closed(as_handle(std::exchange(m_handle, kNoHandle)));
+  win32::UniqueHandle closed(handle_from_integer(std::exchange(m_handle, kNoHandle)));
 }
 
 }  // namespace lk::platform

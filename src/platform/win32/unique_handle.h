@@ -3,9 +3,18 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace lk::platform::win32 {
+
+// A handle as the integer that portable headers keep it in, and back.
+inline HANDLE handle_from_integer(std::intptr_t stored) {
+  return reinterpret_cast<HANDLE>(stored);
+}
+inline std::intptr_t handle_to_integer(HANDLE handle) {
+  return reinterpret_cast<std::intptr_t>(handle);
+}
 
 class UniqueHandle {
  public:

@@ -14,11 +14,9 @@
 namespace lk {
 namespace {
 
+using platform::win32::handle_from_integer;
+using platform::win32::handle_to_integer;
 using platform::win32::UniqueHandle;
-
-HANDLE to_handle(std::intptr_t handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
 
 // A link in the place of the file: DeleteFileW removes a file link,
 // RemoveDirectoryW a folder link or junction, each the link alone.
@@ -50,15 +48,15 @@ Result<PartialFile> PartialFile::open(const std::filesystem::path& path, Open ho
   if (!file) return file.error();
   if (how == Open::append_existing && !::SetFilePointerEx(file->get(), LARGE_INTEGER{}, nullptr, FILE_END))
     return platform::last_os_error();
-  return PartialFile(reinterpret_cast<std::intptr_t>(file->release()));
+  return PartialFile(handle_to_integer(file->release()));
 }
 
 Result<void> PartialFile::write_through(std::string_view bytes) {
-  return platform::win32::write_all(to_handle(m_handle), bytes);
+  return platform::win32::write_all(handle_from_integer(m_handle), bytes);
 }
 
 Result<void> PartialFile::close_handle() {
-  if (!::CloseHandle(to_handle(std::exchange(m_handle, -1)))) return platform::last_os_error();
+  if (!::CloseHandle(handle_from_integer(std::exchange(m_handle, -1)))) return platform::last_os_error();
   return ok();
 }
 

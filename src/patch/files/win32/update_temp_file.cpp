@@ -7,15 +7,12 @@
 
 #include "platform/os_error.h"
 #include "platform/win32/handle_io.h"
+#include "platform/win32/unique_handle.h"
 
 namespace lk {
-namespace {
 
-HANDLE to_handle(std::intptr_t handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
-
-}  // namespace
+using platform::win32::handle_from_integer;
+using platform::win32::handle_to_integer;
 
 Result<UpdateTempFile> UpdateTempFile::create_in(const std::filesystem::path& folder) {
   DWORD last_error = ERROR_FILE_EXISTS;
@@ -23,8 +20,7 @@ Result<UpdateTempFile> UpdateTempFile::create_in(const std::filesystem::path& fo
     std::filesystem::path path = folder / random_file_name();
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE)
-      return UpdateTempFile(std::move(path), reinterpret_cast<std::intptr_t>(file));
+    if (file != INVALID_HANDLE_VALUE) return UpdateTempFile(std::move(path), handle_to_integer(file));
     last_error = ::GetLastError();
     if (last_error != ERROR_FILE_EXISTS) break;
   }
@@ -37,16 +33,16 @@ UpdateTempFile::~UpdateTempFile() {
 }
 
 void UpdateTempFile::close() {
-  if (m_handle != -1) ::CloseHandle(to_handle(m_handle));
+  if (m_handle != -1) ::CloseHandle(handle_from_integer(m_handle));
   m_handle = -1;
 }
 
 Result<void> UpdateTempFile::write(std::string_view bytes) {
-  return platform::win32::write_all(to_handle(m_handle), bytes);
+  return platform::win32::write_all(handle_from_integer(m_handle), bytes);
 }
 
 Result<void> UpdateTempFile::move_over(const std::filesystem::path& target) {
-  const HANDLE file = to_handle(m_handle);
+  const HANDLE file = handle_from_integer(m_handle);
   m_handle = -1;
   const bool flushed = ::FlushFileBuffers(file) != 0;
   DWORD code = flushed ? ERROR_SUCCESS : ::GetLastError();
