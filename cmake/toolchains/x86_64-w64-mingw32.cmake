@@ -19,6 +19,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/${mingw_triplet}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
+# GCC does not realign the stack on Windows for the 256- and 512-bit
+# registers it spills (GCC bug 54412): the assembler encodes every aligned
+# vector move as an unaligned one, which is as fast on aligned data.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 get_filename_component(lk_source_root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)

@@ -8,9 +8,10 @@
 
 #include <libdeflate.h>
 
-// Not in the Windows build: mingw's GCC does not align the stack for 512-bit
-// registers it spills (GCC bug 54412).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+// In the Windows build too: mingw's GCC does not align the stack for the
+// 512-bit registers it spills (GCC bug 54412), and the build has the
+// assembler encode every aligned vector move as an unaligned one.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define LK_CRC32_FOLDING 1
 #endif

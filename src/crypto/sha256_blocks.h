@@ -1,12 +1,14 @@
 // SHA-256's compression of whole 64-byte blocks with the processor's own
 // instructions: sixteen messages side by side in 512-bit registers
 // (AVX-512), or one message with the SHA extensions. Padding and the
-// message length are the caller's. Built for x86-64 outside Windows (where
-// mingw's GCC does not align the stack for the 512-bit registers it
-// spills, GCC bug 54412); elsewhere LK_SHA256_BLOCKS is not defined.
+// message length are the caller's. Built for x86-64 with GCC or clang
+// (on Windows, mingw's GCC does not align the stack for the 512-bit
+// registers it spills, GCC bug 54412, so the build has the assembler encode
+// every aligned vector move as an unaligned one); elsewhere
+// LK_SHA256_BLOCKS is not defined.
 #pragma once
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LK_SHA256_BLOCKS 1
 #endif
 
