@@ -17,7 +17,7 @@ constexpr std::size_t kOneByOneBytes = 128 * 1024;
 bool hash_one_by_one(const NextFileDigestJob& next, std::span<std::uint8_t> buffer,
                      const std::atomic<bool>& cancel) {
   while (!cancel.load(std::memory_order_relaxed)) {
-    const std::optional<FileDigestJob> job = next();
+    const std::optional<FileDigestJob> job = next(0);
     if (!job) return true;
     Result<std::optional<std::string>> digest = sha256_file_hex(job->path, buffer, cancel);
     if (digest && !*digest) return false;
@@ -116,8 +116,8 @@ class LaneHasher {
 
  private:
   // Until lane `i` has a whole block waiting: the next piece of its file,
-  // its digest once the padding was hashed, the next file; left idle once
-  // there are no more files.
+  // its digest once the padding was hashed, the next file; left idle while
+  // no file is given.
   void make_blocks_wait(std::size_t i, const NextFileDigestJob& next) {
     Lane& lane = m_lanes[i];
     while (lane.blocks_waiting() == 0) {
@@ -125,45 +125,47 @@ class LaneHasher {
         if (!start(lane, i, next)) return;
       } else if (lane.ended) {
         *lane.sha256 = hex_of(m_states.get(i));
-        lane.file.reset();
+        end_file(lane);
       } else if (!refill(lane)) {
-        lane.file.reset();
+        end_file(lane);
       }
     }
   }
 
-  // The next file that opens into lane `i`; false once there is none for
-  // now. A file that finds no descriptor left waits until a lane of this
-  // thread has closed one; with none open here, it counts as unreadable.
+  void end_file(Lane& lane) {
+    lane.file.reset();
+    --m_open;
+    m_held_back = false;
+  }
+
+  // The next file that opens into lane `i`; false when none is given now.
+  // A file that finds no descriptor left waits until a lane of this thread
+  // has closed one; with none open here, it counts as unreadable.
   bool start(Lane& lane, std::size_t i, const NextFileDigestJob& next) {
     for (;;) {
-      std::optional<FileDigestJob> job = m_waiting         ? std::exchange(m_waiting, std::nullopt)
-                                         : m_no_more_files ? std::nullopt
-                                                           : next();
-      if (!job) {
-        m_no_more_files = true;
-        return false;
+      std::optional<FileDigestJob> job = std::exchange(m_waiting, std::nullopt);
+      if (!job && !m_no_more_files && !m_held_back) {
+        job = next(m_open);
+        if (!job && m_open == 0) m_no_more_files = true;
+        if (!job && m_open > 0) m_held_back = true;
       }
+      if (!job) return false;
       Result<FileReader> file = FileReader::open(job->path);
       if (!file) {
-        if (FileReader::is_out_of_handles(file.error()) && any_file_open()) {
+        if (FileReader::is_out_of_handles(file.error()) && m_open > 0) {
           m_waiting = std::move(job);
           return false;
         }
         continue;
       }
       lane.file.emplace(std::move(*file));
+      ++m_open;
       lane.sha256 = job->sha256;
       lane.length = lane.filled = lane.hashed = 0;
       lane.ended = false;
       m_states.set(i, kSha256Start);
       return true;
     }
-  }
-
-  bool any_file_open() const {
-    return std::any_of(m_lanes.begin(), m_lanes.end(),
-                       [](const Lane& lane) { return lane.file.has_value(); });
   }
 
   // As many blocks as every ready lane has, all at once; the idle lanes
@@ -192,7 +194,9 @@ class LaneHasher {
 
   Sha256LaneStates m_states{};
   std::array<Lane, kSha256Lanes> m_lanes;
+  std::size_t m_open = 0;                  // lanes with a file
   std::optional<FileDigestJob> m_waiting;  // handed out, not yet opened
+  bool m_held_back = false;                // none given now, until a file of this thread is done
   bool m_no_more_files = false;
 };
 

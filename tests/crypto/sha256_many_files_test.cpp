@@ -25,6 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t kSha256LanesOrMore = 16;
+
 // Files of the given sizes (random bytes), each with the digest libcrypto
 // (or the system's hashing) gives and the one the many-file hashing gives.
 class ManyFiles : public ::testing::Test {
@@ -47,8 +49,10 @@ class ManyFiles : public ::testing::Test {
     }
   }
 
-  // Hashes m_files and `extra` (paths whose digest must stay empty).
-  bool hash(const std::atomic<bool>& cancel, std::vector<File>* extra = nullptr) {
+  // Hashes m_files and `extra` (paths whose digest must stay empty), giving
+  // a thread with `most_open` files open none for now.
+  bool hash(const std::atomic<bool>& cancel, std::vector<File>* extra = nullptr,
+            std::size_t most_open = kSha256LanesOrMore) {
     std::vector<File*> jobs;
     for (File& file : m_files)
       jobs.push_back(&file);
@@ -56,8 +60,8 @@ class ManyFiles : public ::testing::Test {
       for (File& file : *extra)
         jobs.push_back(&file);
     std::size_t handed = 0;
-    const NextFileDigestJob next = [&]() -> std::optional<FileDigestJob> {
-      if (handed == jobs.size()) return std::nullopt;
+    const NextFileDigestJob next = [&](std::size_t open) -> std::optional<FileDigestJob> {
+      if (handed == jobs.size() || open >= most_open) return std::nullopt;
       File& file = *jobs[handed++];
       return FileDigestJob{file.path, &file.digest};
     };
@@ -110,6 +114,22 @@ TEST_F(ManyFiles, ManySmallFilesOfRandomSizes) {
   write(sizes);
   ASSERT_TRUE(hash(m_not_cancelled));
   expect_all_digests();
+}
+
+// A thread given none for now asks again once one of its files is done,
+// and only none with no file open ends its work.
+TEST_F(ManyFiles, NoneForNowIsAskedAgainOnceAFileIsDone) {
+  std::mt19937 random(9);
+  std::vector<std::size_t> sizes;
+  for (int i = 0; i < 40; ++i)
+    sizes.push_back(random() % 100'000);
+  write(sizes);
+  for (const std::size_t most_open : {std::size_t{1}, std::size_t{3}, std::size_t{9}}) {
+    for (File& file : m_files)
+      file.digest.clear();
+    ASSERT_TRUE(hash(m_not_cancelled, nullptr, most_open)) << most_open;
+    expect_all_digests();
+  }
 }
 
 TEST_F(ManyFiles, AFileThatCannotBeReadKeepsNoDigestAndTheOthersGoOn) {

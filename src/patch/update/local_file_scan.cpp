@@ -49,6 +49,8 @@ struct FoundFile {
 // it goes on: hashing starts with the first file found, not after the walk.
 class FoundFiles {
  public:
+  explicit FoundFiles(std::size_t threads) : m_threads(threads) {}
+
   void add(FoundFile file) {
     {
       std::lock_guard lock(m_mutex);
@@ -72,12 +74,16 @@ class FoundFiles {
   };
 
   // The next file to hash and the place of its answer (elements of a deque
-  // stay where they are while it grows); none once the walk has ended and
-  // every file was taken.
-  std::optional<Task> take() {
+  // stay where they are while it grows). A thread hashing no file waits for
+  // one, and gets none once the walk has ended and every file was taken. A
+  // thread hashing `open` files gets one at once, and only while the files
+  // waiting leave each thread at least that many.
+  std::optional<Task> take(std::size_t open) {
     std::unique_lock lock(m_mutex);
-    m_more.wait(lock, [&] { return m_taken < m_files.size() || m_finished; });
-    if (m_taken == m_files.size()) return std::nullopt;
+    if (open == 0) m_more.wait(lock, [&] { return m_taken < m_files.size() || m_finished; });
+    const std::size_t waiting = m_files.size() - m_taken;
+    const std::size_t share = (waiting + m_threads - 1) / m_threads;
+    if (waiting == 0 || (open > 0 && open >= share)) return std::nullopt;
     const std::size_t index = m_taken++;
     return Task{m_files[index], m_hashes[index]};
   }
@@ -88,6 +94,7 @@ class FoundFiles {
   }
 
  private:
+  const std::size_t m_threads;
   std::mutex m_mutex;
   std::condition_variable m_more;
   std::deque<FoundFile> m_files;
@@ -126,11 +133,12 @@ std::size_t default_hash_threads() {
 Result<std::vector<LocalFileHash>> scan_listed_files(const std::filesystem::path& game_folder,
                                                      const std::vector<records::ManifestFileEntry>& listed,
                                                      const std::atomic<bool>& cancel, std::size_t threads) {
-  FoundFiles found;
+  const std::size_t count = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(listed.size(), 1));
+  FoundFiles found(count);
   std::atomic<bool> cancelled{false};
   // An unreadable file keeps an empty digest.
-  const crypto::NextFileDigestJob next = [&]() -> std::optional<crypto::FileDigestJob> {
-    while (const std::optional<FoundFiles::Task> task = found.take()) {
+  const crypto::NextFileDigestJob next = [&](std::size_t open) -> std::optional<crypto::FileDigestJob> {
+    while (const std::optional<FoundFiles::Task> task = found.take(open)) {
       task->hash.path = task->file.relative;
       if (task->file.regular) return crypto::FileDigestJob{task->file.path, &task->hash.sha256};
     }
@@ -139,7 +147,6 @@ Result<std::vector<LocalFileHash>> scan_listed_files(const std::filesystem::path
   const auto work = [&](std::span<std::uint8_t> buffer) {
     if (!crypto::sha256_many_files_hex(next, buffer, cancel)) cancelled.store(true);
   };
-  const std::size_t count = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(listed.size(), 1));
   // One piece of memory for every worker's buffer, made and let go here:
   // a buffer of each worker's own would be mapped and unmapped while the
   // others work, each time stopping them all for the address-space change.
