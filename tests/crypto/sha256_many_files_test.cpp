@@ -27,6 +27,14 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kSha256LanesOrMore = 16;
 
+std::vector<std::size_t> random_sizes(std::size_t count, std::size_t below, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::size_t> sizes;
+  for (std::size_t i = 0; i < count; ++i)
+    sizes.push_back(random() % below);
+  return sizes;
+}
+
 // Files of the given sizes (random bytes), each with the digest libcrypto
 // (or the system's hashing) gives and the one the many-file hashing gives.
 class ManyFiles : public ::testing::Test {
@@ -107,11 +115,7 @@ TEST_F(ManyFiles, FullLanesAndFewFilesGiveTheReferenceDigest) {
 
 // Many small files of random sizes: lanes end and start at every step.
 TEST_F(ManyFiles, ManySmallFilesOfRandomSizes) {
-  std::mt19937 random(5);
-  std::vector<std::size_t> sizes;
-  for (int i = 0; i < 300; ++i)
-    sizes.push_back(random() % 40'000);
-  write(sizes);
+  write(random_sizes(300, 40'000, 5));
   ASSERT_TRUE(hash(m_not_cancelled));
   expect_all_digests();
 }
@@ -119,11 +123,7 @@ TEST_F(ManyFiles, ManySmallFilesOfRandomSizes) {
 // A thread given none for now asks again once one of its files is done,
 // and only none with no file open ends its work.
 TEST_F(ManyFiles, NoneForNowIsAskedAgainOnceAFileIsDone) {
-  std::mt19937 random(9);
-  std::vector<std::size_t> sizes;
-  for (int i = 0; i < 40; ++i)
-    sizes.push_back(random() % 100'000);
-  write(sizes);
+  write(random_sizes(40, 100'000, 9));
   for (const std::size_t most_open : {std::size_t{1}, std::size_t{3}, std::size_t{9}}) {
     for (File& file : m_files)
       file.digest.clear();
