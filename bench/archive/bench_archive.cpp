@@ -82,20 +82,22 @@ void write_archive(const fs::path& path, const Settings& settings) {
   writer.finish();
 }
 
-// The child side of our timed step: unpack, write the peak resident set, exit.
-int extract_only(char** argv) {
-  const fs::path archive = argv[2];
-  const fs::path target = argv[3];
+// Our unpacking as the installer runs it; false (and the error told) on failure.
+bool extract(const fs::path& archive, const fs::path& target, std::size_t threads,
+             std::uint64_t whole_entry_bytes) {
   lk::Result<lk::archive::ZipReader> zip = lk::archive::ZipReader::open_file(archive);
   lk::Result<void> done =
       zip ? lk::archive::extract_all(*zip, target,
-                                     {.threads = std::strtoull(argv[4], nullptr, 10),
-                                      .read = {.whole_entry_bytes = std::strtoull(argv[5], nullptr, 10)}})
+                                     {.threads = threads, .read = {.whole_entry_bytes = whole_entry_bytes}})
           : lk::Result<void>(zip.error());
-  if (!done) {
-    std::fprintf(stderr, "%s\n", done.error().chain().c_str());
+  if (!done) std::fprintf(stderr, "%s\n", done.error().chain().c_str());
+  return static_cast<bool>(done);
+}
+
+// The child side of our timed step: unpack, write the peak resident set, exit.
+int extract_only(char** argv) {
+  if (!extract(argv[2], argv[3], std::strtoull(argv[4], nullptr, 10), std::strtoull(argv[5], nullptr, 10)))
     return 1;
-  }
   std::ofstream(argv[6]) << bench::peak_rss_kib();
   return 0;
 }
@@ -138,16 +140,7 @@ int main(int argc, char** argv) {
   const std::string peak_file = (work / "peak.txt").string();
   long peak_kib = -1;
   // As the installer runs it, in its own process.
-  const auto ours = [&] {
-    lk::Result<lk::archive::ZipReader> zip = lk::archive::ZipReader::open_file(archive);
-    lk::Result<void> done =
-        zip ? lk::archive::extract_all(
-                  *zip, output,
-                  {.threads = settings.threads, .read = {.whole_entry_bytes = settings.whole_entry_bytes}})
-            : lk::Result<void>(zip.error());
-    if (!done) std::fprintf(stderr, "%s\n", done.error().chain().c_str());
-    return static_cast<bool>(done);
-  };
+  const auto ours = [&] { return extract(archive, output, settings.threads, settings.whole_entry_bytes); };
   // The same in a child process, its start and end included, which also
   // tells its peak resident memory.
   const auto ours_in_a_child = [&] {
