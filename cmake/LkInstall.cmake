@@ -24,6 +24,12 @@ foreach(program IN LISTS LK_INSTALLED_PROGRAMS)
   endif()
 endforeach()
 
+# Windows: the WebView2Loader.dll given to the build (src/bin/lklauncher)
+# goes beside the installed LKLauncher.exe too.
+if(WIN32 AND TARGET lklauncher AND LK_WEBVIEW2_LOADER)
+  install(FILES "${LK_WEBVIEW2_LOADER}" DESTINATION ${LK_INSTALL_PROGRAM_DIR} RENAME WebView2Loader.dll)
+endif()
+
 # The command: a relative link, so the installed tree can be moved as a whole.
 cmake_path(RELATIVE_PATH LK_INSTALL_PROGRAM_DIR BASE_DIRECTORY bin OUTPUT_VARIABLE program_dir_from_bin)
 set(command_link "${PROJECT_BINARY_DIR}/install/bin/lklauncher")

@@ -5,6 +5,7 @@
 
 #include "app/command_table.h"
 #include "auth/parse/auth_link.h"
+#include "commands/window_commands.h"
 #include "debug_log/debug_log.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/worker_pool.h"
@@ -85,6 +86,11 @@ int run_app(shell::Host& host, AppStart start) {
   host.set_invoke_handler(dispatcher->invoke_handler());
   host.set_second_instance_handler([&host, registry](std::vector<std::string> args, std::string) {
     on_second_instance(host, *registry, args);
+  });
+  // Alt+F4 and the taskbar's Close follow the same setting as the page's close button.
+  host.set_close_request_handler([&host, registry] {
+    const AppState* state = registry->get();
+    if (state == nullptr || !window_control(host, state->config, "close")) (void)host.close_window();
   });
   const int code = host.run([registry, start = std::move(start)](shell::Host& running) -> Result<void> {
     Result<void> setup = setup_app(running, *registry, start.sources, start.start_args);

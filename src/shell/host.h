@@ -103,6 +103,11 @@ class Host {
   // Handlers are set before run(); the host calls them on the main thread.
   virtual void set_invoke_handler(InvokeHandler handler) = 0;
   virtual void set_second_instance_handler(SecondInstanceHandler handler) = 0;
+  // The system's own close of the window "main" (Alt+F4, the taskbar's
+  // Close): the handler decides on the main thread whether to hide the
+  // window or close_window(). Without one the window closes. A host whose
+  // system close is not told apart from close_window() keeps the default.
+  virtual void set_close_request_handler(std::function<void()> handler) { (void)handler; }
 
   // Runs the event loop until exit() or until the last window is closed, and
   // answers the exit code. `setup` runs once on the main thread when the loop

@@ -10,6 +10,7 @@
 
 #include "json/reader.h"
 #include "json/writer.h"
+#include "platform/known_folders.h"
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
 #include "shell/page/app_request.h"
@@ -29,15 +30,36 @@ std::string hresult_text(HRESULT result) {
   return text;
 }
 
+// What the loader answers where no runtime is installed.
 Error runtime_missing(HRESULT result) {
   return Error("The Microsoft Edge WebView2 Runtime is not installed or cannot be started (error " +
                hresult_text(result) + "). Install the WebView2 Runtime and start the launcher again.");
+}
+
+Error environment_failed(const Win32Host::Impl& host, HRESULT result) {
+  if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing(result);
+  if (result == E_ACCESSDENIED) {
+    return Error("WebView2 cannot use the page's data folder " + text::path_to_utf8(host.user_data_folder) +
+                 " (error " + hresult_text(result) +
+                 "). Check that this folder can be written and start the launcher again.");
+  }
+  std::string source = host.environment_source ? text::path_to_utf8(host.environment_source->path()) : "";
+  return Error("The Microsoft Edge WebView2 Runtime could not be started from " + source + " (error " +
+               hresult_text(result) + "). Restart the computer or repair the WebView2 Runtime.");
+}
+
+Error page_view_failed(HRESULT result) {
+  return Error("WebView2 started but could not show the launcher's page (error " + hresult_text(result) +
+               "). Start the launcher again; if this goes on, repair the WebView2 Runtime.");
 }
 
 Error bridge_refused(HRESULT result) {
   return Error("The launcher cannot prepare its page: WebView2 refused the page's script (error " +
                hresult_text(result) + ").");
 }
+
+// How often the page view is made anew after its browser process ended.
+constexpr int k_page_restart_limit = 3;
 
 // A string the runtime handed over (CoTaskMemAlloc'ed), as UTF-8.
 std::string take_string(LPWSTR text) {
@@ -49,19 +71,6 @@ std::string take_string(LPWSTR text) {
 
 bool is_app_address(std::string_view address) {
   return page::app_request_path(address, k_app_origin).has_value();
-}
-
-std::filesystem::path program_folder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return std::filesystem::path(path).parent_path();
 }
 
 void answer_page(Win32Host::Impl& host, std::uint64_t id, const Result<std::string>& result) {
@@ -79,10 +88,13 @@ void answer_page(Win32Host::Impl& host, std::uint64_t id, const Result<std::stri
   post_to_page(host, out.take());
 }
 
-// The press that sent the message is the left button's, still held: the
+// The press that sent the message is the primary button's, still held: the
 // window follows the pointer as if its title bar had been pressed.
+// GetAsyncKeyState reads the physical buttons: with swapped buttons the
+// primary one is the right.
 void begin_window_drag(Win32Host::Impl& host) {
-  if (host.window == nullptr || (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) return;
+  int primary = ::GetSystemMetrics(SM_SWAPBUTTON) != 0 ? VK_RBUTTON : VK_LBUTTON;
+  if (host.window == nullptr || (::GetAsyncKeyState(primary) & 0x8000) == 0) return;
   POINT cursor{};
   ::GetCursorPos(&cursor);
   ::ReleaseCapture();
@@ -209,29 +221,75 @@ void add_event_handlers(Win32Host::Impl& host) {
 }
 
 void run_setup(Win32Host::Impl& host) {
+  if (host.setup_ran) return;  // a page view made anew keeps the program as it was
+  host.setup_ran = true;
   Result<void> ready = host.setup ? host.setup(host.host) : ok();
-  if (!ready) {
-    std::cerr << ready.error().chain() << '\n';
-    host.exit_code = 1;
-    ::PostQuitMessage(1);
-  }
+  if (!ready) host.fail(ready.error().chain());
+}
+
+void navigate_to_app(Win32Host::Impl& host) {
+  std::wstring start = to_wide(std::string(k_app_origin) + std::string(host.context.window.start_path));
+  host.webview->Navigate(start.c_str());
+}
+
+// The page listens once its document has loaded: what was emitted before
+// goes to it then.
+void on_page_loaded(Win32Host::Impl& host) {
+  host.page_loaded = true;
+  std::vector<std::string> waiting = std::exchange(host.waiting_events, {});
+  for (const std::string& message : waiting)
+    post_to_page(host, message);
+}
+
+void restart_page_view(Win32Host::Impl& host, bool browser_ended);
+
+void add_lifetime_handlers(Win32Host::Impl& host) {
+  EventToken token{};
+  Win32Host::Impl* page_host = &host;
+  host.webview->add_NavigationCompleted(
+      make_handler<ICoreWebView2NavigationCompletedEventHandler>(
+          [page_host](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+            BOOL success = FALSE;
+            if (SUCCEEDED(args->get_IsSuccess(&success)) && success) on_page_loaded(*page_host);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  host.webview->add_ProcessFailed(
+      make_handler<ICoreWebView2ProcessFailedEventHandler>([page_host](
+                                                               ICoreWebView2*,
+                                                               ICoreWebView2ProcessFailedEventArgs* args) {
+        int kind = -1;
+        if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+        if (kind == k_browser_process_exited || kind == k_render_process_exited ||
+            kind == k_render_process_unresponsive) {
+          // Not from inside the runtime's own call.
+          bool browser_ended = kind == k_browser_process_exited;
+          page_host->host.post_to_main(
+              [page_host, browser_ended] { restart_page_view(*page_host, browser_ended); });
+        }
+        return S_OK;
+      }).get(),
+      &token);
 }
 
 HRESULT on_controller_created(Win32Host::Impl& host, HRESULT result, ICoreWebView2Controller* controller) {
+  // The window went while the runtime started (E_ABORT): the run ends as the window's close says.
+  if (host.window == nullptr) return S_OK;
   if (FAILED(result) || controller == nullptr) {
-    host.fail(runtime_missing(result).message());
+    host.fail(page_view_failed(result).message());
     return S_OK;
   }
-  if (host.window == nullptr) return S_OK;  // closed while the runtime started
   host.controller = ComPtr<ICoreWebView2Controller>::share(controller);
   if (FAILED(controller->get_CoreWebView2(host.webview.put())) || !host.webview) {
-    host.fail(runtime_missing(E_NOINTERFACE).message());
+    host.fail(page_view_failed(E_NOINTERFACE).message());
     return S_OK;
   }
   fit_page_view(host);
-  controller->put_IsVisible(TRUE);
+  show_page_view(host, ::IsWindowVisible(host.window) != FALSE && ::IsIconic(host.window) == FALSE);
   configure_settings(host);
   add_event_handlers(host);
+  add_lifetime_handlers(host);
 
   // The page is loaded once the bridge is in place for its first document.
   std::wstring script = to_wide(page::web_message_bridge_script(k_app_origin));
@@ -246,9 +304,7 @@ HRESULT on_controller_created(Win32Host::Impl& host, HRESULT result, ICoreWebVie
           return S_OK;
         }
         if (!page_host->webview) return S_OK;
-        std::wstring start =
-            to_wide(std::string(k_app_origin) + std::string(page_host->context.window.start_path));
-        page_host->webview->Navigate(start.c_str());
+        navigate_to_app(*page_host);
         run_setup(*page_host);
         return S_OK;
       }).get());
@@ -256,41 +312,70 @@ HRESULT on_controller_created(Win32Host::Impl& host, HRESULT result, ICoreWebVie
   return S_OK;
 }
 
-}  // namespace
-
-Result<void> start_webview2(Win32Host::Impl& host) {
-  std::filesystem::path loader_path = host.options.webview2_loader.empty()
-                                          ? program_folder() / "WebView2Loader.dll"
-                                          : host.options.webview2_loader;
-  host.loader = ::LoadLibraryExW(loader_path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (host.loader == nullptr) {
-    return Error("The launcher cannot show its window: " + text::path_to_utf8(loader_path) +
-                     " is missing or cannot be loaded.",
-                 platform::last_os_error());
-  }
-  auto create = reinterpret_cast<CreateEnvironmentFunction>(
-      reinterpret_cast<void*>(::GetProcAddress(host.loader, "CreateCoreWebView2EnvironmentWithOptions")));
-  if (create == nullptr) {
-    return Error("The launcher cannot show its window: " + text::path_to_utf8(loader_path) +
-                 " has no CreateCoreWebView2EnvironmentWithOptions.");
-  }
-
-  std::wstring data_folder =
-      host.options.data_folder.empty() ? std::wstring() : (host.options.data_folder / "webview").wstring();
+HRESULT start_environment(Win32Host::Impl& host) {
   Win32Host::Impl* page_host = &host;
   auto on_environment = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
       [page_host](HRESULT result, ICoreWebView2Environment* environment) {
+        if (page_host->window == nullptr) return S_OK;  // closed while the runtime started
         if (FAILED(result) || environment == nullptr) {
-          page_host->fail(runtime_missing(result).message());
+          page_host->fail(environment_failed(*page_host, result).message());
           return S_OK;
         }
         page_host->environment = ComPtr<ICoreWebView2Environment>::share(environment);
         create_page_view(*page_host);
         return S_OK;
       });
-  HRESULT started =
-      create(nullptr, data_folder.empty() ? nullptr : data_folder.c_str(), nullptr, on_environment.get());
-  if (FAILED(started)) return runtime_missing(started);
+  return host.environment_source->create(host.user_data_folder, on_environment.get());
+}
+
+void release_page_view(Win32Host::Impl& host) {
+  host.webview.reset();
+  if (host.controller) host.controller->Close();
+  host.controller.reset();
+  host.page_view_requested = false;
+  host.page_loaded = false;
+}
+
+// A page whose process has ended stays blank: it is made anew, with a new
+// environment when the browser itself has gone, until that has happened
+// too often.
+void restart_page_view(Win32Host::Impl& host, bool browser_ended) {
+  if (host.window == nullptr || !host.controller) return;
+  release_page_view(host);
+  if (++host.page_restarts > k_page_restart_limit) {
+    host.fail(
+        "The launcher's page stopped again and again: WebView2's browser process keeps ending. Start the "
+        "launcher again; if this goes on, repair the WebView2 Runtime.");
+    return;
+  }
+  if (!browser_ended) return create_page_view(host);
+  host.environment.reset();
+  if (HRESULT started = start_environment(host); FAILED(started)) {
+    host.fail(environment_failed(host, started).message());
+  }
+}
+
+// Microsoft's guidance puts WebView2's data below the local application data.
+Result<std::filesystem::path> page_data_folder() {
+  Result<std::filesystem::path> local = platform::known_folder(platform::KnownFolder::LocalAppData);
+  if (!local) {
+    return Error("The launcher cannot find the local application data folder for its page's storage.",
+                 local.error());
+  }
+  return *local / "LKLauncher" / "webview";
+}
+
+}  // namespace
+
+Result<void> start_webview2(Win32Host::Impl& host) {
+  Result<std::filesystem::path> data = page_data_folder();
+  if (!data) return data.error();
+  host.user_data_folder = std::move(*data);
+  Result<EnvironmentSource> source =
+      EnvironmentSource::load(host.options.webview2_loader, host.options.runtime_registrations);
+  if (!source) return source.error();
+  host.environment_source.emplace(std::move(*source));
+  if (HRESULT started = start_environment(host); FAILED(started)) return environment_failed(host, started);
   return ok();
 }
 
@@ -304,13 +389,18 @@ void create_page_view(Win32Host::Impl& host) {
                          return on_controller_created(*page_host, created, controller);
                        })
                        .get());
-  if (FAILED(started)) host.fail(runtime_missing(started).message());
+  if (FAILED(started)) host.fail(page_view_failed(started).message());
 }
 
 void post_to_page(Win32Host::Impl& host, const std::string& json) {
   if (!host.webview) return;
   std::wstring text = to_wide(json);
   host.webview->PostWebMessageAsJson(text.c_str());
+}
+
+void send_event_to_page(Win32Host::Impl& host, std::string json) {
+  if (host.page_loaded) return post_to_page(host, json);
+  host.waiting_events.push_back(std::move(json));
 }
 
 void fit_page_view(Win32Host::Impl& host) {
@@ -320,13 +410,18 @@ void fit_page_view(Win32Host::Impl& host) {
   host.controller->put_Bounds(bounds);
 }
 
+void show_page_view(Win32Host::Impl& host, bool visible) {
+  if (host.controller) host.controller->put_IsVisible(visible ? TRUE : FALSE);
+}
+
+void page_window_moved(Win32Host::Impl& host) {
+  if (host.controller) host.controller->NotifyParentWindowPositionChanged();
+}
+
 void close_page_view(Win32Host::Impl& host) {
-  host.webview.reset();
-  if (host.controller) host.controller->Close();
-  host.controller.reset();
+  release_page_view(host);
   host.environment.reset();
-  if (host.loader != nullptr) ::FreeLibrary(host.loader);
-  host.loader = nullptr;
+  host.environment_source.reset();
 }
 
 }  // namespace lk::shell::win32

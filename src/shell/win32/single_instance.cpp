@@ -6,6 +6,8 @@
 #include <sddl.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/os_error.h"
@@ -77,6 +79,31 @@ bool read_exactly(HANDLE pipe, HANDLE stop, HANDLE event, char* into, std::size_
   }
   return true;
 }
+
+// A start on its way through the pipe, shared with the thread that sends it.
+struct Sending {
+  Sending(UniqueHandle to, std::string text) : pipe(std::move(to)), message(std::move(text)) {}
+
+  static DWORD WINAPI thread_main(void* held) {
+    std::unique_ptr<std::shared_ptr<Sending>> sending(static_cast<std::shared_ptr<Sending>*>(held));
+    (*sending)->run();
+    return 0;
+  }
+
+  void run() {
+    DWORD written = 0;
+    bool sent =
+        ::WriteFile(pipe.get(), message.data(), static_cast<DWORD>(message.size()), &written, nullptr) &&
+        written == message.size();
+    if (!sent) failure = last_os_error();
+    read = sent && ::FlushFileBuffers(pipe.get());
+  }
+
+  UniqueHandle pipe;
+  std::string message;
+  bool read = false;  // set by the thread before it ends: read after the wait
+  std::optional<Error> failure;
+};
 
 }  // namespace
 
@@ -181,7 +208,7 @@ Result<void> SingleInstance::listen(StartHandler on_start) {
   return ok();
 }
 
-Result<void> SingleInstance::forward(const InstanceStart& start) const {
+Result<void> SingleInstance::forward(const InstanceStart& start, std::chrono::milliseconds timeout) const {
   if (m_state->first) return Error("the first instance has nobody to forward to");
   UniqueHandle pipe;
   for (DWORD attempt = 0; attempt < k_connect_attempts && !pipe.valid(); ++attempt) {
@@ -198,14 +225,28 @@ Result<void> SingleInstance::forward(const InstanceStart& start) const {
     }
   }
   if (!pipe.valid()) return Error("the running launcher does not answer");
-  std::string message = encode_instance_start(start);
-  DWORD written = 0;
-  if (!::WriteFile(pipe.get(), message.data(), static_cast<DWORD>(message.size()), &written, nullptr) ||
-      written != message.size()) {
+  // The pipe's buffer takes the message at once; the flush returns once the
+  // first instance has read it all. Both run on a thread of their own that
+  // this one waits for a bounded time; one still stuck is cut off with
+  // CancelSynchronousIo and, should that not reach it, left to the process's
+  // end (it holds its own share of what it uses).
+  auto sending = std::make_shared<Sending>(std::move(pipe), encode_instance_start(start));
+  auto* held = new std::shared_ptr<Sending>(sending);
+  UniqueHandle sender(::CreateThread(nullptr, 0, &Sending::thread_main, held, 0, nullptr));
+  if (!sender.valid()) {
+    delete held;
     return Error("cannot send the start to the running launcher", last_os_error());
   }
-  ::FlushFileBuffers(pipe.get());  // returns once the first instance has read it all
-  return ok();
+  auto wait_ms = static_cast<DWORD>(timeout.count());
+  if (::WaitForSingleObject(sender.get(), wait_ms) != WAIT_OBJECT_0) {
+    ::CancelSynchronousIo(sender.get());
+    if (::WaitForSingleObject(sender.get(), 1000) != WAIT_OBJECT_0) {
+      return Error("the running launcher does not take the start");
+    }
+  }
+  if (sending->read) return ok();
+  if (sending->failure) return Error("cannot send the start to the running launcher", *sending->failure);
+  return Error("the running launcher does not take the start");
 }
 
 #if LK_DEVELOPMENT_BUILD

@@ -5,6 +5,7 @@
 // here, so tests drive it with real processes and no window.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,8 +35,9 @@ class SingleInstance {
   Result<void> listen(StartHandler on_start);
 
   // A later instance: sends `start` to the first one and waits until it has
-  // read it.
-  Result<void> forward(const InstanceStart& start) const;
+  // read it, at most `timeout` (a first instance busy with an error box of
+  // its own takes nothing).
+  Result<void> forward(const InstanceStart& start, std::chrono::milliseconds timeout) const;
 
 #if LK_DEVELOPMENT_BUILD
   // The pipe's name (\\.\pipe\...), for the tests of its access.

@@ -3,8 +3,8 @@
 // order). Only the members the host calls are declared with their
 // parameters; every slot before them keeps its place as an `unused_<member>`
 // of the documented member, so the vtable layout is the runtime's.
-// CreateCoreWebView2EnvironmentWithOptions is looked up in WebView2Loader.dll
-// at run time (webview2_loader.h).
+// The entry points that create the environment are looked up at run time,
+// in WebView2Loader.dll or in the installed runtime (webview2_runtime.h).
 #pragma once
 
 #include <windows.h>
@@ -26,6 +26,12 @@ struct EventToken {
 
 // COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL
 inline constexpr int k_all_web_resources = 0;
+
+// COREWEBVIEW2_PROCESS_FAILED_KIND: the processes whose end leaves the page
+// dead (the others, frames, GPU and utilities, come back by themselves).
+inline constexpr int k_browser_process_exited = 0;
+inline constexpr int k_render_process_exited = 1;
+inline constexpr int k_render_process_unresponsive = 2;
 
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
@@ -92,6 +98,30 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
 };
 
+struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
+  static constexpr GUID iid = {0x30d68b7d, 0x20d9, 0x4752, {0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1}};
+  virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+  static constexpr GUID iid = {0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
+  virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) = 0;
+};
+
+// The options the host hands to the environment; the host implements it
+// (webview2_runtime.cpp). Getters hand over CoTaskMemAlloc'ed strings.
+struct ICoreWebView2EnvironmentOptions : IUnknown {
+  static constexpr GUID iid = {0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
+  virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) = 0;
+};
+
 // The handlers the host implements: each has one Invoke.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
   static constexpr GUID iid = {0x4e8a3389, 0xc9d8, 0x4bd2, {0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d}};
@@ -132,6 +162,18 @@ struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
                                            ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
 };
 
+struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
+  static constexpr GUID iid = {0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+  static constexpr GUID iid = {0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+
 struct ICoreWebView2 : IUnknown {
   static constexpr GUID iid = {0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
   virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;
@@ -147,7 +189,8 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE unused_remove_SourceChanged() = 0;
   virtual HRESULT STDMETHODCALLTYPE unused_add_HistoryChanged() = 0;
   virtual HRESULT STDMETHODCALLTYPE unused_remove_HistoryChanged() = 0;
-  virtual HRESULT STDMETHODCALLTYPE unused_add_NavigationCompleted() = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE unused_remove_NavigationCompleted() = 0;
   virtual HRESULT STDMETHODCALLTYPE unused_add_FrameNavigationStarting() = 0;
   virtual HRESULT STDMETHODCALLTYPE unused_remove_FrameNavigationStarting() = 0;
@@ -157,7 +200,8 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE unused_remove_ScriptDialogOpening() = 0;
   virtual HRESULT STDMETHODCALLTYPE unused_add_PermissionRequested() = 0;
   virtual HRESULT STDMETHODCALLTYPE unused_remove_PermissionRequested() = 0;
-  virtual HRESULT STDMETHODCALLTYPE unused_add_ProcessFailed() = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                      EventToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE unused_remove_ProcessFailed() = 0;
   virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;
@@ -218,7 +262,7 @@ struct ICoreWebView2Controller : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE unused_remove_AcceleratorKeyPressed() = 0;
   virtual HRESULT STDMETHODCALLTYPE unused_get_ParentWindow() = 0;
   virtual HRESULT STDMETHODCALLTYPE unused_put_ParentWindow() = 0;
-  virtual HRESULT STDMETHODCALLTYPE unused_NotifyParentWindowPositionChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;
   virtual HRESULT STDMETHODCALLTYPE Close() = 0;
   virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) = 0;
 };
@@ -232,11 +276,21 @@ struct ICoreWebView2Environment : IUnknown {
                             ICoreWebView2WebResourceResponse** response) = 0;
 };
 
-// CreateCoreWebView2EnvironmentWithOptions of WebView2Loader.dll; the options
-// interface is never passed (null).
-using CreateEnvironmentFunction =
-    HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR user_data_folder, IUnknown* options,
+// CreateCoreWebView2EnvironmentWithOptions of WebView2Loader.dll.
+using CreateEnvironmentFunction = HRESULT(STDAPICALLTYPE*)(
+    PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+
+// CreateWebViewEnvironmentWithOptionsInternal of the runtime's own
+// EmbeddedBrowserWebView.dll, which the loader calls once it has found the
+// runtime: whether to join a browser process already running for the same
+// folder, the kind of runtime (k_installed_runtime for the Evergreen one),
+// the user-data folder, the options and the handler.
+using CreateRuntimeEnvironmentFunction =
+    HRESULT(STDAPICALLTYPE*)(bool join_running_browser, int runtime_kind, PCWSTR user_data_folder,
+                             ICoreWebView2EnvironmentOptions* options,
                              ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+inline constexpr int k_installed_runtime = 0;
 
 }  // namespace lk::shell::win32
 

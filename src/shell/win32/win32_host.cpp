@@ -10,6 +10,7 @@
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
 #include "shell/win32/single_instance.h"
+#include "shell/win32/window_placement.h"
 #include "text/path_text.h"
 
 namespace lk::shell::win32 {
@@ -36,15 +37,38 @@ void enable_dpi_awareness() {
   if (set_context == nullptr || !set_context(per_monitor_v2)) ::SetProcessDPIAware();
 }
 
-int scaled(double logical, int dpi) {
-  return static_cast<int>(logical * dpi / 96.0 + 0.5);
-}
-
 int system_dpi() {
   HDC screen = ::GetDC(nullptr);
   int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
   if (screen != nullptr) ::ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : 96;
+}
+
+// The monitor's own DPI (Windows 8.1 and later), else the system's.
+int monitor_dpi(HMONITOR monitor) {
+  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static HMODULE shcore = ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  auto get_dpi = shcore != nullptr ? reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void*>(
+                                         ::GetProcAddress(shcore, "GetDpiForMonitor")))
+                                   : nullptr;
+  UINT x = 0;
+  UINT y = 0;
+  constexpr int effective_dpi = 0;  // MDT_EFFECTIVE_DPI
+  if (get_dpi != nullptr && SUCCEEDED(get_dpi(monitor, effective_dpi, &x, &y)) && x > 0) {
+    return static_cast<int>(x);
+  }
+  return system_dpi();
+}
+
+PixelRect work_area_of(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor == nullptr || !::GetMonitorInfoW(monitor, &info)) {
+    RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return {area.left, area.top, area.right, area.bottom};
+  }
+  return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
 // The icon of resource 1 when the program has one, else the default window
@@ -97,10 +121,11 @@ DWORD window_style(const context::WindowSettings& settings, bool maximizable) {
   return style;
 }
 
-void raise_window(Win32Host::Impl& host) {
-  if (host.window == nullptr) return;
-  ::ShowWindow(host.window, ::IsIconic(host.window) ? SW_RESTORE : SW_SHOW);
-  ::SetForegroundWindow(host.window);
+// The system's close follows the program's handler (the page's close
+// button's rule) unless close_window() asked for it.
+void on_close_message(Win32Host::Impl& host) {
+  if (!host.closing && host.on_close_request) return host.on_close_request();
+  ::DestroyWindow(host.window);
 }
 
 void apply_maximizable(Win32Host::Impl& host) {
@@ -125,16 +150,28 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       host->queue->run_pending();
       return 0;
     case k_tray_message:
-      if (LOWORD(lparam) == WM_LBUTTONUP || LOWORD(lparam) == WM_RBUTTONUP) show_tray_menu(*host);
+      on_tray_icon_message(*host, LOWORD(lparam));
+      return 0;
+    case WM_TIMER:
+      if (wparam == k_tray_retry_timer) add_tray(*host);
       return 0;
     case WM_SIZE:
       fit_page_view(*host);
+      show_page_view(*host, wparam != SIZE_MINIMIZED && ::IsWindowVisible(window) != FALSE);
+      return 0;
+    case WM_SHOWWINDOW:
+      show_page_view(*host, wparam != FALSE && ::IsIconic(window) == FALSE);
+      break;
+    case WM_MOVE:
+      page_window_moved(*host);
       return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-      int dpi = system_dpi();
-      limits->ptMinTrackSize.x = scaled(host->context.window.min_width, dpi);
-      limits->ptMinTrackSize.y = scaled(host->context.window.min_height, dpi);
+      HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+      PixelSize least = fitted_size(host->context.window.min_width, host->context.window.min_height,
+                                    monitor_dpi(monitor), work_area_of(monitor));
+      limits->ptMinTrackSize.x = least.width;
+      limits->ptMinTrackSize.y = least.height;
       return 0;
     }
     case WM_DPICHANGED: {
@@ -150,14 +187,20 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       if (wparam == HTCAPTION) return 0;  // a double click in the drag region does nothing
       break;
     case WM_CLOSE:
-      ::DestroyWindow(window);
+      on_close_message(*host);
       return 0;
     case WM_DESTROY:
+      remove_tray(*host);  // while the icon's window is still known
       host->window_alive = false;
       host->window = nullptr;
       ::PostQuitMessage(0);
       return 0;
     default:
+      if (message == host->taskbar_created && message != 0) {
+        host->tray_window = nullptr;  // the new taskbar has no icons
+        add_tray(*host);
+        return 0;
+      }
       break;
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
@@ -181,21 +224,20 @@ Result<void> create_main_window(Win32Host::Impl& host) {
 
   const context::WindowSettings& settings = host.context.window;
   host.maximizable = settings.maximizable;
-  int dpi = system_dpi();
-  int width = scaled(settings.width, dpi);
-  int height = scaled(settings.height, dpi);
-  int left = CW_USEDEFAULT;
-  int top = CW_USEDEFAULT;
-  RECT work_area{};
-  if (settings.centered && ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work_area, 0)) {
-    left = work_area.left + (work_area.right - work_area.left - width) / 2;
-    top = work_area.top + (work_area.bottom - work_area.top - height) / 2;
-  }
+  // On the primary monitor, at its own scale, inside its work area.
+  HMONITOR monitor = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  PixelRect work_area = work_area_of(monitor);
+  PixelRect placed = centred_window(settings.width, settings.height, monitor_dpi(monitor), work_area);
+  if (!settings.centered)
+    placed = {work_area.left, work_area.top, work_area.left + placed.width(),
+              work_area.top + placed.height()};
   std::wstring title = platform::win32::to_wide(settings.title);
   host.window = ::CreateWindowExW(0, k_window_class, title.c_str(), window_style(settings, host.maximizable),
-                                  left, top, width, height, nullptr, nullptr, instance, &host);
+                                  placed.left, placed.top, placed.width(), placed.height(), nullptr, nullptr,
+                                  instance, &host);
   if (host.window == nullptr) return Error("cannot create the window", platform::last_os_error());
   host.window_alive = true;
+  host.taskbar_created = ::RegisterWindowMessageW(L"TaskbarCreated");
   if (settings.visible) {
     ::ShowWindow(host.window, SW_SHOWNORMAL);
     if (settings.focus) ::SetForegroundWindow(host.window);
@@ -218,16 +260,24 @@ std::string current_folder_text() {
 
 }  // namespace
 
-void Win32Host::Impl::fail(const std::string& message, int code) {
+void raise_main_window(Win32Host::Impl& host) {
+  if (host.window == nullptr) return;
+  ::ShowWindow(host.window, ::IsIconic(host.window) ? SW_RESTORE : SW_SHOW);
+  ::SetForegroundWindow(host.window);
+}
+
+void Win32Host::Impl::tell(const std::string& message) {
   std::cerr << message << '\n';
-  if (options.report_failure) {
-    options.report_failure(message);
-  } else {
-    std::wstring text = platform::win32::to_wide(message);
-    std::wstring title = platform::win32::to_wide(context.window.title);
-    ::MessageBoxW(window, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
-  }
+  if (options.report_failure) return options.report_failure(message);
+  std::wstring text = platform::win32::to_wide(message);
+  std::wstring title = platform::win32::to_wide(context.window.title);
+  ::MessageBoxW(window, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void Win32Host::Impl::fail(const std::string& message, int code) {
+  if (exit_code) return;  // the run ends already: one reason is enough
   exit_code = code;
+  tell(message);
   ::PostQuitMessage(code);
 }
 
@@ -244,6 +294,10 @@ void Win32Host::set_second_instance_handler(SecondInstanceHandler handler) {
   m_impl->on_second_instance = std::move(handler);
 }
 
+void Win32Host::set_close_request_handler(std::function<void()> handler) {
+  m_impl->on_close_request = std::move(handler);
+}
+
 int Win32Host::run(std::function<Result<void>(Host&)> setup) {
   Impl& host = *m_impl;
   host.setup = std::move(setup);
@@ -257,9 +311,16 @@ int Win32Host::run(std::function<Result<void>(Host&)> setup) {
       std::cerr << Error("the launcher runs without its single-instance guard", claimed.error()).chain()
                 << '\n';
     } else if (!claimed->is_first()) {
-      Result<void> forwarded = claimed->forward(InstanceStart{args, current_folder_text()});
+      // The first instance may bring its window to the front only when this
+      // process, which holds the foreground, lets it.
+      ::AllowSetForegroundWindow(ASFW_ANY);
+      Result<void> forwarded =
+          claimed->forward(InstanceStart{args, current_folder_text()}, host.options.forward_timeout);
       if (forwarded) return 0;
-      std::cerr << forwarded.error().chain() << '\n';
+      host.tell(Error("The launcher is already running but does not answer. Close it (or end it in the Task "
+                      "Manager) and start the launcher again.",
+                      forwarded.error())
+                    .chain());
       return 1;
     } else {
       guard.emplace(std::move(*claimed));
@@ -278,7 +339,7 @@ int Win32Host::run(std::function<Result<void>(Host&)> setup) {
       std::shared_ptr<MainQueue> queue = host.queue;
       Result<void> listening = guard->listen([queue, &host](InstanceStart start) {
         bool posted = queue->post([&host, start = std::move(start)] {
-          raise_window(host);
+          raise_main_window(host);
           if (host.on_second_instance) host.on_second_instance(start.args, start.cwd);
         });
         (void)posted;  // after the loop has ended the start has nobody to go to
@@ -306,8 +367,8 @@ int Win32Host::run(std::function<Result<void>(Host&)> setup) {
 
   guard.reset();  // no start arrives any more
   host.queue->close();
-  remove_tray(host);
   close_page_view(host);
+  remove_tray(host);
   if (host.window != nullptr) ::DestroyWindow(host.window);
   host.window = nullptr;
   host.window_alive = false;
@@ -332,8 +393,8 @@ Result<void> Win32Host::emit(std::string_view event, std::string_view payload_js
   out.string(payload_json);
   out.end_object();
   return call_on_main<void>(*m_impl->queue, [this, message = out.take()]() -> Result<void> {
-    if (!m_impl->webview) return Error("there is no window to send the event to");
-    post_to_page(*m_impl, message);
+    if (m_impl->window == nullptr) return Error("there is no window to send the event to");
+    send_event_to_page(*m_impl, message);
     return ok();
   });
 }
@@ -346,7 +407,7 @@ void Win32Host::post_to_main(std::function<void()> work) {
 Result<void> Win32Host::show_window() {
   return call_on_main<void>(*m_impl->queue, [this]() -> Result<void> {
     if (m_impl->window == nullptr) return no_window();
-    raise_window(*m_impl);
+    raise_main_window(*m_impl);
     return ok();
   });
 }
@@ -370,6 +431,7 @@ Result<void> Win32Host::minimize_window() {
 Result<void> Win32Host::close_window() {
   return call_on_main<void>(*m_impl->queue, [this]() -> Result<void> {
     if (m_impl->window == nullptr) return no_window();
+    m_impl->closing = true;
     ::PostMessageW(m_impl->window, WM_CLOSE, 0, 0);
     return ok();
   });

@@ -28,7 +28,7 @@ int wmain(int count, wchar_t** words) {
     return 2;
   }
   InstanceStart start{args, lk::text::path_to_utf8(std::filesystem::current_path())};
-  lk::Result<void> forwarded = instance->forward(start);
+  lk::Result<void> forwarded = instance->forward(start, std::chrono::seconds(10));
   std::printf("%s\n", forwarded ? "forwarded" : forwarded.error().chain().c_str());
   return forwarded ? 0 : 1;
 }

@@ -97,11 +97,24 @@ TEST(SingleInstance, TheNameIsHeldUntilTheFirstGoes) {
     ASSERT_TRUE(later) << later.error().chain();
     EXPECT_FALSE(later->is_first());
     EXPECT_FALSE(later->listen(Received().handler()));
-    EXPECT_FALSE(first->forward({{"x"}, "C:\\"}));
+    EXPECT_FALSE(first->forward({{"x"}, "C:\\"}, std::chrono::seconds(1)));
   }
   Result<SingleInstance> again = SingleInstance::claim(name);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->is_first());
+}
+
+// A first instance busy elsewhere (its error box open before it listens)
+// reads nothing: the later start gives up after its wait.
+TEST(SingleInstance, ALaterStartGivesUpOnAFirstThatTakesNothing) {
+  const std::string name = unique_name();
+  Result<SingleInstance> first = SingleInstance::claim(name);
+  ASSERT_TRUE(first && first->is_first());
+  Result<SingleInstance> later = SingleInstance::claim(name);
+  ASSERT_TRUE(later && !later->is_first());
+  Result<void> forwarded = later->forward({{"LKLauncher.exe"}, "C:\\"}, std::chrono::milliseconds(300));
+  ASSERT_FALSE(forwarded);
+  EXPECT_EQ(forwarded.error().message(), "the running launcher does not take the start");
 }
 
 #if LK_DEVELOPMENT_BUILD

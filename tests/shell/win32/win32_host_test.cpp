@@ -5,24 +5,13 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <random>
 
+#include "shell/win32/host_test_support.h"
 #include "shell/win32/single_instance.h"
 #include "support/temp_dir.h"
 
 namespace lk::shell::win32 {
 namespace {
-
-std::string unique_name() {
-  std::random_device random;
-  return "lk-test-host-" + std::to_string(random()) + "-" + std::to_string(random());
-}
-
-context::AppContext test_context() {
-  Result<context::AppContext> made = context::app_context(context::AssetSet(context::embedded_assets()));
-  EXPECT_TRUE(made) << made.error().chain();
-  return std::move(*made);
-}
 
 struct FailedStart {
   int code = 0;
@@ -34,7 +23,7 @@ FailedStart run_with_loader(const std::filesystem::path& loader) {
   const context::AppContext context = test_context();
   FailedStart outcome;
   Win32HostOptions options;
-  options.instance_name = unique_name();
+  options.instance_name = unique_name("host");
   options.webview2_loader = loader;
   options.report_failure = [&outcome](std::string_view message) { outcome.reports.emplace_back(message); };
   Win32Host host(context, std::move(options));
@@ -69,7 +58,7 @@ TEST(Win32Host, WithoutTheRuntimeTheRunFailsWithAClearReport) {
 }
 
 TEST(Win32Host, ASecondRunForwardsItsStartAndAnswersZeroAtOnce) {
-  const std::string name = unique_name();
+  const std::string name = unique_name("host");
   Result<SingleInstance> first = SingleInstance::claim(name);
   ASSERT_TRUE(first && first->is_first());
   std::mutex mutex;

@@ -1,0 +1,268 @@
+// The real host driven by the stand-in WebView2 runtime: the page, the
+// bridge, the events, the page view's visibility, the tray, the close and
+// the end of the runtime's processes.
+#include "shell/win32/win32_host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/environment.h"
+#include "shell/page/app_request.h"
+#include "shell/win32/host_test_support.h"
+#include "shell/win32/stand_in/stand_in_control.h"
+#include "support/temp_dir.h"
+#include "text/path_text.h"
+
+namespace lk::shell::win32 {
+namespace {
+
+constexpr wchar_t k_page[] = L"https://lklauncher.example/index.html";
+constexpr UINT k_tray_message = WM_APP + 2;  // the host's tray callback message
+
+bool has(const std::string& log, const std::string& line) {
+  return log.find(line + "\n") != std::string::npos;
+}
+
+// The log's lines that are `line`, or begin with it when `prefix`.
+std::size_t count(const std::string& log, const std::string& line, bool prefix = false) {
+  std::size_t found = 0;
+  std::string wanted = prefix ? line : line + "\n";
+  for (std::size_t at = log.find(wanted); at != std::string::npos; at = log.find(wanted, at + 1))
+    if (at == 0 || log[at - 1] == '\n') ++found;
+  return found;
+}
+
+struct TrayCall {
+  DWORD message;
+  HWND window;
+};
+
+// One run of the host on the stand-in runtime, with its page data and tray
+// calls kept in the test's own place.
+class StandInRun {
+ public:
+  explicit StandInRun(const std::filesystem::path& library = LK_STAND_IN_LOADER) : runtime(library) {
+    EXPECT_TRUE(runtime.loaded());
+    local = temp.path() / "local";
+    EXPECT_TRUE(platform::set_environment("LK_LOCAL_APP_DATA_FOR_TESTING", text::path_to_utf8(local)));
+    options.instance_name = unique_name("page");
+    options.webview2_loader = library;
+    options.report_failure = [this](std::string_view message) { reports.emplace_back(message); };
+    options.notify_icon = [this](DWORD message, NOTIFYICONDATAW* data) {
+      tray_calls.push_back({message, data->hWnd});
+      return tray_answers.empty() ? TRUE : std::exchange(tray_answers, tray_answers.substr(1))[0] == '1';
+    };
+  }
+
+  // Runs the host; `setup` runs in its setup, then the steps.
+  int run(std::vector<Step> steps, std::function<void(Host&)> setup = {}) {
+    const context::AppContext context = test_context();
+    Win32Host host(context, options);
+    if (on_invoke) host.set_invoke_handler(on_invoke);
+    if (on_close) host.set_close_request_handler([&host, this] { on_close(host); });
+    Steps running(std::move(steps));
+    int code = host.run([&](Host& ready) -> Result<void> {
+      ++setups;
+      if (setup) setup(ready);
+      running.start(ready);
+      return ok();
+    });
+    return code;
+  }
+
+  std::string log() const { return runtime.log(); }
+  Step wait_for(std::string line) {
+    return [this, line](Host&) { return has(log(), line); };
+  }
+
+  test::TempDir temp;
+  std::filesystem::path local;
+  test::StandInRuntime runtime;
+  Win32HostOptions options;
+  InvokeHandler on_invoke;
+  std::function<void(Host&)> on_close;
+  std::vector<std::string> reports;
+  std::vector<TrayCall> tray_calls;
+  std::string tray_answers;  // "0" fails one NIM_ADD or NIM_DELETE, "1" succeeds; then all succeed
+  int setups = 0;
+};
+
+Step act(std::function<void(Host&)> action) {
+  return [action](Host& host) {
+    action(host);
+    return true;
+  };
+}
+
+TEST(Win32HostPage, ThePageIsServedFromTheEmbeddedFilesAndABridgeCallRoundTrips) {
+  StandInRun run;
+  run.on_invoke = [](Invocation call) {
+    call.reply.resolve(call.command == "ping" && call.args_json == "{\"a\":1}" ? "\"pong\"" : "\"wrong\"");
+  };
+  EXPECT_EQ(
+      run.run({run.wait_for("loaded"), act([&](Host&) {
+                 run.runtime.page_message(k_page,
+                                          LR"({"kind":"invoke","id":7,"cmd":"ping","args":"{\"a\":1}"})");
+               }),
+               run.wait_for(R"(to-page loaded=1 {"kind":"answer","id":7,"ok":true,"json":"\"pong\""})")}),
+      0);
+  const context::AppContext context = test_context();
+  page::AppResponse index = page::app_response(context, "/");
+  EXPECT_TRUE(has(run.log(), "served 200 " + std::to_string(index.body->size()) + " text/html")) << run.log();
+  EXPECT_TRUE(run.reports.empty());
+}
+
+TEST(Win32HostPage, AnEventEmittedDuringSetupReachesThePageOnlyOnceItHasLoaded) {
+  StandInRun run;
+  const std::string event = R"({"kind":"event","event":"web-auth-error","payload":"\"invalid auth uri\""})";
+  EXPECT_EQ(run.run({run.wait_for("to-page loaded=1 " + event)},
+                    [](Host& host) { EXPECT_TRUE(host.emit("web-auth-error", "\"invalid auth uri\"")); }),
+            0);
+  EXPECT_EQ(run.log().find("to-page loaded=0"), std::string::npos) << run.log();
+  EXPECT_EQ(count(run.log(), "to-page loaded=1 " + event), 1U);
+}
+
+TEST(Win32HostPage, ThePageViewIsHiddenWhileTheWindowIsMinimisedOrHiddenAndToldOfMoves) {
+  StandInRun run;
+  EXPECT_EQ(run.run({run.wait_for("loaded"), act([](Host& host) { EXPECT_TRUE(host.minimize_window()); }),
+                     [&](Host&) { return count(run.log(), "visible 0") == 1; },
+                     act([](Host& host) { EXPECT_TRUE(host.show_window()); }),
+                     [&](Host&) { return count(run.log(), "visible 1") == 2; },
+                     act([](Host& host) { EXPECT_TRUE(host.hide_window()); }),
+                     [&](Host&) { return count(run.log(), "visible 0") == 2; }, act([](Host& host) {
+                       EXPECT_TRUE(host.show_window());
+                       ::SetWindowPos(main_window(), nullptr, 40, 30, 0, 0,
+                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     }),
+                     run.wait_for("moved")}),
+            0);
+}
+
+TEST(Win32HostPage, TheTrayIconIsRemovedWithTheWindowItWasAddedWith) {
+  StandInRun run;
+  HWND window = nullptr;
+  EXPECT_EQ(run.run({run.wait_for("loaded"), act([&](Host&) { window = main_window(); }),
+                     act([](Host& host) { EXPECT_TRUE(host.close_window()); })},
+                    [](Host& host) {
+                      EXPECT_TRUE(host.create_tray({"main-tray", "LKLauncher", {}}, {}));
+                    }),
+            0);
+  ASSERT_EQ(run.tray_calls.size(), 2U);
+  EXPECT_EQ(run.tray_calls[0].message, static_cast<DWORD>(NIM_ADD));
+  EXPECT_EQ(run.tray_calls[1].message, static_cast<DWORD>(NIM_DELETE));
+  EXPECT_NE(window, nullptr);
+  EXPECT_EQ(run.tray_calls[0].window, window);
+  EXPECT_EQ(run.tray_calls[1].window, window);
+}
+
+TEST(Win32HostPage, TheTrayIconComesBackWhenTheTaskbarDoesAndIsTriedAgainUntilItIsUp) {
+  StandInRun run;
+  run.tray_answers = "00";  // the taskbar is not up for the first two tries
+  run.options.tray_retry_pause = std::chrono::milliseconds(20);
+  EXPECT_EQ(run.run({[&](Host&) { return run.tray_calls.size() == 3; }, act([](Host&) {
+                       ::PostMessageW(main_window(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+                     }),
+                     [&](Host&) { return run.tray_calls.size() == 4; }},
+                    [](Host& host) {
+                      EXPECT_TRUE(host.create_tray({"main-tray", "LKLauncher", {}}, {}));
+                    }),
+            0);
+  ASSERT_EQ(run.tray_calls.size(), 5U);  // the last one removes it
+  for (std::size_t call = 0; call < 4; ++call)
+    EXPECT_EQ(run.tray_calls[call].message, static_cast<DWORD>(NIM_ADD));
+  EXPECT_EQ(run.tray_calls[4].message, static_cast<DWORD>(NIM_DELETE));
+  EXPECT_TRUE(run.reports.empty());
+}
+
+TEST(Win32HostPage, ATrayIconThatCannotBeAddedIsReportedAndTheLauncherGoesOn) {
+  StandInRun run;
+  run.tray_answers = "000";
+  run.options.tray_attempts = 3;
+  run.options.tray_retry_pause = std::chrono::milliseconds(20);
+  EXPECT_EQ(run.run({[&](Host&) { return !run.reports.empty(); }},
+                    [](Host& host) {
+                      EXPECT_TRUE(host.create_tray({"main-tray", "LKLauncher", {}}, {}));
+                    }),
+            0);
+  ASSERT_EQ(run.reports.size(), 1U);
+  EXPECT_NE(run.reports[0].find("cannot put its icon in the notification area"), std::string::npos);
+  EXPECT_EQ(run.tray_calls.size(), 3U);  // never shown: nothing to remove
+}
+
+TEST(Win32HostPage, ALeftClickOnTheTrayIconShowsTheHiddenWindow) {
+  StandInRun run;
+  EXPECT_EQ(run.run({run.wait_for("loaded"), act([](Host& host) { EXPECT_TRUE(host.hide_window()); }),
+                     act([](Host&) { ::PostMessageW(main_window(), k_tray_message, 1, WM_LBUTTONUP); }),
+                     [](Host& host) { return host.is_window_visible(); }},
+                    [](Host& host) {
+                      EXPECT_TRUE(host.create_tray({"main-tray", "LKLauncher", {}}, {}));
+                    }),
+            0);
+}
+
+TEST(Win32HostPage, TheSystemsCloseGoesToTheCloseHandlerAndCloseWindowCloses) {
+  StandInRun run;
+  int asked = 0;
+  run.on_close = [&asked](Host& host) {
+    ++asked;
+    EXPECT_TRUE(host.hide_window());
+  };
+  EXPECT_EQ(
+      run.run({run.wait_for("loaded"), act([](Host&) { ::PostMessageW(main_window(), WM_CLOSE, 0, 0); }),
+               [](Host& host) { return !host.is_window_visible(); },
+               act([](Host& host) { EXPECT_TRUE(host.close_window()); }),
+               [](Host&) { return false; }}),  // the close ends the run
+      0);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST(Win32HostPage, ClosingTheWindowWhileThePageViewStartsEndsTheRunQuietly) {
+  StandInRun run;
+  run.runtime.close_parent_on_controller_request();
+  EXPECT_EQ(run.run({}), 0);
+  EXPECT_TRUE(has(run.log(), "controller aborted")) << run.log();
+  EXPECT_TRUE(run.reports.empty()) << run.reports[0];
+  EXPECT_EQ(run.setups, 0);
+}
+
+TEST(Win32HostPage, AnEndedBrowserProcessMakesThePageViewAnew) {
+  StandInRun run;
+  EXPECT_EQ(run.run({run.wait_for("loaded"), act([&](Host&) { run.runtime.fail_process(0); }),
+                     [&](Host&) { return count(run.log(), "loaded") == 2; },
+                     act([&](Host&) { run.runtime.fail_process(1); }),
+                     [&](Host&) { return count(run.log(), "loaded") == 3; }}),
+            0);
+  EXPECT_EQ(count(run.log(), "environment ", true), 2U);  // a new one only for the browser's end
+  EXPECT_EQ(count(run.log(), "closed"), 3U);              // the two ended views and the last at the end
+  EXPECT_EQ(run.setups, 1);
+  EXPECT_TRUE(run.reports.empty());
+}
+
+TEST(Win32HostPage, ABrowserProcessThatKeepsEndingEndsTheRunWithAReport) {
+  StandInRun run;
+  auto end_and_reload = [&](std::size_t loads) {
+    return std::vector<Step>{act([&](Host&) { run.runtime.fail_process(0); }),
+                             [&, loads](Host&) { return count(run.log(), "loaded") == loads; }};
+  };
+  std::vector<Step> steps{run.wait_for("loaded")};
+  for (std::size_t loads = 2; loads <= 4; ++loads)
+    for (Step& step : end_and_reload(loads))
+      steps.push_back(std::move(step));
+  steps.push_back(act([&](Host&) { run.runtime.fail_process(0); }));
+  steps.push_back([](Host&) { return false; });
+  EXPECT_EQ(run.run(std::move(steps)), 1);
+  ASSERT_EQ(run.reports.size(), 1U);
+  EXPECT_NE(run.reports[0].find("browser process keeps ending"), std::string::npos) << run.reports[0];
+}
+
+TEST(Win32HostPage, ThePageKeepsItsDataBelowTheLocalApplicationData) {
+  StandInRun run;
+  EXPECT_EQ(run.run({run.wait_for("loaded")}), 0);
+  EXPECT_TRUE(
+      has(run.log(), "environment loader data=" + text::path_to_utf8(run.local / "LKLauncher" / "webview")))
+      << run.log();
+}
+
+}  // namespace
+}  // namespace lk::shell::win32
