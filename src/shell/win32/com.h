@@ -1,4 +1,5 @@
-// Owning COM pointers and COM handler objects made from a function.
+// Owning COM pointers, the IUnknown of our own COM objects, and COM handler
+// objects made from a function.
 #pragma once
 
 #include <windows.h>
@@ -59,14 +60,12 @@ class ComPtr {
   Interface* m_object = nullptr;
 };
 
-// A COM object implementing the handler interface `Interface`, whose only
-// method Invoke(Args...) calls `body`. The runtime keeps it alive for as
-// long as it holds the handler.
-template <typename Interface, typename... Args>
-class Handler final : public Interface {
+// IUnknown for an object that implements the one interface `Interface`
+// (which names its `iid`). The creator holds the first reference; the last
+// Release deletes the object.
+template <typename Interface>
+class ComObject : public Interface {
  public:
-  explicit Handler(std::function<HRESULT(Args...)> body) : m_body(std::move(body)) {}
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
     if (object == nullptr) return E_POINTER;
     if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, Interface::iid)) {
@@ -83,10 +82,25 @@ class Handler final : public Interface {
     if (left == 0) delete this;
     return left;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return m_body(args...); }
+
+ protected:
+  ComObject() = default;
+  virtual ~ComObject() = default;
 
  private:
   std::atomic<ULONG> m_references{1};
+};
+
+// A COM object implementing the handler interface `Interface`, whose only
+// method Invoke(Args...) calls `body`. The runtime keeps it alive for as
+// long as it holds the handler.
+template <typename Interface, typename... Args>
+class Handler final : public ComObject<Interface> {
+ public:
+  explicit Handler(std::function<HRESULT(Args...)> body) : m_body(std::move(body)) {}
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return m_body(args...); }
+
+ private:
   std::function<HRESULT(Args...)> m_body;
 };
 

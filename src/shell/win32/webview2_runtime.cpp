@@ -4,7 +4,6 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include <atomic>
 #include <cwchar>
 #include <optional>
 #include <system_error>
@@ -13,6 +12,7 @@
 #include "platform/known_folders.h"
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
+#include "shell/win32/com.h"
 #include "text/path_text.h"
 
 namespace lk::shell::win32 {
@@ -88,33 +88,12 @@ HRESULT hand_over(const std::wstring& text, LPWSTR* value) {
   return S_OK;
 }
 
-// Released, never deleted through the interface.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
 // The options the runtime's client library expects from its loader: it
 // refuses an environment whose compatible version is not given, so the
 // version found is the one asked for.
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
+class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions> {
  public:
   explicit EnvironmentOptions(std::wstring target_version) : m_target_version(std::move(target_version)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, ICoreWebView2EnvironmentOptions::iid)) {
-      *object = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return hand_over(m_arguments, value);
@@ -146,7 +125,6 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
   }
 
  private:
-  std::atomic<ULONG> m_references{1};
   std::wstring m_arguments;
   std::wstring m_language;
   std::wstring m_target_version;
@@ -163,8 +141,6 @@ Error cannot_show(const std::string& what) {
 }
 
 }  // namespace
-
-#pragma GCC diagnostic pop
 
 std::vector<RuntimeRegistration> documented_runtime_registrations() {
   std::wstring machine_key = std::wstring(L"SOFTWARE\\") + k_runtime_client;

@@ -201,6 +201,44 @@ TEST(Win32HostPage, ALeftClickOnTheTrayIconShowsTheHiddenWindow) {
             0);
 }
 
+// The open popup menu of this thread, if any.
+HWND open_menu() {
+  HWND found = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM into) -> BOOL {
+        wchar_t name[16] = {};
+        ::GetClassNameW(window, name, 16);
+        if (std::wstring_view(name) != L"#32768" || ::IsWindowVisible(window) == FALSE) return TRUE;
+        *reinterpret_cast<HWND*>(into) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST(Win32HostPage, ARightClickOnTheTrayIconOpensTheMenuWhoseItemsGoToTheHandler) {
+  StandInRun run;
+  std::vector<std::string> chosen;
+  TrayIcon tray{"main-tray", "LKLauncher", {{"show", "Show Launcher"}, {"quit", "Quit"}}};
+  auto click = [](WPARAM key) {
+    return act([key](Host&) {
+      ::PostMessageW(open_menu(), WM_KEYDOWN, key, 0);
+      ::PostMessageW(open_menu(), WM_KEYUP, key, 0);
+    });
+  };
+  EXPECT_EQ(run.run({run.wait_for("loaded"),
+                     act([](Host&) { ::PostMessageW(main_window(), k_tray_message, 1, WM_RBUTTONUP); }),
+                     [](Host&) { return open_menu() != nullptr; }, click(VK_DOWN), click(VK_DOWN),
+                     click(VK_RETURN), [&](Host&) { return !chosen.empty(); }},
+                    [&](Host& host) {
+                      EXPECT_TRUE(
+                          host.create_tray(tray, [&](std::string_view item) { chosen.emplace_back(item); }));
+                    }),
+            0);
+  EXPECT_EQ(chosen, std::vector<std::string>{"quit"});
+}
+
 TEST(Win32HostPage, TheSystemsCloseGoesToTheCloseHandlerAndCloseWindowCloses) {
   StandInRun run;
   int asked = 0;

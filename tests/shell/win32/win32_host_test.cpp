@@ -90,5 +90,23 @@ TEST(Win32Host, ASecondRunForwardsItsStartAndAnswersZeroAtOnce) {
   EXPECT_FALSE(received->cwd.empty());
 }
 
+// A first instance that takes nothing (its own error box open): the second
+// start tells why and ends.
+TEST(Win32Host, ASecondRunGivesUpOnAFirstThatTakesNothingWithAReport) {
+  const std::string name = unique_name("host");
+  Result<SingleInstance> first = SingleInstance::claim(name);
+  ASSERT_TRUE(first && first->is_first());
+  const context::AppContext context = test_context();
+  std::vector<std::string> reports;
+  Win32HostOptions options;
+  options.instance_name = name;
+  options.forward_timeout = std::chrono::milliseconds(300);
+  options.report_failure = [&reports](std::string_view message) { reports.emplace_back(message); };
+  Win32Host host(context, std::move(options));
+  EXPECT_EQ(host.run([](Host&) -> Result<void> { return ok(); }), 1);
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_EQ(reports[0].rfind("The launcher is already running but does not answer.", 0), 0U) << reports[0];
+}
+
 }  // namespace
 }  // namespace lk::shell::win32

@@ -23,11 +23,8 @@
 #include "shell/win32/com.h"
 #include "shell/win32/webview2.h"
 
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
 namespace {
 
-using lk::shell::win32::ComPtr;
 using namespace lk::shell::win32;
 
 #define STAND_IN_UNUSED(name)                 \
@@ -93,31 +90,8 @@ void run_later(std::function<void()> work) {
   ::PostMessageW(state.messenger, k_run_later, 0, 0);
 }
 
-// IUnknown for one interface, counted.
 template <typename Interface>
-class Object : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, Interface::iid)) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
-  virtual ~Object() = default;
-
- private:
-  ULONG m_references = 1;
-};
+using Object = lk::shell::win32::ComObject<Interface>;
 
 template <typename Made, typename... Args>
 ComPtr<Made> make(Args&&... args) {
