@@ -294,6 +294,29 @@ TEST(Win32HostPage, ABrowserProcessThatKeepsEndingEndsTheRunWithAReport) {
   EXPECT_NE(run.reports[0].find("browser process keeps ending"), std::string::npos) << run.reports[0];
 }
 
+TEST(Win32HostPage, AStartThatFailsNamesItsCause) {
+  struct FailureCase {
+    const char* step;
+    HRESULT failure;
+    std::string message_start;
+  };
+  const FailureCase cases[] = {
+      {"environment", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+       "The Microsoft Edge WebView2 Runtime is not installed or cannot be started (error 0x80070002)."},
+      {"environment", E_ACCESSDENIED, "WebView2 cannot use the page's data folder "},
+      {"environment", E_FAIL, "The Microsoft Edge WebView2 Runtime could not be started from "},
+      {"controller", E_FAIL, "WebView2 started but could not show the launcher's page (error 0x80004005)."},
+  };
+  for (const FailureCase& start : cases) {
+    StandInRun run;
+    run.runtime.fail_next(start.step, start.failure);
+    EXPECT_EQ(run.run({}), 1) << start.message_start;
+    ASSERT_EQ(run.reports.size(), 1U) << start.message_start;
+    EXPECT_EQ(run.reports[0].rfind(start.message_start, 0), 0U) << run.reports[0];
+    EXPECT_EQ(run.setups, 0);
+  }
+}
+
 TEST(Win32HostPage, ThePageKeepsItsDataBelowTheLocalApplicationData) {
   StandInRun run;
   EXPECT_EQ(run.run({run.wait_for("loaded")}), 0);

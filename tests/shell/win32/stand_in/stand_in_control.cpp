@@ -23,6 +23,10 @@ void StandInRuntime::close_parent_on_controller_request() {
   if (auto set = find<void (*)()>("lk_stand_in_close_parent_on_controller_request")) set();
 }
 
+void StandInRuntime::fail_next(const char* step, HRESULT failure) {
+  if (auto fail = find<void (*)(const char*, HRESULT)>("lk_stand_in_fail_next")) fail(step, failure);
+}
+
 void StandInRuntime::page_message(const std::wstring& source, const std::wstring& json) {
   if (auto send = find<void (*)(const wchar_t*, const wchar_t*)>("lk_stand_in_page_message"))
     send(source.c_str(), json.c_str());

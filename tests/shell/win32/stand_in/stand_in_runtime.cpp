@@ -49,6 +49,8 @@ LPWSTR hand_over(const std::wstring& text) {
 struct Runtime {
   std::string log;
   bool close_parent_next = false;
+  HRESULT environment_failure = S_OK;  // the next environment's outcome
+  HRESULT controller_failure = S_OK;   // the next controller's
   HWND messenger = nullptr;
   std::deque<std::function<void()>> later;
 };
@@ -435,7 +437,12 @@ class Environment final : public Object<ICoreWebView2Environment> {
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     auto done = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
     if (std::exchange(runtime().close_parent_next, false)) ::PostMessageW(parent, WM_CLOSE, 0, 0);
-    run_later([done, parent] {
+    HRESULT failure = std::exchange(runtime().controller_failure, S_OK);
+    run_later([done, parent, failure] {
+      if (FAILED(failure)) {
+        done->Invoke(failure, nullptr);
+        return;
+      }
       if (::IsWindow(parent) == FALSE) {
         note("controller aborted");
         done->Invoke(E_ABORT, nullptr);
@@ -458,7 +465,9 @@ HRESULT create_environment(const std::string& how, PCWSTR user_data_folder,
                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   note("environment " + how + " data=" + utf8(user_data_folder));
   auto done = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
-  run_later([done] { done->Invoke(S_OK, make<Environment>().get()); });
+  HRESULT failure = std::exchange(runtime().environment_failure, S_OK);
+  run_later(
+      [done, failure] { done->Invoke(failure, FAILED(failure) ? nullptr : make<Environment>().get()); });
   return S_OK;
 }
 
@@ -493,6 +502,11 @@ __declspec(dllexport) const char* lk_stand_in_log() {
 
 __declspec(dllexport) void lk_stand_in_close_parent_on_controller_request() {
   runtime().close_parent_next = true;
+}
+
+__declspec(dllexport) void lk_stand_in_fail_next(const char* step, HRESULT failure) {
+  (std::string(step) == "environment" ? runtime().environment_failure : runtime().controller_failure) =
+      failure;
 }
 
 __declspec(dllexport) void lk_stand_in_page_message(const wchar_t* source, const wchar_t* json) {
