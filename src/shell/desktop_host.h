@@ -20,6 +20,8 @@ struct DesktopHostOptions {
   // The process arguments, program path first; a second start forwards them.
   std::vector<std::string> args;
   // Web storage of the page is kept in data_folder/"webview" between runs.
+  // The Windows host keeps it below the local application data instead
+  // ("LKLauncher\webview"), where WebView2 wants it.
   std::filesystem::path data_folder;
   // The web inspector, for the debug switch only.
   bool developer_tools = false;
