@@ -201,10 +201,13 @@ void add_event_handlers(Win32Host::Impl& host) {
 
   host.webview->add_NavigationStarting(
       make_handler<ICoreWebView2NavigationStartingEventHandler>(
-          [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+          [page_host](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
             LPWSTR uri = nullptr;
             bool allowed = SUCCEEDED(args->get_Uri(&uri)) && is_app_address(take_string(uri));
             if (!allowed) args->put_Cancel(TRUE);
+            // The document that listened goes (a reload): the next one
+            // listens once it has loaded.
+            if (allowed) page_host->page_loaded = false;
             return S_OK;
           })
           .get(),

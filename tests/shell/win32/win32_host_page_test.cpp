@@ -123,6 +123,22 @@ TEST(Win32HostPage, AnEventEmittedDuringSetupReachesThePageOnlyOnceItHasLoaded) 
   EXPECT_EQ(count(run.log(), "to-page loaded=1 " + event), 1U);
 }
 
+TEST(Win32HostPage, AnEventEmittedWhileThePageReloadsWaitsForTheNewDocument) {
+  StandInRun run;
+  const std::string event = R"({"kind":"event","event":"web-auth-received","payload":"true"})";
+  EXPECT_EQ(run.run({run.wait_for("loaded"), act([&](Host&) {
+                       run.runtime.hold_completion(true);
+                       run.runtime.reload();
+                     }),
+                     [&](Host&) { return count(run.log(), "served 200", true) == 2; }, act([&](Host& host) {
+                       EXPECT_TRUE(host.emit("web-auth-received", "true"));
+                       run.runtime.hold_completion(false);
+                     }),
+                     run.wait_for("to-page loaded=1 " + event)}),
+            0);
+  EXPECT_EQ(run.log().find("to-page loaded=0"), std::string::npos) << run.log();
+}
+
 TEST(Win32HostPage, ThePageViewIsHiddenWhileTheWindowIsMinimisedOrHiddenAndToldOfMoves) {
   StandInRun run;
   EXPECT_EQ(run.run({run.wait_for("loaded"), act([](Host& host) { EXPECT_TRUE(host.minimize_window()); }),

@@ -27,6 +27,14 @@ void StandInRuntime::fail_next(const char* step, HRESULT failure) {
   if (auto fail = find<void (*)(const char*, HRESULT)>("lk_stand_in_fail_next")) fail(step, failure);
 }
 
+void StandInRuntime::reload() {
+  if (auto reload = find<void (*)()>("lk_stand_in_reload")) reload();
+}
+
+void StandInRuntime::hold_completion(bool hold) {
+  if (auto set = find<void (*)(int)>("lk_stand_in_hold_completion")) set(hold ? 1 : 0);
+}
+
 void StandInRuntime::page_message(const std::wstring& source, const std::wstring& json) {
   if (auto send = find<void (*)(const wchar_t*, const wchar_t*)>("lk_stand_in_page_message"))
     send(source.c_str(), json.c_str());

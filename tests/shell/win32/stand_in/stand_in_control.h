@@ -31,6 +31,10 @@ class StandInRuntime {
   void close_parent_on_controller_request();
   // The next "environment" or "controller" the host asks for fails with `failure`.
   void fail_next(const char* step, HRESULT failure);
+  // The page reloads itself.
+  void reload();
+  // Navigations wait before they complete until released.
+  void hold_completion(bool hold);
   // The page's script sends `json` as a web message from `source`.
   void page_message(const std::wstring& source, const std::wstring& json);
   // A process of the runtime ends (a COREWEBVIEW2_PROCESS_FAILED_KIND).

@@ -51,6 +51,8 @@ struct Runtime {
   bool close_parent_next = false;
   HRESULT environment_failure = S_OK;  // the next environment's outcome
   HRESULT controller_failure = S_OK;   // the next controller's
+  bool hold_completion = false;        // navigations wait before they complete
+  std::function<void()> held_completion;
   HWND messenger = nullptr;
   std::deque<std::function<void()>> later;
 };
@@ -335,6 +337,8 @@ class WebView final : public Object<ICoreWebView2> {
   STAND_IN_UNUSED(unused_get_ContainsFullScreenElement)
   STAND_IN_UNUSED(unused_remove_WebResourceRequested)
 
+  // The page's own reload (location.reload(), F5).
+  void reload() { Navigate(m_address.c_str()); }
   void page_message(const std::wstring& source, const std::wstring& json) {
     if (m_messages) m_messages->Invoke(this, make<MessageArgs>(source, json).get());
   }
@@ -352,6 +356,8 @@ class WebView final : public Object<ICoreWebView2> {
 
  private:
   void navigate(const std::wstring& address) {
+    m_address = address;
+    m_loaded = false;  // the old document goes
     if (!m_starting) return;
     auto starting = make<StartingArgs>(address);
     m_starting->Invoke(this, starting.get());
@@ -364,12 +370,21 @@ class WebView final : public Object<ICoreWebView2> {
       note("served " + std::to_string(status) + " " + std::to_string(stream_size(response->content.get())) +
            " " + content_type(response->headers));
     }
-    m_loaded = status == 200;
-    if (m_loaded) note("loaded");
-    if (m_completed) m_completed->Invoke(this, make<CompletedArgs>(m_loaded).get());
+    ComPtr<WebView> self = ComPtr<WebView>::share(this);
+    auto complete = [self, success = status == 200] {
+      self->m_loaded = success;
+      if (success) note("loaded");
+      if (self->m_completed) self->m_completed->Invoke(self.get(), make<CompletedArgs>(success).get());
+    };
+    if (runtime().hold_completion) {
+      runtime().held_completion = complete;
+    } else {
+      complete();
+    }
   }
 
   bool m_loaded = false;
+  std::wstring m_address;
   ComPtr<ICoreWebView2NavigationStartingEventHandler> m_starting;
   ComPtr<ICoreWebView2NavigationCompletedEventHandler> m_completed;
   ComPtr<ICoreWebView2ProcessFailedEventHandler> m_failed;
@@ -507,6 +522,15 @@ __declspec(dllexport) void lk_stand_in_close_parent_on_controller_request() {
 __declspec(dllexport) void lk_stand_in_fail_next(const char* step, HRESULT failure) {
   (std::string(step) == "environment" ? runtime().environment_failure : runtime().controller_failure) =
       failure;
+}
+
+__declspec(dllexport) void lk_stand_in_reload() {
+  if (ComPtr<WebView> view = current_view()) view->reload();
+}
+
+__declspec(dllexport) void lk_stand_in_hold_completion(int hold) {
+  runtime().hold_completion = hold != 0;
+  if (hold == 0 && runtime().held_completion) run_later(std::exchange(runtime().held_completion, {}));
 }
 
 __declspec(dllexport) void lk_stand_in_page_message(const wchar_t* source, const wchar_t* json) {
