@@ -81,21 +81,32 @@ class Steps {
   bool m_finished = false;
 };
 
-// The window "main" of the host that runs on this thread (tests of other
-// processes show theirs on the same desktop).
-inline HWND main_window() {
-  HWND found = nullptr;
+// A window of this thread by its class, the visible ones alone when asked
+// (tests of other processes show theirs on the same desktop).
+inline HWND thread_window(std::wstring_view class_name, bool visible_only = false) {
+  struct Search {
+    std::wstring_view class_name;
+    bool visible_only;
+    HWND found = nullptr;
+  } search{class_name, visible_only};
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
       [](HWND window, LPARAM into) -> BOOL {
+        auto* wanted = reinterpret_cast<Search*>(into);
         wchar_t name[64] = {};
         ::GetClassNameW(window, name, 64);
-        if (std::wstring_view(name) != L"LKLauncherMainWindow") return TRUE;
-        *reinterpret_cast<HWND*>(into) = window;
+        if (std::wstring_view(name) != wanted->class_name) return TRUE;
+        if (wanted->visible_only && ::IsWindowVisible(window) == FALSE) return TRUE;
+        wanted->found = window;
         return FALSE;
       },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The window "main" of the host that runs on this thread.
+inline HWND main_window() {
+  return thread_window(L"LKLauncherMainWindow");
 }
 
 }  // namespace lk::shell::win32

@@ -219,18 +219,7 @@ TEST(Win32HostPage, ALeftClickOnTheTrayIconShowsTheHiddenWindow) {
 
 // The open popup menu of this thread, if any.
 HWND open_menu() {
-  HWND found = nullptr;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM into) -> BOOL {
-        wchar_t name[16] = {};
-        ::GetClassNameW(window, name, 16);
-        if (std::wstring_view(name) != L"#32768" || ::IsWindowVisible(window) == FALSE) return TRUE;
-        *reinterpret_cast<HWND*>(into) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+  return thread_window(L"#32768", true);
 }
 
 TEST(Win32HostPage, ARightClickOnTheTrayIconOpensTheMenuWhoseItemsGoToTheHandler) {
