@@ -48,16 +48,14 @@ install(FILES "${PROJECT_SOURCE_DIR}/icons/icon.svg" DESTINATION share/icons/hic
         RENAME ${lk_desktop_id}.svg)
 
 # The desktop entry names the command by its absolute path, which is known
-# only when installing (--prefix), so it is written then. The handler cache
+# only when installing (--prefix), so it is written then (quoted only when
+# the path needs it, cmake/LkDesktopExec.cmake). The handler cache
 # that link openers read is refreshed when installing into the prefix itself.
 set(desktop_template "${PROJECT_SOURCE_DIR}/src/bin/lklauncher/${lk_desktop_id}.desktop.in")
 set(desktop_file "${PROJECT_BINARY_DIR}/install/${lk_desktop_id}.desktop")
 install(CODE "
-  set(LK_INSTALLED_COMMAND \"\${CMAKE_INSTALL_PREFIX}/bin/lklauncher\")
-  if(LK_INSTALLED_COMMAND MATCHES \"[\\\"`$\\\\\\\\]\")
-    message(FATAL_ERROR \"the install prefix must not hold a quote, a backquote, a dollar or a backslash\")
-  endif()
-  string(REPLACE \"%\" \"%%\" LK_INSTALLED_COMMAND \"\${LK_INSTALLED_COMMAND}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/LkDesktopExec.cmake\")
+  lk_desktop_exec_program(LK_EXEC_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/bin/lklauncher\")
   configure_file(\"${desktop_template}\" \"${desktop_file}\" @ONLY)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE FILES \"${desktop_file}\")
   find_program(LK_UPDATE_DESKTOP_DATABASE update-desktop-database)

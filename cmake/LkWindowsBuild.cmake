@@ -10,6 +10,7 @@ set(LK_WINDOWS_FOLDERS
   src/commands
   src/config
   src/context
+  src/cpu
   src/crypto
   src/debug_log
   src/dispatch
@@ -42,6 +43,7 @@ set(LK_WINDOWS_FOLDERS
   tests/commands
   tests/config
   tests/context
+  tests/cpu
   tests/crypto
   tests/debug_log
   tests/dispatch

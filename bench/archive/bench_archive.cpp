@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "archive/extract_all.h"
+#include "common/fast_paths.h"
 #include "common/hashing_rounds.h"
 #include "common/machine_limits.h"
 #include "common/measure.h"
@@ -113,10 +114,7 @@ std::optional<bench::DigestsByPath> hash_as_the_verification_does(
   return digests;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 7 && std::string_view(argv[1]) == "--extract-only") return extract_only(argv);
+int run_benchmark(int argc, char** argv) {
   const Settings settings = parse(argc, argv);
   const fs::path work = fs::temp_directory_path() / ("lk-bench-archive-" + std::to_string(getpid()));
   const fs::path archive = work / "game.zip";
@@ -211,4 +209,11 @@ int main(int argc, char** argv) {
   std::printf("  contents: %s\n", difference.empty() ? "byte-identical to bsdtar's" : difference.c_str());
   fs::remove_all(work);
   return hashed && difference.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 7 && std::string_view(argv[1]) == "--extract-only") return extract_only(argv);
+  return lk::bench::with_and_without_fast_paths(argv, [&] { return run_benchmark(argc, argv); });
 }

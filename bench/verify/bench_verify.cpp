@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fast_paths.h"
 #include "common/hashing_rounds.h"
 #include "patch/update/local_file_scan.h"
 
@@ -61,9 +62,7 @@ std::vector<lk::records::ManifestFileEntry> write_tree(const fs::path& root, con
   return listed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_benchmark(int argc, char** argv) {
   const Settings settings = read_settings(argc, argv);
   const fs::path work = fs::temp_directory_path() / ("lk-bench-verify-" + std::to_string(getpid()));
   const fs::path root = work / "game";
@@ -92,4 +91,10 @@ int main(int argc, char** argv) {
   });
   fs::remove_all(work);
   return passed ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return lk::bench::with_and_without_fast_paths(argv, [&] { return run_benchmark(argc, argv); });
 }

@@ -32,7 +32,9 @@ describe("native sign-in", () => {
       await page.getByRole("heading", { name: "로그인" }).waitFor();
       const password = page.locator("#password");
       assert.equal(await password.getAttribute("type"), "password");
-      assert.equal(await password.getAttribute("autocomplete"), "new-password");
+      // A password manager fills the sign-in only from these two tokens.
+      assert.equal(await page.locator("#username").getAttribute("autocomplete"), "username");
+      assert.equal(await password.getAttribute("autocomplete"), "current-password");
       await fillForm(page, "  ember01 ", "s3cret pass");
       await page.getByRole("button", { name: "비밀번호 보기" }).click();
       assert.equal(await password.getAttribute("type"), "text");

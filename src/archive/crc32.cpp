@@ -8,6 +8,8 @@
 
 #include <libdeflate.h>
 
+#include "cpu/cpu_features.h"
+
 // In the Windows build too: mingw's GCC does not align the stack for the
 // 512-bit registers it spills (GCC bug 54412), and the build has the
 // assembler encode every aligned vector move as an unaligned one.
@@ -114,22 +116,13 @@ LK_CRC32_TARGET std::uint32_t fold_blocks(std::uint32_t crc, std::span<const std
   return static_cast<std::uint32_t>(libdeflate_crc32(0xFFFFFFFFu, rest, sizeof rest));
 }
 
-bool can_fold() {
-  static const bool supported = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq") &&
-           __builtin_cpu_supports("pclmul");
-  }();
-  return supported;
-}
-
 #endif
 
 }  // namespace
 
 std::uint32_t crc32_of(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
 #ifdef LK_CRC32_FOLDING
-  if (bytes.size() >= kRoundBytes && can_fold()) {
+  if (bytes.size() >= kRoundBytes && cpu::cpu_features().crc32_folding()) {
     const std::size_t folded = bytes.size() - bytes.size() % kBlockBytes;
     crc = fold_blocks(crc, bytes.first(folded));
     bytes = bytes.subspan(folded);

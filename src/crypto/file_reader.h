@@ -20,6 +20,11 @@ class FileReader {
   // in the process or the system: the file itself may be fine.
   static bool is_out_of_handles(const Error& error);
 
+  // How many files the process may hold open at once: its soft limit of
+  // descriptors (POSIX; at most 65536), or a number that large where the
+  // system has no such limit worth minding (Windows).
+  static std::size_t open_limit();
+
   FileReader(FileReader&& other) noexcept;
   FileReader& operator=(FileReader&& other) noexcept;
   FileReader(const FileReader&) = delete;

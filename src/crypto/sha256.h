@@ -20,6 +20,8 @@
 
 namespace lk::crypto {
 
+class FileReader;
+
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
 class Sha256 {
@@ -53,6 +55,11 @@ Result<std::string> sha256_file_hex(const std::filesystem::path& path, std::size
 // flag is tested before each read; when it is set the answer is none.
 Result<std::optional<std::string>> sha256_file_hex(const std::filesystem::path& path,
                                                    std::span<std::uint8_t> buffer,
+                                                   const std::atomic<bool>& cancel);
+
+// The same for a file already open, read from where it stands; the errors
+// are the reader's own.
+Result<std::optional<std::string>> sha256_file_hex(FileReader& file, std::span<std::uint8_t> buffer,
                                                    const std::atomic<bool>& cancel);
 
 // Lower-case hexadecimal text of any bytes.

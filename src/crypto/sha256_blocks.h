@@ -1,7 +1,8 @@
 // SHA-256's compression of whole 64-byte blocks with the processor's own
 // instructions: sixteen messages side by side in 512-bit registers
 // (AVX-512), or one message with the SHA extensions. Padding and the
-// message length are the caller's. Built for x86-64 with GCC or clang
+// message length are the caller's; cpu::cpu_features().sha256_lanes() says
+// whether this processor and system run them. Built for x86-64 with GCC or clang
 // (on Windows, mingw's GCC does not align the stack for the 512-bit
 // registers it spills, GCC bug 54412, so the build has the assembler encode
 // every aligned vector move as an unaligned one); elsewhere
@@ -35,10 +36,6 @@ struct alignas(64) Sha256LaneStates {
   void set(std::size_t lane, const Sha256Words& state);
   Sha256Words get(std::size_t lane) const;
 };
-
-// Whether this processor and system run both functions below: AVX-512 F
-// and BW, the SHA extensions, and the system saving the 512-bit registers.
-bool sha256_blocks_supported();
 
 // Moves every lane's state on by `blocks` blocks read from data[lane], each
 // of which must hold that many. A lane whose answer is not wanted may point

@@ -2,8 +2,6 @@
 
 #ifdef LK_SHA256_BLOCKS
 
-#include <cpuid.h>
-
 // GCC 12's 512-bit intrinsics start from an "undefined" register, which its
 // own flow analysis then reports as used uninitialised (GCC bug 105593).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -78,24 +76,6 @@ Sha256Words Sha256LaneStates::get(std::size_t lane) const {
   for (std::size_t i = 0; i < 8; ++i)
     state[i] = word[i][lane];
   return state;
-}
-
-bool sha256_blocks_supported() {
-  static const bool supported = [] {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
-    const bool avx512f = (ebx >> 16) & 1;
-    const bool sha = (ebx >> 29) & 1;
-    const bool avx512bw = (ebx >> 30) & 1;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-    const bool os_saves_registers = (ecx >> 27) & 1;  // OSXSAVE
-    if (!avx512f || !avx512bw || !sha || !os_saves_registers) return false;
-    // The system saves the SSE, AVX and all three AVX-512 register states.
-    std::uint32_t low = 0, high = 0;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    return (low & 0xE6) == 0xE6;
-  }();
-  return supported;
 }
 
 LK_TARGET_X16 void sha256_blocks_x16(Sha256LaneStates& states,

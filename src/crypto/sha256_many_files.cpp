@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "crypto/file_reader.h"
+#include "cpu/cpu_features.h"
 #include "crypto/sha256.h"
 #include "crypto/sha256_blocks.h"
 
@@ -14,14 +14,13 @@ namespace {
 // One file after another, each through the whole buffer.
 constexpr std::size_t kOneByOneBytes = 128 * 1024;
 
-bool hash_one_by_one(const NextFileDigestJob& next, std::span<std::uint8_t> buffer,
-                     const std::atomic<bool>& cancel) {
+bool hash_one_by_one(FileHandOut& files, std::span<std::uint8_t> buffer, const std::atomic<bool>& cancel) {
   while (!cancel.load(std::memory_order_relaxed)) {
-    const std::optional<FileDigestJob> job = next(0);
-    if (!job) return true;
-    Result<std::optional<std::string>> digest = sha256_file_hex(job->path, buffer, cancel);
+    std::optional<FileHandOut::OpenedFile> opened = files.next(0);
+    if (!opened) return true;
+    Result<std::optional<std::string>> digest = sha256_file_hex(opened->file, buffer, cancel);
     if (digest && !*digest) return false;
-    if (digest) *job->sha256 = std::move(**digest);
+    if (digest) *opened->sha256 = std::move(**digest);
   }
   return false;
 }
@@ -39,12 +38,11 @@ constexpr std::size_t kSideBySideLanes = 8;
 
 struct Lane {
   std::span<std::uint8_t> buffer;
-  std::optional<FileReader> file;  // while a file is hashed in this lane
-  std::string* sha256 = nullptr;
-  std::uint64_t length = 0;  // bytes read so far
-  std::size_t filled = 0;    // bytes in the buffer
-  std::size_t hashed = 0;    // of which whole blocks already hashed
-  bool ended = false;        // the padding follows the file's bytes
+  std::optional<FileHandOut::OpenedFile> opened;  // while a file is hashed in this lane
+  std::uint64_t length = 0;                       // bytes read so far
+  std::size_t filled = 0;                         // bytes in the buffer
+  std::size_t hashed = 0;                         // of which whole blocks already hashed
+  bool ended = false;                             // the padding follows the file's bytes
 
   std::size_t blocks_waiting() const { return (filled - hashed) / kSha256BlockBytes; }
   const std::uint8_t* waiting() const { return buffer.data() + hashed; }
@@ -72,7 +70,7 @@ bool refill(Lane& lane) {
   std::memmove(lane.buffer.data(), lane.waiting(), left);
   lane.filled = left;
   lane.hashed = 0;
-  Result<std::size_t> got = lane.file->read(lane.buffer.subspan(left, kLaneReadBytes));
+  Result<std::size_t> got = lane.opened->file.read(lane.buffer.subspan(left, kLaneReadBytes));
   if (!got) return false;
   lane.filled += *got;
   lane.length += *got;
@@ -95,10 +93,10 @@ class LaneHasher {
       m_lanes[i].buffer = buffer.subspan(i * kLaneBytes, kLaneBytes);
   }
 
-  bool run(const NextFileDigestJob& next, const std::atomic<bool>& cancel) {
+  bool run(FileHandOut& files, const std::atomic<bool>& cancel) {
     while (!cancel.load(std::memory_order_relaxed)) {
       for (std::size_t i = 0; i < kSha256Lanes; ++i)
-        make_blocks_wait(i, next);
+        make_blocks_wait(i, files);
       std::array<std::size_t, kSha256Lanes> ready{};
       std::size_t count = 0;
       for (std::size_t i = 0; i < kSha256Lanes; ++i)
@@ -118,13 +116,13 @@ class LaneHasher {
   // Until lane `i` has a whole block waiting: the next piece of its file,
   // its digest once the padding was hashed, the next file; left idle while
   // no file is given.
-  void make_blocks_wait(std::size_t i, const NextFileDigestJob& next) {
+  void make_blocks_wait(std::size_t i, FileHandOut& files) {
     Lane& lane = m_lanes[i];
     while (lane.blocks_waiting() == 0) {
-      if (!lane.file) {
-        if (!start(lane, i, next)) return;
+      if (!lane.opened) {
+        if (!start(lane, i, files)) return;
       } else if (lane.ended) {
-        *lane.sha256 = hex_of(m_states.get(i));
+        *lane.opened->sha256 = hex_of(m_states.get(i));
         end_file(lane);
       } else if (!refill(lane)) {
         end_file(lane);
@@ -133,39 +131,28 @@ class LaneHasher {
   }
 
   void end_file(Lane& lane) {
-    lane.file.reset();
+    lane.opened.reset();
     --m_open;
     m_held_back = false;
   }
 
-  // The next file that opens into lane `i`; false when none is given now.
-  // A file that finds no descriptor left waits until a lane of this thread
-  // has closed one; with none open here, it counts as unreadable.
-  bool start(Lane& lane, std::size_t i, const NextFileDigestJob& next) {
-    for (;;) {
-      std::optional<FileDigestJob> job = std::exchange(m_waiting, std::nullopt);
-      if (!job && !m_no_more_files && !m_held_back) {
-        job = next(m_open);
-        if (!job && m_open == 0) m_no_more_files = true;
-        if (!job && m_open > 0) m_held_back = true;
-      }
-      if (!job) return false;
-      Result<FileReader> file = FileReader::open(job->path);
-      if (!file) {
-        if (FileReader::is_out_of_handles(file.error()) && m_open > 0) {
-          m_waiting = std::move(job);
-          return false;
-        }
-        continue;
-      }
-      lane.file.emplace(std::move(*file));
-      ++m_open;
-      lane.sha256 = job->sha256;
-      lane.length = lane.filled = lane.hashed = 0;
-      lane.ended = false;
-      m_states.set(i, kSha256Start);
-      return true;
+  // The next file into lane `i`; false when none is given now. After none
+  // for now, the hand-out is asked again only once a file of this thread is
+  // done; after none with no file open, never again.
+  bool start(Lane& lane, std::size_t i, FileHandOut& files) {
+    if (m_no_more_files || m_held_back) return false;
+    std::optional<FileHandOut::OpenedFile> opened = files.next(m_open);
+    if (!opened) {
+      if (m_open == 0) m_no_more_files = true;
+      m_held_back = true;
+      return false;
     }
+    lane.opened.emplace(std::move(*opened));
+    ++m_open;
+    lane.length = lane.filled = lane.hashed = 0;
+    lane.ended = false;
+    m_states.set(i, kSha256Start);
+    return true;
   }
 
   // As many blocks as every ready lane has, all at once; the idle lanes
@@ -194,9 +181,8 @@ class LaneHasher {
 
   Sha256LaneStates m_states{};
   std::array<Lane, kSha256Lanes> m_lanes;
-  std::size_t m_open = 0;                  // lanes with a file
-  std::optional<FileDigestJob> m_waiting;  // handed out, not yet opened
-  bool m_held_back = false;                // none given now, until a file of this thread is done
+  std::size_t m_open = 0;    // lanes with a file
+  bool m_held_back = false;  // none given now, until a file of this thread is done
   bool m_no_more_files = false;
 };
 
@@ -206,18 +192,18 @@ class LaneHasher {
 
 std::size_t sha256_many_files_buffer_bytes() {
 #ifdef LK_SHA256_BLOCKS
-  if (sha256_blocks_supported()) return kSha256Lanes * kLaneBytes;
+  if (cpu::cpu_features().sha256_lanes()) return kSha256Lanes * kLaneBytes;
 #endif
   return kOneByOneBytes;
 }
 
-bool sha256_many_files_hex(const NextFileDigestJob& next, std::span<std::uint8_t> buffer,
+bool sha256_many_files_hex(FileHandOut& files, std::span<std::uint8_t> buffer,
                            const std::atomic<bool>& cancel) {
 #ifdef LK_SHA256_BLOCKS
-  if (sha256_blocks_supported() && buffer.size() >= kSha256Lanes * kLaneBytes)
-    return LaneHasher(buffer).run(next, cancel);
+  if (cpu::cpu_features().sha256_lanes() && buffer.size() >= kSha256Lanes * kLaneBytes)
+    return LaneHasher(buffer).run(files, cancel);
 #endif
-  return hash_one_by_one(next, buffer, cancel);
+  return hash_one_by_one(files, buffer, cancel);
 }
 
 }  // namespace lk::crypto

@@ -11,8 +11,8 @@
 
 namespace lk {
 
-// Reads the record (or, without one, the default install path with version
-// "0.0.0"); a folder that cannot be found is "notInstalled". Fails only when
+// From the local installation (local_installation.h): none, or a folder
+// that cannot be found, is "notInstalled". Fails only when
 // installed-games.json cannot be read. Only the remote "version" is used.
 Result<records::GameState> evaluate_game_state(const GameService& service, const records::GameInfo& remote);
 

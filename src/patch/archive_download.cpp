@@ -99,8 +99,11 @@ class Transfer {
     if (m_service.cancel_flag->load()) return stop(Error("operation cancelled"));
     if (Result<void> written = m_file->append(chunk); !written) return stop(std::move(written).error());
     m_present += chunk.size();
+    m_received += chunk.size();
+    // This request's bytes over this request's time: the bytes that were
+    // already there count for the percentage, not for the speed.
     const std::chrono::duration<double> elapsed = m_events.clock().steady_now() - m_started;
-    const double speed = static_cast<double>(m_present) / std::max(elapsed.count(), 0.001);
+    const double speed = static_cast<double>(m_received) / std::max(elapsed.count(), 0.001);
     m_events.progress(download_progress(m_download.zip_file_name, m_present, m_total, speed,
                                         seconds_left(m_present, m_total, speed)));
     return net::Flow::Continue;
@@ -110,6 +113,7 @@ class Transfer {
   const ArchiveDownload& m_download;
   OperationEvents& m_events;
   std::uint64_t m_present;
+  std::uint64_t m_received = 0;  // by this request
   const std::uint64_t m_total;
   std::optional<PartialFile> m_file;
   std::optional<Error> m_failure;

@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -14,10 +9,14 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cpu/cpu_features.h"
+#include "crypto/open_file_budget.h"
 #include "crypto/sha256.h"
 #include "crypto/sha256_blocks.h"
+#include "support/scarce_descriptors.h"
 #include "support/temp_dir.h"
 
 namespace lk::crypto {
@@ -57,24 +56,30 @@ class ManyFiles : public ::testing::Test {
     }
   }
 
-  // Hashes m_files and `extra` (paths whose digest must stay empty), giving
-  // a thread with `most_open` files open none for now.
-  bool hash(const std::atomic<bool>& cancel, std::vector<File>* extra = nullptr,
-            std::size_t most_open = kSha256LanesOrMore) {
-    std::vector<File*> jobs;
+  // Hashes m_files and `extra` (paths whose digest must stay empty) on
+  // `threads` threads, all files handed out before the first starts, within
+  // the budget given or the process's.
+  bool hash(const std::atomic<bool>& cancel, std::vector<File>* extra = nullptr, std::size_t threads = 1,
+            OpenFileBudget& budget = OpenFileBudget::of_process()) {
+    FileHandOut files(threads, budget);
     for (File& file : m_files)
-      jobs.push_back(&file);
+      files.add({file.path, &file.digest});
     if (extra)
       for (File& file : *extra)
-        jobs.push_back(&file);
-    std::size_t handed = 0;
-    const NextFileDigestJob next = [&](std::size_t open) -> std::optional<FileDigestJob> {
-      if (handed == jobs.size() || open >= most_open) return std::nullopt;
-      File& file = *jobs[handed++];
-      return FileDigestJob{file.path, &file.digest};
+        files.add({file.path, &file.digest});
+    files.finish();
+    std::atomic<bool> done{true};
+    const auto work = [&] {
+      std::vector<std::uint8_t> buffer(sha256_many_files_buffer_bytes());
+      if (!sha256_many_files_hex(files, buffer, cancel)) done.store(false);
     };
-    std::vector<std::uint8_t> buffer(sha256_many_files_buffer_bytes());
-    return sha256_many_files_hex(next, buffer, cancel);
+    {
+      std::vector<std::jthread> workers;
+      for (std::size_t i = 1; i < threads; ++i)
+        workers.emplace_back(work);
+      work();
+    }
+    return done.load();
   }
 
   void expect_all_digests() const {
@@ -120,14 +125,22 @@ TEST_F(ManyFiles, ManySmallFilesOfRandomSizes) {
   expect_all_digests();
 }
 
-// A thread given none for now asks again once one of its files is done,
-// and only none with no file open ends its work.
+// A thread given none for now (its share of the files taken, or no room in
+// the budget) asks again once one of its files is done, and only none with
+// no file open ends its work; with several threads, those with nothing open
+// wait for room instead.
 TEST_F(ManyFiles, NoneForNowIsAskedAgainOnceAFileIsDone) {
   write(random_sizes(40, 100'000, 9));
-  for (const std::size_t most_open : {std::size_t{1}, std::size_t{3}, std::size_t{9}}) {
+  struct Case {
+    std::size_t threads;
+    std::size_t budget;
+  };
+  for (const Case c : {Case{1, 1}, Case{1, 3}, Case{9, 100}, Case{4, 2}, Case{8, 5}}) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, room for " + std::to_string(c.budget));
     for (File& file : m_files)
       file.digest.clear();
-    ASSERT_TRUE(hash(m_not_cancelled, nullptr, most_open)) << most_open;
+    OpenFileBudget budget(c.budget);
+    ASSERT_TRUE(hash(m_not_cancelled, nullptr, c.threads, budget));
     expect_all_digests();
   }
 }
@@ -152,31 +165,23 @@ TEST_F(ManyFiles, ASetFlagStopsTheHashing) {
 
 #ifndef _WIN32
 // With only a few descriptors left to the process, files wait for one
-// instead of counting as unreadable: every free descriptor below a lowered
-// limit is taken but four.
+// instead of counting as unreadable, also with more threads than
+// descriptors: every free descriptor below a lowered limit is taken but
+// four.
 TEST_F(ManyFiles, FilesWaitForADescriptorInsteadOfFailing) {
-  write(std::vector<std::size_t>(40, 50'000));
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
-  int highest = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd"))
-    highest = std::max(highest, std::stoi(entry.path().filename().string()));
-  rlimit lowered = before;
-  lowered.rlim_cur = static_cast<rlim_t>(highest + 64);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  std::vector<int> taken;
-  for (int copy = ::dup(0); copy >= 0; copy = ::dup(0))
-    taken.push_back(copy);
-  for (int i = 0; i < 4 && !taken.empty(); ++i) {
-    ::close(taken.back());
-    taken.pop_back();
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    m_files.clear();
+    write(std::vector<std::size_t>(40, 50'000));
+    bool done = false;
+    {
+      const test::ScarceDescriptors scarce(4);
+      ASSERT_TRUE(scarce.lowered());
+      done = hash(m_not_cancelled, nullptr, threads);
+    }
+    ASSERT_TRUE(done);
+    expect_all_digests();
   }
-  const bool done = hash(m_not_cancelled);
-  for (int descriptor : taken)
-    ::close(descriptor);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
-  ASSERT_TRUE(done);
-  expect_all_digests();
 }
 #endif
 
@@ -184,7 +189,8 @@ TEST_F(ManyFiles, FilesWaitForADescriptorInsteadOfFailing) {
 // The wide registers hash each lane's own message; lanes that are not wanted
 // may read another lane's blocks.
 TEST(Sha256Blocks, LanesAreIndependentAndMatchOneMessageAtATime) {
-  if (!sha256_blocks_supported()) GTEST_SKIP() << "the processor lacks AVX-512 BW or the SHA extensions";
+  if (!cpu::cpu_features().sha256_lanes())
+    GTEST_SKIP() << "the processor lacks AVX-512 BW or the SHA extensions";
   constexpr std::size_t kBlocks = 5;
   std::vector<std::vector<std::uint8_t>> messages(kSha256Lanes, std::vector<std::uint8_t>(kBlocks * 64));
   std::mt19937 random(3);

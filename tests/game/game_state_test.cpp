@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ struct StateCase {
   std::optional<std::string> settings_text;  // written as launcher-config.json when set
   bool create_folder;
   records::GameState expected;
+  std::string file_in_folder{};  // written into the created folder when set
 };
 
 TEST(EvaluateGameStateTest, FromRecordOrDefaultPath) {
@@ -70,8 +72,16 @@ TEST(EvaluateGameStateTest, FromRecordOrDefaultPath) {
        records::GameState::update_required},
       {"record, folder deleted", "Game", "1.0.0", std::nullopt, std::nullopt, false,
        records::GameState::not_installed},
-      {"default path only", std::nullopt, "", "Game", std::nullopt, true,
-       records::GameState::update_required},
+      {"default path, empty folder", std::nullopt, "", "Game", std::nullopt, true,
+       records::GameState::not_installed},
+      {"default path, the user's own folder", std::nullopt, "", "Game", std::nullopt, true,
+       records::GameState::not_installed, "notes.txt"},
+      {"default path holding the game", std::nullopt, "", "Game", std::nullopt, true,
+       records::GameState::update_required, "Emberwake.exe"},
+      {"default path holding the game's data", std::nullopt, "", "Game", std::nullopt, true,
+       records::GameState::update_required, "Emberwake_Data"},
+      {"record, folder without the game", "Game", "1.0.0", std::nullopt, std::nullopt, true,
+       records::GameState::ready_to_play},
       {"default path missing", std::nullopt, "", "Game", std::nullopt, false,
        records::GameState::not_installed},
       {"malformed settings", std::nullopt, "", std::nullopt, "{not json", true,
@@ -84,6 +94,7 @@ TEST(EvaluateGameStateTest, FromRecordOrDefaultPath) {
     const AppConfig config = home.config();
     const auto folder = [&](const std::string& name) { return (home.root() / name).string(); };
     if (row.create_folder) fs::create_directories(home.root() / "Game");
+    if (!row.file_in_folder.empty()) std::ofstream(home.root() / "Game" / row.file_in_folder) << "x";
     if (row.record_folder) {
       ASSERT_TRUE(
           save_installed_game(config, {"emberwake", folder(*row.record_folder), row.record_version, ""}));

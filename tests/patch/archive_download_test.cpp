@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "json/reader.h"
 #include "patch/recorded_events.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "support/game_test_home.h"
 #include "support/http_server.h"
@@ -162,6 +165,40 @@ TEST_F(ArchiveDownloadTest, ResumedEventsCountTheBytesAlreadyThere) {
   EXPECT_EQ(list.front().text("operationType"), "install");
   for (const test::RecordedEvent& event : list)
     EXPECT_LE(event.number("percentage"), 70.0);
+}
+
+// The speed is this request's bytes over this request's time: the bytes
+// already on disk drive the percentage, never the speed, so a resumed
+// download shows the server's rate and a time left that is not zero.
+TEST_F(ArchiveDownloadTest, ResumedSpeedIsTheServersRate) {
+  constexpr std::size_t kPresent = 240'000;
+  constexpr double kRate = 40'000;  // bytes a second: the last 60 000 bytes take 1.5 s
+  fs::create_directories(folder());
+  ASSERT_TRUE(platform::write_file_atomically(download().partial_path, kBody.substr(0, kPresent)));
+  server.serve(kPath, {.body = kBody, .bytes_per_second = static_cast<std::size_t>(kRate)});
+  std::vector<json::Value> chunks;
+  const platform::SystemClock clock;
+  OperationEvents events(
+      [&](std::string_view, const std::string& payload) {
+        json::Value event = json::parse(payload).value_or(json::Value());
+        const json::Value* bytes = event.find("downloadedBytes");
+        if (bytes && bytes->as_double().value_or(0) < static_cast<double>(kBody.size()))
+          chunks.push_back(std::move(event));
+      },
+      clock, std::chrono::milliseconds(0));
+  ASSERT_TRUE(download_archive_with_resume(home.service(server.origin()), download(), events));
+  ASSERT_GE(chunks.size(), 5u);
+  // Halfway, once the first piece's burst no longer counts much.
+  const json::Value& halfway = chunks[chunks.size() / 2];
+  const double speed = halfway.find("speedBps")->as_double().value_or(-1);
+  EXPECT_GT(speed, kRate / 3) << "speed " << speed;
+  EXPECT_LT(speed, kRate * 1.5) << "speed " << speed << ", the server sends " << kRate;
+  const double left =
+      static_cast<double>(kBody.size()) - halfway.find("downloadedBytes")->as_double().value_or(0);
+  const double eta = halfway.find("etaSeconds")->as_double().value_or(-1);
+  EXPECT_GE(eta, std::floor(left / (kRate * 1.5))) << "time left for " << left << " bytes";
+  EXPECT_GT(halfway.find("percentage")->as_double().value_or(0),
+            70.0 * kPresent / static_cast<double>(kBody.size()));
 }
 
 TEST_F(ArchiveDownloadTest, UnknownSizeReportsZeroPercentUntilTheEnd) {

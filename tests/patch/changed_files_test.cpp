@@ -18,15 +18,15 @@ std::vector<std::string> paths(const std::vector<records::ManifestFileEntry>& en
 
 TEST(ChangedFilesTest, SelectsMissingDifferentAndUnreadableInListOrder) {
   const std::vector<records::ManifestFileEntry> listed = {
-      entry("same", "aa"),     entry("different", "bb"), entry("missing", "cc"),
-      entry("unreadable", ""), entry("Case", "dd"),      entry("upper", "EE"),
+      entry("same", "aa"), entry("different", "bb"), entry("missing", "cc"),   entry("unreadable", ""),
+      entry("Case", "dd"), entry("upper", "EE"),     entry("dir\\file", "a1"), entry("dir\\other", "b2"),
   };
   const std::vector<LocalFileHash> local = {
-      {"different", "b0"}, {"same", "aa"},  {"unreadable", ""},
-      {"case", "dd"},      {"upper", "ee"}, {"extra", "ff"},
+      {"different", "b0"}, {"same", "aa"},  {"unreadable", ""}, {"case", "dd"},
+      {"upper", "ee"},     {"extra", "ff"}, {"dir/file", "A1"}, {"dir/other", "b3"},
   };
   EXPECT_EQ(paths(select_changed_files(listed, local)),
-            (std::vector<std::string>{"different", "missing", "unreadable", "Case", "upper"}));
+            (std::vector<std::string>{"different", "missing", "unreadable", "Case", "dir\\other"}));
 }
 
 TEST(ChangedFilesTest, EmptyFolderSelectsEverything) {

@@ -123,27 +123,34 @@ TEST(GameUpdateTest, ProgressBetweenTheFirstAndTheLastFileIsPaced) {
     EXPECT_EQ(file_requests(fixture, path), 1u);
 }
 
-TEST(GameUpdateTest, SelectionFollowsTheListedTextExactly) {
+// An intact file is never fetched again, however its digest's letters or
+// its path's separators are written; the path's own letter case counts.
+TEST(GameUpdateTest, SelectionReadsDigestsAndSeparatorsAsTheyAreMeant) {
   struct Case {
     const char* name;
     ListedFile listed;
-    const char* local_path;  // written with the listed content, or nullptr
+    const char* local_path;     // or nullptr
+    const char* local_content;  // the listed content when nullptr
     bool downloaded;
   };
   std::string upper_digest = crypto::sha256_hex("x");
   for (char& c : upper_digest)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const Case cases[] = {
-      {"same path and digest", {"a.txt", "x"}, "a.txt", false},
-      {"upper-case listed digest", {"a.txt", "x", upper_digest}, "a.txt", true},
-      {"other letter case on disk", {"A.txt", "x"}, "a.txt", true},
-      {"backslash separators", {"sub\\a.txt", "x"}, "sub/a.txt", true},
+      {"same path and digest", {"a.txt", "x"}, "a.txt", nullptr, false},
+      {"upper-case listed digest", {"a.txt", "x", upper_digest}, "a.txt", nullptr, false},
+      {"upper-case listed digest, other content", {"a.txt", "x", upper_digest}, "a.txt", "y", true},
+      {"other letter case on disk", {"A.txt", "x"}, "a.txt", nullptr, true},
+      {"backslash separators", {"sub\\deeper\\a.txt", "x"}, "sub/deeper/a.txt", nullptr, false},
+      {"backslash separators, other content", {"sub\\a.txt", "x"}, "sub/a.txt", "y", true},
+      {"backslash separators, no file", {"sub\\a.txt", "x"}, nullptr, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UpdateFixture fixture;
     fixture.record_installation();
-    if (c.local_path) fixture.write_game_file(c.local_path, c.listed.content);
+    if (c.local_path)
+      fixture.write_game_file(c.local_path, c.local_content ? c.local_content : c.listed.content);
     fixture.serve_version({c.listed});
     Result<void> result = fixture.run();
     ASSERT_TRUE(result) << result.error().chain();

@@ -4,8 +4,12 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "crypto/sha256.h"
+#include "support/scarce_descriptors.h"
 #include "support/temp_dir.h"
 
 namespace lk {
@@ -64,6 +68,38 @@ TEST(LocalFileScanTest, MissingFolderIsEmptyAndCancelStopsTheHashing) {
   ASSERT_FALSE(cancelled);
   EXPECT_EQ(cancelled.error().message(), "operation cancelled");
 }
+
+#ifndef _WIN32
+// Several hashing threads and far fewer descriptors than files they would
+// hold open: every file still gets its digest, none counts as unreadable
+// (which would download an intact file again).
+TEST(LocalFileScanTest, EveryFileIsHashedWhenDescriptorsRunShort) {
+  test::TempDir dir;
+  std::vector<records::ManifestFileEntry> list;
+  std::map<std::string, std::string> expected;
+  for (std::size_t i = 0; i < 200; ++i) {
+    const std::string name = "file" + std::to_string(i);
+    const std::string content(i * 397 % 70'000, static_cast<char>('a' + i % 26));
+    write(dir.path() / name, content);
+    list.push_back(listed(name));
+    expected[name] = crypto::sha256_hex(content);
+  }
+  for (const std::size_t threads : {std::size_t{8}, std::size_t{16}}) {
+    std::optional<Result<std::vector<LocalFileHash>>> scan;
+    {
+      const test::ScarceDescriptors scarce(4);
+      ASSERT_TRUE(scarce.lowered());
+      scan.emplace(scan_listed_files(dir.path(), list, std::atomic<bool>(false), threads));
+    }
+    ASSERT_TRUE(*scan);
+    std::map<std::string, std::string> found;
+    for (const LocalFileHash& file : **scan)
+      found[file.path] = file.sha256;
+    for (const auto& [name, digest] : expected)
+      EXPECT_EQ(found[name], digest) << name << " with " << threads << " threads";
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace lk

@@ -130,7 +130,7 @@ export function NativeLoginScreen({ onSuccess, notice = null }: Props) {
                         id="password"
                         name="password"
                         type={passwordFieldType}
-                        autocomplete="new-password"
+                        autocomplete="current-password"
                         placeholder={t("login.password")}
                         value={password}
                         onInput={(e) => setPassword(e.currentTarget.value)}

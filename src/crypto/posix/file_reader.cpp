@@ -1,8 +1,10 @@
 #include "crypto/file_reader.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -18,6 +20,13 @@ Result<FileReader> FileReader::open(const std::filesystem::path& path) {
 
 bool FileReader::is_out_of_handles(const Error& error) {
   return error == platform::os_error(EMFILE) || error == platform::os_error(ENFILE);
+}
+
+std::size_t FileReader::open_limit() {
+  constexpr std::size_t kMost = 65536;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMost;
+  return static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, kMost));
 }
 
 void FileReader::close() {

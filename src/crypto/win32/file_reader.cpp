@@ -24,6 +24,10 @@ bool FileReader::is_out_of_handles(const Error& error) {
   return error == platform::os_error(ERROR_TOO_MANY_OPEN_FILES);
 }
 
+std::size_t FileReader::open_limit() {
+  return 65536;
+}
+
 void FileReader::close() {
   if (m_handle != -1) ::CloseHandle(handle_from_integer(std::exchange(m_handle, -1)));
 }

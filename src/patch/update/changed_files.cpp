@@ -3,6 +3,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "patch/update/listed_path.h"
+#include "text/ascii.h"
+
 namespace lk {
 
 std::vector<records::ManifestFileEntry> select_changed_files(
@@ -12,9 +15,9 @@ std::vector<records::ManifestFileEntry> select_changed_files(
     digest_by_path.emplace(file.path, file.sha256);
   std::vector<records::ManifestFileEntry> changed;
   for (const records::ManifestFileEntry& entry : listed) {
-    const auto found = digest_by_path.find(entry.path);
-    const bool same =
-        found != digest_by_path.end() && !found->second.empty() && found->second == entry.sha256;
+    const auto found = digest_by_path.find(forward_slashed(entry.path));
+    const bool same = found != digest_by_path.end() && !found->second.empty() &&
+                      equal_ignoring_ascii_case(found->second, entry.sha256);
     if (!same) changed.push_back(entry);
   }
   return changed;

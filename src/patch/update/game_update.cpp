@@ -8,12 +8,11 @@
 #include "game/game_cdn.h"
 #include "game/game_info.h"
 #include "game/installation_record.h"
+#include "game/local_installation.h"
 #include "patch/update/changed_files.h"
 #include "patch/update/listed_path.h"
 #include "patch/update/real_folders.h"
 #include "patch/update/replace_game_file.h"
-#include "stores/game_folder_normalization.h"
-#include "stores/installed_games_store.h"
 #include "text/path_text.h"
 
 namespace lk {
@@ -150,10 +149,10 @@ Result<void> bring_files_up_to_date(const GameUpdateRun& run, const records::Gam
 Result<void> run_game_update(const GameUpdateRun& run, const records::GameInfo& remote) {
   const GameService& service = run.service;
   service.cancel_flag->exchange(false);
-  Result<std::optional<records::InstalledGameInfo>> record = read_installed_game(service.config, kGameId);
-  if (!record) return record.error();
-  if (!*record) return Error("game not installed");
-  const std::string game_folder = normalize_game_folder((*record)->install_path);
+  Result<std::optional<LocalInstallation>> local = find_local_installation(service.config);
+  if (!local) return local.error();
+  if (!*local) return Error("game not installed");
+  const std::string& game_folder = (*local)->folder;
 
   if (Result<void> updated = bring_files_up_to_date(run, remote, text::utf8_to_path(game_folder)); !updated) {
     debug_log(service.config, "game.update.error",

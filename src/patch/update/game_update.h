@@ -25,8 +25,9 @@ struct GameUpdateRun {
   std::size_t hash_threads = default_hash_threads();
 };
 
-// Clears the cancel flag, then brings the recorded installation to
-// `remote`'s version. The page-facing texts: "game not installed",
+// Clears the cancel flag, then brings the local installation
+// (game/local_installation.h: the recorded one, or the game found in the
+// default install folder) to `remote`'s version. The page-facing texts: "game not installed",
 // "operation cancelled", the file list's request error, "failed to decode
 // game update manifest", a folder's system error, "failed to update game
 // file: {}" (the listed path) and the recording's texts. Failures after the

@@ -1,11 +1,9 @@
 #include "patch/update/local_file_scan.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -37,56 +35,24 @@ ListedNames listed_names(const std::vector<records::ManifestFileEntry>& listed) 
   return names;
 }
 
-struct FoundFile {
-  std::filesystem::path path;
-  std::string relative;
-  // A pipe, socket or device is never opened (a pipe would block the
-  // scan): it counts as a file that cannot be read.
-  bool regular = true;
-};
-
-// The files the walk has found so far, handed to the hashing threads while
-// it goes on: hashing starts with the first file found, not after the walk.
+// The walk's answers, in its order, and the hashing threads' share of the
+// files among them: hashing starts with the first file found, not after the
+// walk. Elements of a deque stay where they are while it grows, so each
+// digest is written in place.
 class FoundFiles {
  public:
-  explicit FoundFiles(std::size_t threads) : m_threads(threads) {}
+  explicit FoundFiles(std::size_t threads) : m_hand_out(threads) {}
 
-  void add(FoundFile file) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_files.push_back(std::move(file));
-      m_hashes.emplace_back();
-    }
-    m_more.notify_one();
+  // A pipe, socket or device (not `regular`) is never opened (a pipe would
+  // block the scan): it counts as a file that cannot be read.
+  void add(const std::filesystem::path& path, std::string relative, bool regular) {
+    LocalFileHash& hash = m_hashes.emplace_back();
+    hash.path = std::move(relative);
+    if (regular) m_hand_out.add({path, &hash.sha256});
   }
 
-  void finish() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_finished = true;
-    }
-    m_more.notify_all();
-  }
-
-  struct Task {
-    const FoundFile& file;
-    LocalFileHash& hash;
-  };
-
-  // The next file to hash and the place of its answer (elements of a deque
-  // stay where they are while it grows). A thread hashing no file waits for
-  // one, and gets none once the walk has ended and every file was taken. A
-  // thread hashing `open` files gets one at once, and only while the files
-  // waiting leave each thread at least that many.
-  std::optional<Task> take(std::size_t open) {
-    std::unique_lock lock(m_mutex);
-    if (open == 0) m_more.wait(lock, [&] { return m_taken < m_files.size() || m_finished; });
-    const std::size_t waiting = m_files.size() - m_taken;
-    const std::size_t share = (waiting + m_threads - 1) / m_threads;
-    if (waiting == 0 || (open > 0 && open >= share)) return std::nullopt;
-    const std::size_t index = m_taken++;
-    return Task{m_files[index], m_hashes[index]};
-  }
+  void finish() { m_hand_out.finish(); }
+  crypto::FileHandOut& hand_out() { return m_hand_out; }
 
   // The answers in the walk's order, once every thread is done.
   std::vector<LocalFileHash> hashes() && {
@@ -94,13 +60,8 @@ class FoundFiles {
   }
 
  private:
-  const std::size_t m_threads;
-  std::mutex m_mutex;
-  std::condition_variable m_more;
-  std::deque<FoundFile> m_files;
+  crypto::FileHandOut m_hand_out;
   std::deque<LocalFileHash> m_hashes;
-  std::size_t m_taken = 0;
-  bool m_finished = false;
 };
 
 void walk(const std::filesystem::path& folder, const std::string& prefix, const ListedNames& names,
@@ -119,7 +80,7 @@ void walk(const std::filesystem::path& folder, const std::string& prefix, const 
     if (is_folder) {
       if (names.folders.contains(relative)) walk(it->path(), relative, names, found);
     } else if (names.files.contains(relative)) {
-      found.add({it->path(), relative, it->is_regular_file(status_error) && !status_error});
+      found.add(it->path(), relative, it->is_regular_file(status_error) && !status_error);
     }
   }
 }
@@ -137,15 +98,8 @@ Result<std::vector<LocalFileHash>> scan_listed_files(const std::filesystem::path
   FoundFiles found(count);
   std::atomic<bool> cancelled{false};
   // An unreadable file keeps an empty digest.
-  const crypto::NextFileDigestJob next = [&](std::size_t open) -> std::optional<crypto::FileDigestJob> {
-    while (const std::optional<FoundFiles::Task> task = found.take(open)) {
-      task->hash.path = task->file.relative;
-      if (task->file.regular) return crypto::FileDigestJob{task->file.path, &task->hash.sha256};
-    }
-    return std::nullopt;
-  };
   const auto work = [&](std::span<std::uint8_t> buffer) {
-    if (!crypto::sha256_many_files_hex(next, buffer, cancel)) cancelled.store(true);
+    if (!crypto::sha256_many_files_hex(found.hand_out(), buffer, cancel)) cancelled.store(true);
   };
   // One piece of memory for every worker's buffer, made and let go here:
   // a buffer of each worker's own would be mapped and unmapped while the

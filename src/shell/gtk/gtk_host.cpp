@@ -5,6 +5,7 @@
 #include "json/reader.h"
 #include "shell/gtk/host_state.h"
 #include "shell/gtk/page_view.h"
+#include "shell/gtk/window_icons.h"
 
 namespace lk::shell::gtk {
 namespace {
@@ -43,6 +44,10 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
 }
 
 void create_main_window(GtkHost::Impl& host) {
+  // The class the desktop entry's StartupWMClass names, instead of one made
+  // from the name the program was started by. Set here, once GTK has been
+  // set up: its set-up puts that other class in place.
+  gdk_set_program_class(host.options.window_class.c_str());
   const context::WindowSettings& settings = host.context.window;
   GtkWidget* window = gtk_application_window_new(host.application);
   host.window = GTK_WINDOW(window);
@@ -55,14 +60,9 @@ void create_main_window(GtkHost::Impl& host) {
   if (settings.centered) gtk_window_set_position(host.window, GTK_WIN_POS_CENTER);
   gtk_window_set_focus_on_map(host.window, settings.focus);
 
-  const context::RgbaImage& icon = host.context.default_window_icon;
-  GBytes* pixels = g_bytes_new_static(icon.pixels.data(), icon.pixels.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-  gtk_window_set_icon(host.window, pixbuf);
-  g_object_unref(pixbuf);
-  g_bytes_unref(pixels);
+  GList* icons = window_icon_list();
+  gtk_window_set_icon_list(host.window, icons);
+  g_list_free_full(icons, g_object_unref);
 
   host.view = create_page_view(host);
   gtk_widget_set_size_request(GTK_WIDGET(host.view), static_cast<gint>(settings.min_width),

@@ -15,6 +15,9 @@ namespace lk::shell::gtk {
 struct GtkHostOptions : DesktopHostOptions {
   // The single-instance name on the session bus; tests give their own.
   std::string application_id = "com.vantor.lklauncher";
+  // The windows' class (WM_CLASS), which the desktop entry names as its
+  // StartupWMClass so that the desktop finds the entry of a running window.
+  std::string window_class = "LKLauncher";
 };
 
 class GtkHost final : public Host {

@@ -1,0 +1,28 @@
+# cmake -P desktop_exec_test.cmake: the program of the desktop entry's Exec
+# key, as lk_desktop_exec_program writes it for each kind of path.
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/LkDesktopExec.cmake")
+
+function(expect path written)
+  lk_desktop_exec_program(program "${path}")
+  if(NOT program STREQUAL written)
+    message(SEND_ERROR "'${path}' was written '${program}', not '${written}'")
+  endif()
+endfunction()
+
+expect("/usr/local/bin/lklauncher" "/usr/local/bin/lklauncher")
+expect("/home/jürgen/.local/bin/lklauncher" "/home/jürgen/.local/bin/lklauncher")
+expect("/opt/a[1]+b,c=d@e/lklauncher" "/opt/a[1]+b,c=d@e/lklauncher")
+expect("/opt/100%/lklauncher" "/opt/100%%/lklauncher")
+expect("/opt/my games/lklauncher" "\"/opt/my games/lklauncher\"")
+expect("/opt/it's/lklauncher" "\"/opt/it's/lklauncher\"")
+expect("/opt/a\"b/lklauncher" "\"/opt/a\\\\\"b/lklauncher\"")
+expect("/opt/a$b/lklauncher" "\"/opt/a\\\\$b/lklauncher\"")
+expect("/opt/a`b`/lklauncher" "\"/opt/a\\\\`b\\\\`/lklauncher\"")
+expect("/opt/a\\b/lklauncher" "\"/opt/a\\\\\\\\b/lklauncher\"")
+expect("/opt/a b%/lklauncher" "\"/opt/a b%%/lklauncher\"")
+foreach(reserved "\t" ">" "<" "~" "|" "&" ";" "*" "?" "#" "(" ")")
+  lk_desktop_exec_program(program "/opt/a${reserved}b/lklauncher")
+  if(NOT program STREQUAL "\"/opt/a${reserved}b/lklauncher\"")
+    message(SEND_ERROR "'${reserved}' was not quoted: '${program}'")
+  endif()
+endforeach()
