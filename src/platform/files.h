@@ -28,6 +28,12 @@ Result<void> write_file_atomically(const std::filesystem::path& target, std::str
 // Windows the file system keeps those safe by itself).
 Result<void> flush_file_to_disk(const std::filesystem::path& path);
 
+// Flushes everything written to the file system that holds `path`: one
+// call in place of a flush per file (Linux: syncfs; Windows: the volume's
+// buffers, which only an administrator may flush: others get the error and
+// flush their files one by one).
+Result<void> flush_file_system(const std::filesystem::path& path);
+
 // True when the path's attributes can be read (links followed): a file, a
 // folder or anything else exists there.
 bool path_exists(const std::filesystem::path& path);

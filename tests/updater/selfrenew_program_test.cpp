@@ -9,6 +9,7 @@
 #include "crypto/sha256.h"
 #include "platform/process.h"
 #include "records/update_payload.h"
+#include "updater/work_folder.h"
 #include "updater_home.h"
 
 namespace lk::test {
@@ -103,11 +104,17 @@ class SelfrenewTest : public ::testing::Test {
 
   std::string status() const { return platform::read_file(home.status_file()).value_or("<none>"); }
 
-  // What the update left in the temp folder besides the status file.
+  fs::path work_folder() const { return updater::work_folder_for(home.install()); }
+
+  // What the update left in the temp folder besides the status file, and
+  // in its working folder besides the lock file.
   std::vector<std::string> temp_leftovers() const {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(home.temp()))
       if (entry.path() != home.status_file()) names.push_back(entry.path().filename().string());
+    std::error_code missing;
+    for (fs::directory_iterator list(work_folder(), missing), end; !missing && list != end; ++list)
+      if (list->path().filename() != "lock") names.push_back(list->path().filename().string());
     return names;
   }
 

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "updater/update_journal.h"
+#include "updater/work_folder.h"
 #include "updater_home.h"
 
 namespace lk::updater {
@@ -23,7 +24,9 @@ std::string extraction_outcome(const UpdaterHome& home, const std::vector<test::
   const fs::path stage = home.temp() / "stage";
   fs::remove_all(stage);
   fs::create_directories(stage);
-  Result<void> extracted = extract_to_stage(package, stage);
+  Result<archive::ZipReader> zip = open_checked_package(package, std::nullopt);
+  if (!zip) return "error " + zip.error().message();
+  Result<void> extracted = extract_to_stage(*zip, stage);
   if (!extracted)
     return "error " + extracted.error().message() + (tree_of(stage).empty() ? "" : " (stage written)");
   std::string listing;
@@ -70,7 +73,7 @@ TEST(ExtractToStageTest, DamagedAndEncryptedEntriesFail) {
                   .starts_with("error "));
   const fs::path not_zip = home.root() / "not.zip";
   ASSERT_TRUE(platform::write_file_atomically(not_zip, "plain text"));
-  EXPECT_FALSE(extract_to_stage(not_zip, home.temp()));
+  EXPECT_FALSE(open_checked_package(not_zip, std::nullopt));
 }
 
 // The stage and install trees of one copy, and its journal.
@@ -95,7 +98,7 @@ struct CopyFixture {
 TEST(CopyTreeTest, CopiesOverTheInstallAndBacksUpWhatItReplaces) {
   CopyFixture fixture;
   Result<UpdateJournal> journal =
-      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup, fixture.stage);
+      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
   ASSERT_TRUE(journal);
   ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
   EXPECT_EQ(tree_of(fixture.home.install()), (Tree{{"assets/", ""},
@@ -114,14 +117,14 @@ TEST(CopyTreeTest, RestoreBackupLeavesTheInstallExactlyAsItWas) {
   const Tree before = tree_of(fixture.home.install());
   {
     Result<UpdateJournal> journal =
-        UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup, fixture.stage);
+        UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
     ASSERT_TRUE(journal);
     ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
   }
-  ASSERT_TRUE(restore_backup(fixture.journal_path));
+  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
   // Undoing is safe to repeat, as after a crash inside it.
-  ASSERT_TRUE(restore_backup(fixture.journal_path));
+  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
 
@@ -129,11 +132,11 @@ TEST(CopyTreeTest, AFileWhereTheInstallHasAFolderFailsTheCopy) {
   CopyFixture fixture;
   fs::create_directories(fixture.home.install() / "shared.dll" / "inside");
   Result<UpdateJournal> journal =
-      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup, fixture.stage);
+      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
   ASSERT_TRUE(journal);
   const Tree before = tree_of(fixture.home.install());
   EXPECT_FALSE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
-  ASSERT_TRUE(restore_backup(fixture.journal_path));
+  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
 
@@ -169,7 +172,7 @@ TEST(CopyTreeTest, AMissingSourceFailsWithItsPath) {
 TEST(RestoreBackupTest, NoJournalChangesNothing) {
   CopyFixture fixture;
   const Tree before = tree_of(fixture.home.install());
-  EXPECT_TRUE(restore_backup(fixture.journal_path));
+  EXPECT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
 
@@ -183,12 +186,13 @@ TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
   UpdaterHome::put(backup, "c.dll", "old c");
   const fs::path journal_path = home.temp() / "journal";
   {
-    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup, home.root());
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup);
     ASSERT_TRUE(journal);
     ASSERT_TRUE(journal->record_file("a.dll", true, ".a.dll.lkselfrenew-y"));
     ASSERT_TRUE(journal->record_folder("sub"));
     ASSERT_TRUE(journal->record_file("sub/b.dll", false, ".b.dll.lkselfrenew-x"));
     ASSERT_TRUE(journal->record_file("c.dll", true, ".c.dll.lkselfrenew-z"));
+    ASSERT_TRUE(journal->record_renaming());
   }
   fs::create_directories(home.install() / "sub");
   fs::rename(home.install() / ".b.dll.lkselfrenew-x", home.install() / "sub" / ".b.dll.lkselfrenew-x");
@@ -200,17 +204,17 @@ TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
   ASSERT_TRUE(*record);
   EXPECT_EQ((*record)->steps.size(), 4u);
   EXPECT_FALSE((*record)->done);
-  ASSERT_TRUE(roll_back(**record));
+  ASSERT_TRUE(roll_back(**record, backup));
   EXPECT_EQ(tree_of(home.install()), (Tree{{"a.dll", "old a"}, {"c.dll", "old c"}}));
 }
 
 TEST(ReadUpdateJournalTest, RefusesNamesThatLeaveTheInstallFolder) {
   UpdaterHome home;
   const fs::path journal_path = home.temp() / "journal";
-  ASSERT_TRUE(platform::write_file_atomically(
-      journal_path, "{\"backup\":\"b\",\"stage\":\"s\",\"target\":\"t\"}\n{\"folder\":\"../../etc\"}\n"));
+  ASSERT_TRUE(
+      platform::write_file_atomically(journal_path, "{\"target\":\"t\"}\n{\"folder\":\"../../etc\"}\n"));
   EXPECT_FALSE(read_update_journal(journal_path));
-  ASSERT_TRUE(platform::write_file_atomically(journal_path, "{\"backup\":\"b\",\"st"));
+  ASSERT_TRUE(platform::write_file_atomically(journal_path, "{\"target\":\"t"));
   Result<std::optional<JournalRecord>> torn = read_update_journal(journal_path);
   ASSERT_TRUE(torn);
   EXPECT_FALSE(*torn);
@@ -313,28 +317,18 @@ TEST(WriteUpdateStatusTest, TwoLinesWithoutALineEnd) {
   EXPECT_EQ(platform::read_file(home.status_file()).value_or(""), "failed\nzip entry rejected");
 }
 
-TEST(CreateWorkingFolderTest, FreshFoldersEachTime) {
-  UpdaterHome home;
-  Result<fs::path> first = create_working_folder(home.temp(), "lklauncher-update-stage-");
-  Result<fs::path> second = create_working_folder(home.temp(), "lklauncher-update-stage-");
-  ASSERT_TRUE(first && second);
-  EXPECT_NE(*first, *second);
-  EXPECT_EQ(first->parent_path(), home.temp());
-  EXPECT_TRUE(first->filename().string().starts_with("lklauncher-update-stage-"));
-}
-
 }  // namespace
 }  // namespace lk::updater
 
 namespace lk::updater {
 namespace {
 
-TEST(JournalPathTest, OneInstallFolderHasOneJournalWhateverItsSpelling) {
-  const std::filesystem::path temp = "/tmp/x";
-  EXPECT_EQ(journal_path_for(temp, "/opt/lk/"), journal_path_for(temp, "/opt/lk"));
-  EXPECT_EQ(journal_path_for(temp, "/opt/./lk"), journal_path_for(temp, "/opt/lk"));
-  EXPECT_NE(journal_path_for(temp, "/opt/lk2"), journal_path_for(temp, "/opt/lk"));
-  EXPECT_EQ(journal_path_for(temp, "/opt/lk").parent_path(), temp);
+TEST(WorkFolderTest, OneInstallFolderHasOneWorkFolderBesideItWhateverItsSpelling) {
+  EXPECT_EQ(work_folder_for("/opt/lk/"), work_folder_for("/opt/lk"));
+  EXPECT_EQ(work_folder_for("/opt/./lk"), work_folder_for("/opt/lk"));
+  EXPECT_NE(work_folder_for("/opt/lk2"), work_folder_for("/opt/lk"));
+  EXPECT_EQ(work_folder_for("/opt/lk").parent_path(), std::filesystem::path("/opt"));
+  EXPECT_EQ(work_folder_for("/opt/lk").filename().string().size(), std::string(".lkselfrenew-").size() + 16);
 }
 
 }  // namespace

@@ -117,6 +117,13 @@ Result<void> flush_file_to_disk(const fs::path& path) {
   return ok();
 }
 
+Result<void> flush_file_system(const fs::path& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return last_os_error();
+  if (::syncfs(fd.get()) != 0) return last_os_error();
+  return ok();
+}
+
 bool path_exists(const fs::path& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/atomic_write_support.h"
 #include "platform/os_error.h"
 #include "platform/win32/handle_io.h"
@@ -91,6 +93,22 @@ Result<void> flush_file_to_disk(const fs::path& path) {
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return last_os_error();
   if (!::FlushFileBuffers(file.get())) return last_os_error();
+  return ok();
+}
+
+Result<void> flush_file_system(const fs::path& path) {
+  std::wstring volume(MAX_PATH + 1, L'\0');
+  if (!::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+    return last_os_error();
+  volume.resize(volume.find(L'\0'));
+  // The volume "C:\" is flushed through its device, "\\.\C:".
+  if (volume.size() != 3 || volume[1] != L':') return os_error(ERROR_INVALID_FUNCTION);
+  const std::wstring device = L"\\\\.\\" + volume.substr(0, 2);
+  const UniqueHandle handle(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                          nullptr));
+  if (!handle.valid()) return last_os_error();
+  if (!::FlushFileBuffers(handle.get())) return last_os_error();
   return ok();
 }
 
