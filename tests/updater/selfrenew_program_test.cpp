@@ -335,30 +335,9 @@ TEST_F(SelfrenewTest, TwoRunsAtOnceEndWithOneWholeTree) {
   EXPECT_TRUE(temp_leftovers().empty());
 }
 
-// chattr +i makes a file or a folder that even root cannot change: the copy
-// fails at it, the roll-back leaves exactly the old tree with the launcher,
-// and once the blocker is gone the update applies.
-class Immutable {
- public:
-  explicit Immutable(fs::path path) : m_path(std::move(path)) { m_set = chattr("+i"); }
-  ~Immutable() { release(); }
-  bool set() const { return m_set; }
-  void release() {
-    if (m_set) chattr("-i");
-    m_set = false;
-  }
-
- private:
-  bool chattr(const char* flag) const {
-    Result<platform::ProcessOutcome> ran =
-        platform::run_process({.program = "/usr/bin/chattr", .arguments = {flag, m_path.string()}},
-                              {.timeout = std::chrono::seconds(10)});
-    return ran && ran->exit_code == 0;
-  }
-  fs::path m_path;
-  bool m_set = false;
-};
-
+// A file or a folder that cannot be changed: the copy fails at it, the
+// roll-back leaves exactly the old tree with the launcher, and once the
+// blocker is gone the update applies.
 TEST_F(SelfrenewTest, AFileOrFolderThatCannotBeReplacedLeavesTheOldTreeUntilItIsGone) {
   for (const char* blocker : {"lib/core.so", "assets"}) {
     SCOPED_TRACE(blocker);

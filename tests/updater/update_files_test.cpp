@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto/sha256.h"
 #include "platform/files.h"
 #include "updater/update_journal.h"
 #include "updater/work_folder.h"
@@ -74,6 +75,27 @@ TEST(ExtractToStageTest, DamagedAndEncryptedEntriesFail) {
   const fs::path not_zip = home.root() / "not.zip";
   ASSERT_TRUE(platform::write_file_atomically(not_zip, "plain text"));
   EXPECT_FALSE(open_checked_package(not_zip, std::nullopt));
+}
+
+// The digest is computed over the open package, and that same open file is
+// unpacked: a package renamed over the path after the check is never read.
+TEST(OpenCheckedPackageTest, APackageSwappedAfterTheCheckIsNeverUnpacked) {
+  UpdaterHome home;
+  const fs::path package = home.root() / "Launcher.zip";
+  const fs::path other = home.root() / "other.zip";
+  test::write_zip(package, {package_entry("app", "checked")});
+  test::write_zip(other, {package_entry("app", "swapped")});
+  const std::string digest = crypto::sha256_file_hex(package).value_or("");
+  Result<archive::ZipReader> zip = open_checked_package(package, digest);
+  ASSERT_TRUE(zip);
+  fs::rename(other, package);
+  const fs::path stage = home.temp() / "stage";
+  fs::create_directories(stage);
+  ASSERT_TRUE(extract_to_stage(*zip, stage));
+  EXPECT_EQ(tree_of(stage), (Tree{{"app", "checked"}}));
+  Result<archive::ZipReader> swapped = open_checked_package(package, digest);
+  ASSERT_FALSE(swapped);
+  EXPECT_EQ(swapped.error().message(), "update package does not match its sha256");
 }
 
 // The stage and install trees of one copy, and its journal.
@@ -207,6 +229,39 @@ TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
   ASSERT_TRUE(roll_back(**record, backup));
   EXPECT_EQ(tree_of(home.install()), (Tree{{"a.dll", "old a"}, {"c.dll", "old c"}}));
 }
+
+#ifndef _WIN32
+// A file that cannot be put back is tried a few times and left; the launcher
+// comes back first and every other step is still undone.
+TEST(RollBackTest, GoesOnPastAStepItCannotUndo) {
+  UpdaterHome home;
+  const fs::path backup = home.temp() / "backup";
+  for (const char* name : {"lklauncher", "a.dll", "b.dll"}) {
+    UpdaterHome::put(home.install(), name, std::string("new ") + name);
+    UpdaterHome::put(backup, name, std::string("old ") + name);
+  }
+  UpdaterHome::put(home.install(), "added.dll", "new added");
+  const fs::path journal_path = home.temp() / "journal";
+  {
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup);
+    ASSERT_TRUE(journal);
+    for (const char* name : {"a.dll", "lklauncher", "b.dll"})
+      ASSERT_TRUE(journal->record_file(name, true, ".lkselfrenew-t"));
+    ASSERT_TRUE(journal->record_file("added.dll", false, ".lkselfrenew-u"));
+    ASSERT_TRUE(journal->record_renaming());
+  }
+  test::Immutable blocked(home.install() / "b.dll");
+  if (!blocked.set()) GTEST_SKIP() << "chattr +i does not work here";
+  EXPECT_FALSE(restore_backup(journal_path, backup, "lklauncher"));
+  blocked.release();
+  EXPECT_EQ(tree_of(home.install()),
+            (Tree{{"a.dll", "old a.dll"}, {"b.dll", "new b.dll"}, {"lklauncher", "old lklauncher"}}));
+  // The next try finishes the job.
+  ASSERT_TRUE(restore_backup(journal_path, backup, "lklauncher"));
+  EXPECT_EQ(tree_of(home.install()),
+            (Tree{{"a.dll", "old a.dll"}, {"b.dll", "old b.dll"}, {"lklauncher", "old lklauncher"}}));
+}
+#endif
 
 TEST(ReadUpdateJournalTest, RefusesNamesThatLeaveTheInstallFolder) {
   UpdaterHome home;
