@@ -1,5 +1,7 @@
 #include "migration/powershell_scripts.h"
 
+#include "crypto/powershell_text.h"
+#include "migration/error_box.h"
 #include "platform/powershell_quotes.h"
 
 namespace lk::migration {
@@ -61,8 +63,7 @@ std::string migration_watcher_script(std::string_view status_path, std::string_v
 }
 
 std::string migration_error_box_script(std::string_view message) {
-  return "Add-Type -AssemblyName PresentationFramework; [System.Windows.MessageBox]::Show(@'\n" +
-         double_single_quotes(message) + "\n'@,'LKLauncher Migration','OK','Error') | Out-Null";
+  return crypto::powershell_error_box_script(kMigrationBoxTitle, message);
 }
 
 }  // namespace lk::migration

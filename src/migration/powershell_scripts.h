@@ -17,8 +17,8 @@ namespace lk::migration {
 std::string migration_watcher_script(std::string_view status_path, std::string_view launcher_path,
                                      std::string_view installer_copy);
 
-// Shows the message in the "LKLauncher Migration" error box, from a
-// single-quoted here-string.
+// Shows the message in the "LKLauncher Migration" error box, as base64 that
+// the script decodes.
 std::string migration_error_box_script(std::string_view message);
 
 }  // namespace lk::migration

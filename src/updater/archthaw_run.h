@@ -31,10 +31,9 @@ std::string in_place_temporary_name(std::string_view suffix);
 // removes from the folders it writes to before it begins.
 bool is_in_place_temporary_name(std::string_view name);
 
-// The PowerShell script of the failure box: the message in a single-quoted
-// here-string with every character PowerShell reads as a single quote
-// doubled (the apostrophe and U+2018 to U+201B: no line of it can end the
-// here-string), caption "LKLauncher Updater", OK, error icon.
+// The PowerShell script of the failure box: the message as base64 that the
+// script decodes (crypto/powershell_text.h), caption "LKLauncher Updater",
+// OK, error icon.
 std::string unzip_error_box_script(std::string_view message);
 
 }  // namespace lk::updater

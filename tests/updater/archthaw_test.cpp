@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto/base64.h"
+
 #include "support/manual_clock.h"
 #include "updater_home.h"
 
@@ -31,21 +33,31 @@ TEST(InPlaceTemporaryNameTest, ShortAndKnownAgain) {
     EXPECT_EQ(is_in_place_temporary_name(c.name), c.ours) << c.name;
 }
 
+// The message travels as base64 of its UTF-8: an apostrophe shows once, and
+// no quote or line of it can end the script's literal.
 TEST(UnzipErrorBoxScriptTest, Golden) {
-  EXPECT_EQ(unzip_error_box_script("it's broken\n'@ not the end"),
-            "Add-Type -AssemblyName PresentationFramework; [System.Windows.MessageBox]::Show(@'\n"
-            "it''s broken\n''@ not the end\n"
-            "'@,'LKLauncher Updater','OK','Error') | Out-Null");
+  EXPECT_EQ(unzip_error_box_script("it's"),
+            "Add-Type -AssemblyName PresentationFramework; [System.Windows.MessageBox]::Show("
+            "[System.Text.Encoding]::UTF8.GetString([System.Convert]::FromBase64String('aXQncw==')),"
+            "[System.Text.Encoding]::UTF8.GetString([System.Convert]::FromBase64String("
+            "'TEtMYXVuY2hlciBVcGRhdGVy')),'OK','Error') | Out-Null");
 }
 
-TEST(UnzipErrorBoxScriptTest, NoLineOfTheMessageEndsTheHereString) {
-  // PowerShell ends a here-string at a line that begins with any single
-  // quote and "@", the typographic ones included.
-  for (const char* quote : {"'", "\u2018", "\u2019", "\u201A", "\u201B"}) {
-    const std::string line = std::string(quote) + "@; Remove-Item -Recurse C:\\";
-    const std::string script = unzip_error_box_script("bad entry\n" + line);
-    EXPECT_EQ(script.find("\n" + line + "\n"), std::string::npos) << quote;
-    EXPECT_NE(script.find("\n" + std::string(quote) + line + "\n"), std::string::npos) << quote;
+// Whatever quotes and lines the message holds, the script's first literal
+// is base64 that decodes to exactly the message, and nothing else of it
+// reaches the script.
+TEST(UnzipErrorBoxScriptTest, TheMessageArrivesWhole) {
+  for (const char* quote : {"'", "\u2018", "\u2019", "\u201A", "\u201B", "\""}) {
+    const std::string message = std::string("bad entry\n") + quote + "@; Remove-Item C:\\";
+    const std::string script = unzip_error_box_script(message);
+    const std::string opening = "FromBase64String('";
+    const std::size_t begin = script.find(opening) + opening.size();
+    const std::string literal = script.substr(begin, script.find('\'', begin) - begin);
+    Result<std::vector<std::uint8_t>> decoded =
+        crypto::base64_decode(literal, crypto::Base64Alphabet::standard, crypto::Base64Padding::required);
+    ASSERT_TRUE(decoded) << quote;
+    EXPECT_EQ(std::string(decoded->begin(), decoded->end()), message) << quote;
+    EXPECT_EQ(script.find("Remove-Item"), std::string::npos) << quote;
   }
 }
 

@@ -86,13 +86,19 @@ TEST(OpenCheckedPackageTest, APackageSwappedAfterTheCheckIsNeverUnpacked) {
   test::write_zip(package, {package_entry("app", "checked")});
   test::write_zip(other, {package_entry("app", "swapped")});
   const std::string digest = crypto::sha256_file_hex(package).value_or("");
-  Result<archive::ZipReader> zip = open_checked_package(package, digest);
-  ASSERT_TRUE(zip);
-  fs::rename(other, package);
-  const fs::path stage = home.temp() / "stage";
-  fs::create_directories(stage);
-  ASSERT_TRUE(extract_to_stage(*zip, stage));
-  EXPECT_EQ(tree_of(stage), (Tree{{"app", "checked"}}));
+  {
+    Result<archive::ZipReader> zip = open_checked_package(package, digest);
+    ASSERT_TRUE(zip);
+    // Windows refuses to replace a file held open; elsewhere the path now
+    // names the other package.
+    std::error_code refused;
+    fs::rename(other, package, refused);
+    const fs::path stage = home.temp() / "stage";
+    fs::create_directories(stage);
+    ASSERT_TRUE(extract_to_stage(*zip, stage));
+    EXPECT_EQ(tree_of(stage), (Tree{{"app", "checked"}}));
+  }
+  if (fs::exists(other)) fs::rename(other, package);
   Result<archive::ZipReader> swapped = open_checked_package(package, digest);
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error().message(), "update package does not match its sha256");
