@@ -246,7 +246,7 @@ TEST_F(ApplyLauncherUpdateTest, BadDownloadsFailBeforeTheDigestIsLookedAt) {
   const std::string truncated =
       apply_error(offer(test::launcher_package(), std::nullopt, {.truncate_after = 100}));
   EXPECT_NE(truncated, "<applied>");
-  EXPECT_EQ(platform::read_file(home.package_path()).value_or("").size(), 100u) << "the partial file stays";
+  EXPECT_FALSE(platform::path_exists(home.package_path())) << "nothing of a failed download stays";
 
   EXPECT_FALSE(home.exit_requested());
   EXPECT_FALSE(platform::path_exists(home.record_path()));
@@ -266,6 +266,31 @@ TEST_F(ApplyLauncherUpdateTest, ASlowButMovingDownloadCompletesAndAStalledOneTim
   const std::string stalled =
       apply_error(offer(package, std::nullopt, {.stall_after = 1000, .stall_for = std::chrono::seconds(5)}));
   EXPECT_NE(stalled.find("timed out"), std::string::npos) << stalled;
+}
+
+// A body longer than the bound (announced or not) and one that trickles
+// below the minimum speed for a whole window both stop, and nothing of them
+// stays on the disk.
+TEST_F(ApplyLauncherUpdateTest, AnEndlessAndATricklingBodyStopAtTheirBounds) {
+  home.place_updater_stand_in();
+  home.use_package_bounds(
+      {.max_bytes = 20000, .min_bytes_per_second = 2000, .slow_window = std::chrono::seconds(1)});
+  const std::string package = test::launcher_package({{.name = "big.bin",
+                                                       .content = std::string(30000, 'b'),
+                                                       .method = archive::CompressionMethod::stored}});
+  for (bool announced : {true, false}) {
+    EXPECT_EQ(apply_error(offer(package, std::nullopt, {.announce_length = announced})),
+              "launcher package is larger than 20000 bytes")
+        << announced;
+    EXPECT_FALSE(platform::path_exists(home.package_path())) << announced;
+  }
+  const std::string slow = test::launcher_package({{.name = "slow.bin",
+                                                    .content = std::string(5000, 's'),
+                                                    .method = archive::CompressionMethod::stored}});
+  EXPECT_EQ(apply_error(offer(slow, std::nullopt, {.bytes_per_second = 500})),
+            "launcher download is too slow");
+  EXPECT_FALSE(platform::path_exists(home.package_path()));
+  EXPECT_FALSE(home.exit_requested());
 }
 
 TEST_F(ApplyLauncherUpdateTest, EveryRunCopiesTheUpdaterIntoAFreshPrivateFolder) {
