@@ -4,6 +4,7 @@
 // ended by a line feed.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,6 +32,13 @@ std::filesystem::path migration_marker_path();
 // the only failure is the write's own.
 Result<void> write_migration_status(std::string_view state, std::string_view message);
 Result<void> write_migration_marker(AppMode mode, const std::filesystem::path& install_folder);
+
+// How much of the status file the watcher reads, whatever its size.
+inline constexpr std::size_t kStatusReadBytes = 4096;
+
+// The status file's first kStatusReadBytes bytes, cut after its second line
+// feed when they hold one (so the two lines count as complete).
+Result<std::string> read_migration_status(const std::filesystem::path& path);
 
 enum class InstallerResult { success, failed };
 

@@ -59,7 +59,7 @@ int run_migration_watcher(const WatcherPaths& paths, platform::Clock& clock) {
   while (clock.steady_now() < deadline) {
     // A file that cannot be read at the moment, or that is still being
     // written, is read again at the next turn.
-    const Result<std::string> status = platform::read_file(paths.status_file);
+    const Result<std::string> status = read_migration_status(paths.status_file);
     const std::optional<InstallerReport> report =
         status ? installer_report_from_status(*status) : std::nullopt;
     if (report && report->result == InstallerResult::success) return finish_after_success(paths, clock);

@@ -20,10 +20,21 @@ std::string migration_watcher_script(std::string_view status_path, std::string_v
       "Add-Type -AssemblyName PresentationFramework\n"
       "while ((Get-Date) -lt $deadline) {\n"
       "  if (Test-Path -LiteralPath $statusPath) {\n"
-      // A file that is being written may not be readable for a moment, or
-      // may not hold its last line feed yet: read it again at the next turn.
-      "    $text = Get-Content -LiteralPath $statusPath -Raw -ErrorAction SilentlyContinue\n"
-      "    if (($text -is [string]) -and $text.EndsWith([string][char]10)) {\n"
+      // Only the first 4096 bytes are read, whatever the file's size. A
+      // file that is being written may not be readable for a moment, or may
+      // not hold its second line's line feed yet: read it again at the next
+      // turn.
+      "    $text = $null\n"
+      "    try {\n"
+      "      $stream = [System.IO.File]::Open($statusPath, 'Open', 'Read', 'ReadWrite, Delete')\n"
+      "      try {\n"
+      "        $buffer = New-Object byte[] 4096\n"
+      "        $count = $stream.Read($buffer, 0, $buffer.Length)\n"
+      "        $text = [System.Text.Encoding]::UTF8.GetString($buffer, 0, $count)\n"
+      "      } finally { $stream.Dispose() }\n"
+      "    } catch { }\n"
+      "    if (($text -is [string]) -and ($text.EndsWith([string][char]10) -or "
+      "(($text -split [string][char]10).Count -gt 2))) {\n"
       "      $lines = @($text -split '\\r?\\n')\n"
       "      $state = $lines[0].Trim()\n"
       "      if ($state -eq 'success') {\n"

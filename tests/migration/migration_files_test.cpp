@@ -62,5 +62,28 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"empty", "", std::nullopt, ""}, StatusCase{"an empty line", "\n", std::nullopt, ""},
         StatusCase{"another word", "successful\n", std::nullopt, ""}));
 
+// The watcher reads a bounded prefix of the status file, however large the
+// file: its two lines when they fit, else the first bytes (never complete).
+TEST(ReadMigrationStatus, ReadsAtMostABoundedPrefix) {
+  testing::MigrationTestHome home;
+  const fs::path status = home.temp() / "status.txt";
+  const std::string bulk(3 * kStatusReadBytes, 'x');
+  struct Case {
+    std::string content;
+    std::string expected;
+  } cases[] = {
+      {"success\nok\n" + bulk, "success\nok\n"},
+      {"failed\n", "failed\n"},
+      {"launching\nstarting", "launching\nstarting"},
+      {bulk + "\n", bulk.substr(0, kStatusReadBytes)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(platform::write_file_atomically(status, c.content));
+    EXPECT_EQ(read_migration_status(status).value_or("<error>"), c.expected) << c.content.substr(0, 20);
+  }
+  EXPECT_FALSE(installer_report_from_status(read_migration_status(status).value_or("")));
+  EXPECT_FALSE(read_migration_status(home.temp() / "absent.txt"));
+}
+
 }  // namespace
 }  // namespace lk::migration
