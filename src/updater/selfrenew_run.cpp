@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "archive/entry_name.h"
@@ -143,10 +144,11 @@ Result<void> unpack_and_copy(const CheckedUpdate& update, RunFiles& files, const
   if (applied && !platform::is_regular_file_no_follow(
                      archive::path_below(files.work.stage(), update.restart_components)))
     applied = Error("restart program missing from the update");
-  if (applied) applied = copy_over_install(files, target, update.restart_relative);
-  if (applied)
-    remove_legacy_files(target, text::utf8_to_path(update.payload.restart),
-                        top_level_names(files.work.stage()));
+  if (!applied) return applied;
+  // The copy moves the stage's files away.
+  const std::set<std::string> shipped = top_level_names(files.work.stage());
+  applied = copy_over_install(files, target, update.restart_relative);
+  if (applied) remove_legacy_files(target, text::utf8_to_path(update.payload.restart), shipped);
   return applied;
 }
 

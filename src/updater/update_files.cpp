@@ -87,7 +87,19 @@ Result<void> check_folder(const CopyStep& folder) {
   return ok();
 }
 
-// Backs up the file the install folder has and writes the new one beside it,
+// The stage's file becomes the new file `destination` (which must not
+// exist) without its bytes being written again: a second name on the same
+// volume, then the stage's name goes. Copied where that cannot be done (the
+// stage on another volume).
+Result<void> move_into_new_file(const fs::path& source, const fs::path& destination) {
+  std::error_code failure;
+  fs::create_hard_link(source, destination, failure);
+  if (failure) return copy_into_new_file(source, destination, Flush::later);
+  fs::remove(source, failure);
+  return ok();
+}
+
+// Backs up the file the install folder has and puts the new one beside it,
 // neither flushed yet.
 Result<void> write_sibling(const CopyStep& file, std::size_t number, UpdateJournal* journal) {
   if (Result<void> fault = injected_fault_before_file(number); !fault) return fault;
@@ -98,7 +110,7 @@ Result<void> write_sibling(const CopyStep& file, std::size_t number, UpdateJourn
     if (failure) return io_error(failure);
     if (Result<void> copied = copy_into_new_file(file.target, saved, Flush::later); !copied) return copied;
   }
-  return copy_into_new_file(file.source, sibling_of(file), Flush::later);
+  return move_into_new_file(file.source, sibling_of(file));
 }
 
 // Runs `step` for every file, several at once; the first failure stops the

@@ -31,12 +31,14 @@ Result<archive::ZipReader> open_checked_package(const std::filesystem::path& pac
 // CRC-32. A later entry of the same name wins.
 Result<void> extract_to_stage(const archive::ZipReader& zip, const std::filesystem::path& stage);
 
-// Copies the tree at `source` over `destination`: links never followed (a
-// link where the install folder needs a folder fails the copy). With a
-// journal, the whole plan is recorded and flushed first; then the missing
-// folders are made, every file that exists at the destination is copied
-// into the journal's backup folder and every new file written beside its
-// target (several at once), the file system is flushed once, the journal
+// Puts the tree at `source` over `destination`: links never followed (a
+// link where the install folder needs a folder fails the copy). The files of
+// `source` are moved, not copied, where both are on one volume (so the
+// source's files are gone afterwards), else copied. With a journal, the
+// whole plan is recorded and flushed first; then the missing folders are
+// made, every file that exists at the destination is copied into the
+// journal's backup folder and every new file put beside its target
+// (several at once), the file system is flushed once, the journal
 // says "renaming", the new files are renamed into place and the file system
 // is flushed again. The first failure ends the copy (the siblings not yet
 // renamed are removed); undoing the rest is the caller's roll-back.
