@@ -1,6 +1,8 @@
 #include "updater/update_files.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,45 @@ TEST(CopyTreeTest, AFileWhereTheInstallHasAFolderFailsTheCopy) {
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
 
+// A file that cannot be replaced fails the copy; it still holds its old
+// content, so the roll-back leaves it and puts back every other file.
+TEST(CopyTreeTest, AFileThatCannotBeReplacedLeavesTheOldTreeAfterTheRollBack) {
+  CopyFixture fixture;
+  const Tree before = tree_of(fixture.home.install());
+  {
+    test::Blocker blocked(fixture.home.install() / "assets" / "old.png");
+    if (!blocked.set()) GTEST_SKIP() << "no file can be blocked here";
+    Result<UpdateJournal> journal =
+        UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
+    ASSERT_TRUE(journal);
+    EXPECT_FALSE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
+    EXPECT_TRUE(restore_backup(fixture.journal_path, fixture.backup, "lklauncher"));
+  }
+  EXPECT_EQ(tree_of(fixture.home.install()), before);
+}
+
+// A file held for a moment is tried again until it can be put back.
+TEST(RollBackTest, TriesAFileHeldForAMomentAgain) {
+  CopyFixture fixture;
+  const Tree before = tree_of(fixture.home.install());
+  {
+    Result<UpdateJournal> journal =
+        UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
+  }
+  test::Blocker blocked(fixture.home.install() / "lklauncher");
+  if (!blocked.set()) GTEST_SKIP() << "no file can be blocked here";
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    blocked.release();
+  });
+  Result<void> restored = restore_backup(fixture.journal_path, fixture.backup, "lklauncher");
+  release.join();
+  ASSERT_TRUE(restored) << restored.error().chain();
+  EXPECT_EQ(tree_of(fixture.home.install()), before);
+}
+
 TEST(CopyTreeTest, ALinkWhereAFolderBelongsIsNeverFollowed) {
   CopyFixture fixture;
   const fs::path elsewhere = fixture.home.root() / "elsewhere";
@@ -236,7 +277,6 @@ TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
   EXPECT_EQ(tree_of(home.install()), (Tree{{"a.dll", "old a"}, {"c.dll", "old c"}}));
 }
 
-#ifndef _WIN32
 // A file that cannot be put back is tried a few times and left; the launcher
 // comes back first and every other step is still undone.
 TEST(RollBackTest, GoesOnPastAStepItCannotUndo) {
@@ -256,7 +296,7 @@ TEST(RollBackTest, GoesOnPastAStepItCannotUndo) {
     ASSERT_TRUE(journal->record_file("added.dll", false, ".lkselfrenew-u"));
     ASSERT_TRUE(journal->record_renaming());
   }
-  test::Immutable blocked(home.install() / "b.dll");
+  test::Blocker blocked(home.install() / "b.dll");
   if (!blocked.set()) GTEST_SKIP() << "chattr +i does not work here";
   EXPECT_FALSE(restore_backup(journal_path, backup, "lklauncher"));
   blocked.release();
@@ -267,7 +307,6 @@ TEST(RollBackTest, GoesOnPastAStepItCannotUndo) {
   EXPECT_EQ(tree_of(home.install()),
             (Tree{{"a.dll", "old a.dll"}, {"b.dll", "old b.dll"}, {"lklauncher", "old lklauncher"}}));
 }
-#endif
 
 TEST(ReadUpdateJournalTest, RefusesNamesThatLeaveTheInstallFolder) {
   UpdaterHome home;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -137,6 +138,21 @@ class Immutable {
   }
   std::filesystem::path m_path;
   bool m_set = false;
+};
+
+// A file the updater cannot replace, for the life of the object.
+using Blocker = Immutable;
+#else
+// A file held open without sharing its removal, which Windows will not let
+// another program replace, for the life of the object.
+class Blocker {
+ public:
+  explicit Blocker(const std::filesystem::path& path) : m_file(std::in_place, path, std::ios::binary) {}
+  bool set() const { return m_file && m_file->is_open(); }
+  void release() { m_file.reset(); }
+
+ private:
+  std::optional<std::ifstream> m_file;
 };
 #endif
 
