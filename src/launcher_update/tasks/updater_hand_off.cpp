@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "crypto/base64.h"
 #include "platform/elevation.h"
+#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/private_copy.h"
 #include "platform/program_files.h"
@@ -15,8 +18,38 @@ namespace lk {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr std::string_view kCopyFolderPrefix = "lkselfrenew-";
+constexpr std::size_t kCopyFolderSuffix = 6;  // platform::random_name_suffix()
+
+bool is_copy_folder_name(const std::string& name) {
+  return name.size() == kCopyFolderPrefix.size() + kCopyFolderSuffix && name.starts_with(kCopyFolderPrefix);
+}
+
+}  // namespace
+
+void remove_earlier_updater_copies(const fs::path& temp_folder) {
+  std::vector<fs::path> folders;
+  std::error_code failure;
+  for (fs::directory_iterator list(temp_folder, failure), end; !failure && list != end;
+       list.increment(failure)) {
+    if (is_copy_folder_name(text::path_to_utf8(list->path().filename())) &&
+        platform::entry_kind(list->path()).value_or(platform::EntryKind::Missing) ==
+            platform::EntryKind::Directory)
+      folders.push_back(list->path());
+  }
+  for (const fs::path& folder : folders) {
+    const fs::path copy = folder / platform::program_file_name("selfrenew");
+    std::error_code ignored;
+    if (platform::is_regular_file_no_follow(copy)) fs::remove(copy, ignored);
+    fs::remove(folder, ignored);  // only when nothing else is in it
+  }
+}
+
 Result<fs::path> copy_updater_for_this_run(const fs::path& updater) {
-  return platform::copy_into_private_folder(updater, platform::temp_folder(), "lkselfrenew-",
+  remove_earlier_updater_copies(platform::temp_folder());
+  return platform::copy_into_private_folder(updater, platform::temp_folder(), kCopyFolderPrefix,
                                             platform::program_file_name("selfrenew"));
 }
 

@@ -13,6 +13,7 @@
 #include "crypto/base64.h"
 #include "crypto/sha256.h"
 #include "launcher_update/tasks/check_launcher_update.h"
+#include "launcher_update/tasks/updater_hand_off.h"
 #include "platform/known_folders.h"
 #include "records/launcher_update.h"
 #include "records/update_payload.h"
@@ -293,7 +294,9 @@ TEST_F(ApplyLauncherUpdateTest, AnEndlessAndATricklingBodyStopAtTheirBounds) {
   EXPECT_FALSE(home.exit_requested());
 }
 
-TEST_F(ApplyLauncherUpdateTest, EveryRunCopiesTheUpdaterIntoAFreshPrivateFolder) {
+// Each run makes a fresh private copy and removes the copies of earlier
+// runs, whose updaters have ended.
+TEST_F(ApplyLauncherUpdateTest, EveryRunCopiesTheUpdaterIntoAFreshPrivateFolderAndRemovesEarlierCopies) {
   home.place_updater_stand_in();
   std::vector<fs::path> folders;
   for (int run = 0; run < 2; ++run) {
@@ -304,12 +307,33 @@ TEST_F(ApplyLauncherUpdateTest, EveryRunCopiesTheUpdaterIntoAFreshPrivateFolder)
     fs::remove(home.record_path());
   }
   EXPECT_NE(folders[0], folders[1]);
-  for (const fs::path& folder : folders) {
-    struct stat status {};
-    ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
-  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folders[0]))) << "the earlier copy is gone";
+  struct stat status {};
+  ASSERT_EQ(::lstat(folders[1].c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u) << folders[1];
   EXPECT_FALSE(platform::path_exists(home.temp_dir() / "lkselfrenew"));
+}
+
+// Only the updater's file goes, and its folder when that leaves it empty;
+// a link named like a copy is never followed.
+TEST_F(ApplyLauncherUpdateTest, RemovingEarlierCopiesTakesNothingElse) {
+  const fs::path temp = home.temp_dir();
+  fs::create_directories(temp / "lkselfrenew-aaaaaa");
+  ASSERT_TRUE(platform::write_file_atomically(temp / "lkselfrenew-aaaaaa" / "selfrenew", "copy"));
+  fs::create_directories(temp / "lkselfrenew-bbbbbb");
+  ASSERT_TRUE(platform::write_file_atomically(temp / "lkselfrenew-bbbbbb" / "selfrenew", "copy"));
+  ASSERT_TRUE(platform::write_file_atomically(temp / "lkselfrenew-bbbbbb" / "other", "kept"));
+  const fs::path elsewhere = home.temp_dir() / "elsewhere";
+  fs::create_directories(elsewhere);
+  ASSERT_TRUE(platform::write_file_atomically(elsewhere / "selfrenew", "kept"));
+  fs::create_directory_symlink(elsewhere, temp / "lkselfrenew-cccccc");
+  fs::create_directories(temp / "lkselfrenew-longer-name");
+  remove_earlier_updater_copies(temp);
+  EXPECT_FALSE(fs::exists(temp / "lkselfrenew-aaaaaa"));
+  EXPECT_FALSE(fs::exists(temp / "lkselfrenew-bbbbbb" / "selfrenew"));
+  EXPECT_TRUE(fs::exists(temp / "lkselfrenew-bbbbbb" / "other"));
+  EXPECT_TRUE(fs::exists(elsewhere / "selfrenew"));
+  EXPECT_TRUE(fs::exists(temp / "lkselfrenew-longer-name"));
 }
 
 TEST_F(ApplyLauncherUpdateTest, AFailedElevatedStartKeepsTheLauncherRunningWithThePackageAndTheCopy) {
