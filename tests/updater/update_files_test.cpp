@@ -123,6 +123,14 @@ struct CopyFixture {
     UpdaterHome::put(home.install(), "settings.ini", "kept");
     fs::create_directories(backup);
   }
+
+  // One journaled copy of the stage over the install folder; the journal is
+  // closed afterwards, as when the run ends.
+  Result<void> copy_with_journal() const {
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup);
+    if (!journal) return journal.error();
+    return copy_tree(stage, home.install(), &*journal);
+  }
 };
 
 TEST(CopyTreeTest, CopiesOverTheInstallAndBacksUpWhatItReplaces) {
@@ -145,12 +153,7 @@ TEST(CopyTreeTest, CopiesOverTheInstallAndBacksUpWhatItReplaces) {
 TEST(CopyTreeTest, RestoreBackupLeavesTheInstallExactlyAsItWas) {
   CopyFixture fixture;
   const Tree before = tree_of(fixture.home.install());
-  {
-    Result<UpdateJournal> journal =
-        UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
-    ASSERT_TRUE(journal);
-    ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
-  }
+  ASSERT_TRUE(fixture.copy_with_journal());
   ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
   // Undoing is safe to repeat, as after a crash inside it.
@@ -161,11 +164,8 @@ TEST(CopyTreeTest, RestoreBackupLeavesTheInstallExactlyAsItWas) {
 TEST(CopyTreeTest, AFileWhereTheInstallHasAFolderFailsTheCopy) {
   CopyFixture fixture;
   fs::create_directories(fixture.home.install() / "shared.dll" / "inside");
-  Result<UpdateJournal> journal =
-      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
-  ASSERT_TRUE(journal);
   const Tree before = tree_of(fixture.home.install());
-  EXPECT_FALSE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
+  EXPECT_FALSE(fixture.copy_with_journal());
   ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
@@ -178,10 +178,7 @@ TEST(CopyTreeTest, AFileThatCannotBeReplacedLeavesTheOldTreeAfterTheRollBack) {
   {
     test::Blocker blocked(fixture.home.install() / "assets" / "old.png");
     if (!blocked.set()) GTEST_SKIP() << "no file can be blocked here";
-    Result<UpdateJournal> journal =
-        UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
-    ASSERT_TRUE(journal);
-    EXPECT_FALSE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
+    EXPECT_FALSE(fixture.copy_with_journal());
     EXPECT_TRUE(restore_backup(fixture.journal_path, fixture.backup, "lklauncher"));
   }
   EXPECT_EQ(tree_of(fixture.home.install()), before);
@@ -191,12 +188,7 @@ TEST(CopyTreeTest, AFileThatCannotBeReplacedLeavesTheOldTreeAfterTheRollBack) {
 TEST(RollBackTest, TriesAFileHeldForAMomentAgain) {
   CopyFixture fixture;
   const Tree before = tree_of(fixture.home.install());
-  {
-    Result<UpdateJournal> journal =
-        UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
-    ASSERT_TRUE(journal);
-    ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
-  }
+  ASSERT_TRUE(fixture.copy_with_journal());
   test::Blocker blocked(fixture.home.install() / "lklauncher");
   if (!blocked.set()) GTEST_SKIP() << "no file can be blocked here";
   std::thread release([&] {
