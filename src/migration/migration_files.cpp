@@ -37,12 +37,12 @@ std::vector<std::string_view> complete_lines(std::string_view text) {
 
 }  // namespace
 
-fs::path migration_status_path() {
-  return platform::temp_folder() / kStatusFileName;
+fs::path migration_status_path(const fs::path& folder) {
+  return folder / kStatusFileName;
 }
 
-fs::path migration_marker_path() {
-  return platform::temp_folder() / kMarkerFileName;
+fs::path migration_marker_path(const fs::path& folder) {
+  return folder / kMarkerFileName;
 }
 
 Result<std::string> read_migration_status(const fs::path& path) {
@@ -58,12 +58,14 @@ Result<std::string> read_migration_status(const fs::path& path) {
   return text;
 }
 
-Result<void> write_migration_status(std::string_view state, std::string_view message) {
-  return write_two_lines(migration_status_path(), state, message);
+Result<void> write_migration_status(const fs::path& folder, std::string_view state,
+                                    std::string_view message) {
+  return write_two_lines(migration_status_path(folder), state, message);
 }
 
-Result<void> write_migration_marker(AppMode mode, const fs::path& install_folder) {
-  return write_two_lines(migration_marker_path(), app_mode_word(mode), text::path_to_utf8(install_folder));
+Result<void> write_migration_marker(const fs::path& folder, AppMode mode, const fs::path& install_folder) {
+  return write_two_lines(migration_marker_path(folder), app_mode_word(mode),
+                         text::path_to_utf8(install_folder));
 }
 
 std::optional<InstallerReport> installer_report_from_status(std::string_view text) {

@@ -26,10 +26,14 @@ void show_watcher_box(std::string_view text) {
   (void)ignored;
 }
 
-// The copy lies alone in a folder made for it, which goes with it when empty.
+// The copy lies in the run's folder with the status and the marker; they go
+// with it, and the folder when nothing else (of the installer's) is left.
 void delete_installer_copy(const fs::path& copy) {
   std::error_code ignored;
-  if (fs::remove(copy, ignored)) fs::remove(copy.parent_path(), ignored);
+  const fs::path folder = copy.parent_path();
+  for (const fs::path& file : {copy, migration_status_path(folder), migration_marker_path(folder)})
+    fs::remove(file, ignored);
+  fs::remove(folder, ignored);
 }
 
 // Starts the new launcher in its folder unless one runs already or it is

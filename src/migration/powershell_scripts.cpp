@@ -16,6 +16,16 @@ std::string migration_watcher_script(std::string_view status_path, std::string_v
   script += "$mainExe = '" + double_single_quotes(launcher_path) + "'\n";
   script += "$tempSetup = '" + double_single_quotes(installer_copy) + "'\n";
   script +=
+      // The copy, the status and the marker go together, and the run's
+      // folder when nothing else (of the installer's) is left in it.
+      "function Remove-RunFiles {\n"
+      "  $folder = Split-Path -Parent $tempSetup\n"
+      "  foreach ($file in @($tempSetup, $statusPath, (Join-Path $folder 'lklauncher-legacy-migrate.txt'))) "
+      "{\n"
+      "    Remove-Item -LiteralPath $file -Force -ErrorAction SilentlyContinue\n"
+      "  }\n"
+      "  try { [System.IO.Directory]::Delete($folder) } catch { }\n"
+      "}\n"
       "$deadline = (Get-Date).AddMinutes(10)\n"
       "Add-Type -AssemblyName PresentationFramework\n"
       "while ((Get-Date) -lt $deadline) {\n"
@@ -47,11 +57,11 @@ std::string migration_watcher_script(std::string_view status_path, std::string_v
       "          } catch {\n"
       "            [System.Windows.MessageBox]::Show('The new launcher could not be started: ' + "
       "$_.Exception.Message, 'LKLauncher Migration', 'OK', 'Error') | Out-Null\n"
-      "            Remove-Item -LiteralPath $tempSetup -Force -ErrorAction SilentlyContinue\n"
+      "            Remove-RunFiles\n"
       "            exit 1\n"
       "          }\n"
       "        }\n"
-      "        Remove-Item -LiteralPath $tempSetup -Force -ErrorAction SilentlyContinue\n"
+      "        Remove-RunFiles\n"
       "        exit 0\n"
       "      }\n"
       "      if ($state -eq 'failed') {\n"
@@ -59,7 +69,7 @@ std::string migration_watcher_script(std::string_view status_path, std::string_v
       // a message line exists when there are three.
       "        $msg = if ($lines.Count -gt 2) { $lines[1] } else { 'migration installer failed' }\n"
       "        [System.Windows.MessageBox]::Show($msg, 'LKLauncher Migration', 'OK', 'Error') | Out-Null\n"
-      "        Remove-Item -LiteralPath $tempSetup -Force -ErrorAction SilentlyContinue\n"
+      "        Remove-RunFiles\n"
       "        exit 1\n"
       "      }\n"
       "    }\n"
@@ -68,7 +78,7 @@ std::string migration_watcher_script(std::string_view status_path, std::string_v
       "}\n"
       "[System.Windows.MessageBox]::Show('Migration installer timed out.', 'LKLauncher Migration', 'OK', "
       "'Error') | Out-Null\n"
-      "Remove-Item -LiteralPath $tempSetup -Force -ErrorAction SilentlyContinue\n"
+      "Remove-RunFiles\n"
       "exit 1\n";
   return script;
 }

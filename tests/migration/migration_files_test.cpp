@@ -9,11 +9,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(MigrationFiles, AreTwoLinesEachEndedByALineFeedInTheTempFolder) {
+TEST(MigrationFiles, AreTwoLinesEachEndedByALineFeedInTheirFolder) {
   testing::MigrationTestHome home;
-  ASSERT_TRUE(write_migration_status("failed", "old"));
-  ASSERT_TRUE(write_migration_status("launching", "starting embedded installer"));
-  ASSERT_TRUE(write_migration_marker(AppMode::review, "/opt/Old Launcher's"));
+  ASSERT_TRUE(write_migration_status(home.temp(), "failed", "old"));
+  ASSERT_TRUE(write_migration_status(home.temp(), "launching", "starting embedded installer"));
+  ASSERT_TRUE(write_migration_marker(home.temp(), AppMode::review, "/opt/Old Launcher's"));
   EXPECT_EQ(home.temp_file("lklauncher-legacy-migrate-status.txt"),
             "launching\nstarting embedded installer\n");
   EXPECT_EQ(home.temp_file("lklauncher-legacy-migrate.txt"), "review\n/opt/Old Launcher's\n");
@@ -22,7 +22,8 @@ TEST(MigrationFiles, AreTwoLinesEachEndedByALineFeedInTheTempFolder) {
 TEST(MigrationFiles, GiveTheSystemsTextWhenTheyCannotBeWritten) {
   testing::MigrationTestHome home;
   fs::create_directories(home.temp() / "lklauncher-legacy-migrate-status.txt" / "in the way");
-  const Result<void> written = write_migration_status("launching", "starting embedded installer");
+  const Result<void> written =
+      write_migration_status(home.temp(), "launching", "starting embedded installer");
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message(), "Is a directory (os error 21)");
 }

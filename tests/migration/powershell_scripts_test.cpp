@@ -19,10 +19,11 @@ std::string fixture(const std::string& name) {
 
 TEST(MigrationWatcherScript, MatchesTheGoldenScript) {
   EXPECT_EQ(
-      migration_watcher_script(R"(C:\Users\O'Brien\AppData\Local\Temp\lklauncher-legacy-migrate-status.txt)",
-                               R"(D:\Games\Ann's Launcher\LKLauncher_review.exe)",
-                               "C:\\Users\\O'Brien\\AppData\\Local\\Temp\\lklauncher-migrate-Xy1\\"
-                               "lklauncher-migrate-4242-setup.exe"),
+      migration_watcher_script(
+          R"(C:\Users\O'Brien\AppData\Local\Temp\lklauncher-migrate-Xy1\lklauncher-legacy-migrate-status.txt)",
+          R"(D:\Games\Ann's Launcher\LKLauncher_review.exe)",
+          "C:\\Users\\O'Brien\\AppData\\Local\\Temp\\lklauncher-migrate-Xy1\\"
+          "lklauncher-migrate-4242-setup.exe"),
       fixture("watcher_script.ps1"));
 }
 

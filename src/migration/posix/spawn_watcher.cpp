@@ -31,7 +31,8 @@ Result<void> start_watcher_copy(const fs::path& launcher, const fs::path& instal
   if (!watcher) return watcher.error();
   const Result<std::uint32_t> started = platform::start_detached({
       .program = *watcher,
-      .arguments = watcher_arguments({migration_status_path(), launcher, installer_copy}),
+      .arguments =
+          watcher_arguments({migration_status_path(installer_copy.parent_path()), launcher, installer_copy}),
       .creation_flags =
           platform::kCreateNoWindow | platform::kDetachedProcess | platform::kCreateNewProcessGroup,
   });
