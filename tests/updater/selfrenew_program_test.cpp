@@ -289,7 +289,7 @@ TEST_F(SelfrenewTest, AWorkFolderOthersCanChangeIsRefused) {
 
 TEST_F(SelfrenewTest, ADamagedJournalInItsOwnPlaceStopsTheRunAndChangesNothing) {
   ASSERT_EQ(run(payload_arguments(payload())), 0);
-  make_install();
+  EXPECT_EQ(restarted_in(), home.install().string() + "\n");
   SetUp();
   const Tree before = tree_of(home.install());
   ASSERT_TRUE(platform::write_file_atomically(work_folder() / "journal", "garbage\n"));
@@ -353,6 +353,7 @@ TEST_F(SelfrenewTest, AFileOrFolderThatCannotBeReplacedLeavesTheOldTreeUntilItIs
     immutable.release();
     EXPECT_EQ(run(payload_arguments(payload())), 0);
     EXPECT_EQ(tree_of(home.install()), updated_tree());
+    EXPECT_EQ(restarted_in(), home.install().string() + "\n");
     fs::remove(marker);
     SetUp();
   }
