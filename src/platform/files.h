@@ -34,6 +34,15 @@ Result<void> flush_file_to_disk(const std::filesystem::path& path);
 // flush their files one by one).
 Result<void> flush_file_system(const std::filesystem::path& path);
 
+// Gives the file at `source` a second name at `destination` (which must not
+// exist, on the same volume) when the file there then has the rights a new
+// file at `destination` would have: on Linux a hard link (a file's mode is
+// its own either way). On Windows a hard link would keep the file's own
+// access list instead of the destination folder's, so this fails there
+// with ERROR_NOT_SUPPORTED and the caller copies.
+Result<void> link_with_destination_rights(const std::filesystem::path& source,
+                                          const std::filesystem::path& destination);
+
 // True when the path's attributes can be read (links followed): a file, a
 // folder or anything else exists there.
 bool path_exists(const std::filesystem::path& path);

@@ -90,12 +90,13 @@ Result<void> check_folder(const CopyStep& folder) {
 // The stage's file becomes the new file `destination` (which must not
 // exist) without its bytes being written again: a second name on the same
 // volume, then the stage's name goes. Copied where that cannot be done (the
-// stage on another volume).
+// stage on another volume; Windows, where the file would keep the private
+// folder's access list).
 Result<void> move_into_new_file(const fs::path& source, const fs::path& destination) {
-  std::error_code failure;
-  fs::create_hard_link(source, destination, failure);
-  if (failure) return copy_into_new_file(source, destination, Flush::later);
-  fs::remove(source, failure);
+  if (!platform::link_with_destination_rights(source, destination))
+    return copy_into_new_file(source, destination, Flush::later);
+  std::error_code ignored;
+  fs::remove(source, ignored);
   return ok();
 }
 

@@ -124,6 +124,11 @@ Result<void> flush_file_system(const fs::path& path) {
   return ok();
 }
 
+Result<void> link_with_destination_rights(const fs::path& source, const fs::path& destination) {
+  if (::link(source.c_str(), destination.c_str()) != 0) return last_os_error();
+  return ok();
+}
+
 bool path_exists(const fs::path& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;

@@ -112,6 +112,10 @@ Result<void> flush_file_system(const fs::path& path) {
   return ok();
 }
 
+Result<void> link_with_destination_rights(const fs::path& /*source*/, const fs::path& /*destination*/) {
+  return os_error(ERROR_NOT_SUPPORTED);
+}
+
 bool path_exists(const fs::path& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
