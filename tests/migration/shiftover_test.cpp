@@ -228,9 +228,11 @@ TEST_F(Shiftover, AStatusFileNameTakenInTheTempFolderChangesNothing) {
   fs::create_directories(temp() / "lklauncher-legacy-migrate-status.txt" / "in the way");
   const ProgramRun run = this->run("LKLauncher_dev");
   EXPECT_EQ(run.exit_code, 0) << run.standard_error;
-  ASSERT_TRUE(eventually([&] { return fs::exists(temp() / "stand-in-started.txt"); }));
+  ASSERT_TRUE(eventually([&] { return run_file("installer-run.txt") != "<missing>"; }));
   EXPECT_NE(run_file("installer-run.txt").find("--\nlaunching\nstarting embedded installer\n--\n"),
             std::string::npos);
+  // The watcher ends with the installer's success.
+  EXPECT_TRUE(eventually([&] { return installer_copies().empty(); }));
   EXPECT_TRUE(m_home.boxes().empty());
 }
 
