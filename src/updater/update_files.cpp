@@ -141,11 +141,14 @@ Result<void> for_each_file(const std::vector<CopyStep>& files,
   return ok();
 }
 
-// Everything written so far on the disk: one flush of the file system, or,
-// where the system refuses that, one flush per written file.
+// Everything written so far on the disk: one flush of the file system (and
+// of the backup's, which is another where the install folder is a volume of
+// its own), or, where the system refuses that, one flush per written file.
 Result<void> flush_written(const fs::path& destination, const std::vector<CopyStep>& files,
                            const UpdateJournal* journal) {
-  if (platform::flush_file_system(destination)) return ok();
+  if (platform::flush_file_system(destination) &&
+      (!journal || platform::flush_file_system(journal->backup_folder())))
+    return ok();
   return for_each_file(files, [&](const CopyStep& file, std::size_t) -> Result<void> {
     if (journal && file.exists) {
       if (Result<void> flushed =
