@@ -8,6 +8,7 @@
 #include "game/installation_record.h"
 #include "patch/archive_download.h"
 #include "patch/game_extraction.h"
+#include "platform/files.h"
 #include "stores/game_folder_normalization.h"
 #include "text/path_text.h"
 
@@ -38,16 +39,14 @@ std::uint64_t size_or_zero(const fs::path& path) {
 }
 
 bool something_at(const fs::path& path) {
-  std::error_code failure;
-  return fs::exists(fs::symlink_status(path, failure));
+  return platform::entry_kind(path).value_or(platform::EntryKind::Missing) != platform::EntryKind::Missing;
 }
 
 // The archive already lies complete in the folder: a regular file (never a
 // link) of the size the server announces, and no partial download beside it.
 bool archive_already_complete(const GameService& service, const ArchiveDownload& download) {
   if (!something_at(download.archive_path) || something_at(download.partial_path)) return false;
-  std::error_code failure;
-  if (fs::symlink_status(download.archive_path, failure).type() != fs::file_type::regular) return false;
+  if (!platform::is_regular_file_no_follow(download.archive_path)) return false;
   const std::uint64_t total = fetch_content_length(*service.client, download.address).value_or(0);
   return total != 0 && total == size_or_zero(download.archive_path);
 }

@@ -3,16 +3,14 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "game/lookup/game_folder.h"
+#include "game/lookup/game_folder_removal.h"
 #include "game/traces/game_traces.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
-#include "platform/os_error.h"
 #include "platform/program_files.h"
-#include "platform/tree_removal.h"
 #include "text/path_text.h"
 #include "uninstaller/installed_games_pruning.h"
 #include "uninstaller/removal_guard.h"
@@ -31,26 +29,6 @@ std::optional<fs::path> running_program() {
   Result<fs::path> program = platform::current_program_path();
   if (!program) return std::nullopt;
   return *program;
-}
-
-// Removes the folder with everything in it; links inside it are removed as
-// links, never followed, and a file system mounted inside stays. The
-// deployed uninstaller goes last, so a folder that cannot be removed whole
-// still holds the program that the system's list of programs starts to try
-// again. A missing folder is no failure.
-Result<void> remove_game_folder(const fs::path& folder) {
-  if (!platform::path_exists(folder)) return ok();
-  const fs::path uninstaller = folder / platform::program_file_name("uninstall");
-  std::vector<fs::path> entries;
-  std::error_code failure;
-  for (fs::directory_iterator it(folder, failure), end; !failure && it != end; it.increment(failure)) {
-    if (it->path() != uninstaller) entries.push_back(it->path());
-  }
-  if (failure) return platform::os_error(failure.value());
-  for (const fs::path& entry : entries) {
-    if (Result<void> removed = platform::remove_tree(entry).outcome(); !removed) return removed;
-  }
-  return platform::remove_tree(folder).outcome();
 }
 
 // What the uninstaller says about a folder without the game.
@@ -96,7 +74,12 @@ int uninstaller_main(const std::vector<std::string>& arguments) {
     }
     return 0;
   }
-  if (Result<void> removed = remove_game_folder(text::utf8_to_path(options.install_dir)); !removed) {
+  // The deployed uninstaller goes last, so a folder that cannot be removed
+  // whole still holds the program that the system's list of programs starts
+  // to try again.
+  const fs::path folder = text::utf8_to_path(options.install_dir);
+  if (Result<void> removed = remove_game_folder(folder, folder / platform::program_file_name("uninstall"));
+      !removed) {
     report(kFailedTitle, "failed to remove install folder: " + removed.error().chain());
     return 1;
   }

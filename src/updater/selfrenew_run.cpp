@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
+#include "platform/tree_removal.h"
 #include "platform/windows_command_line.h"
 #include "records/update_payload.h"
 #include "text/ascii.h"
@@ -46,8 +47,7 @@ Result<CheckedUpdate> check_update(records::UpdatePayload payload) {
 }
 
 void remove_tree(const fs::path& path) {
-  std::error_code ignored;
-  if (!path.empty()) fs::remove_all(path, ignored);
+  if (!path.empty()) (void)platform::remove_tree(path);
 }
 
 // A working folder that a journal names: only ever one of ours, directly in

@@ -15,6 +15,7 @@
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "platform/random_name.h"
+#include "platform/tree_removal.h"
 #include "text/ascii.h"
 #include "text/path_text.h"
 #include "updater/entry_names.h"
@@ -63,15 +64,15 @@ Error walk_error(const fs::path& path, const std::error_code& failure) {
 }
 
 Result<void> copy_folder(const fs::path& destination, const std::string& relative, UpdateJournal* journal) {
-  std::error_code failure;
-  const fs::file_status status = fs::symlink_status(destination, failure);
-  if (fs::is_directory(status)) return ok();
+  const Result<platform::EntryKind> kind = platform::entry_kind(destination);
+  if (kind && *kind == platform::EntryKind::Directory) return ok();
   // The copy would go on through the link, out of the install folder.
-  if (fs::is_symlink(status))
+  if (kind && *kind == platform::EntryKind::Symlink)
     return Error("update path passes through a link: " + text::path_to_utf8(destination));
-  if (journal && !fs::exists(status)) {
+  if (journal && (!kind || *kind == platform::EntryKind::Missing)) {
     if (Result<void> recorded = journal->record_folder(relative); !recorded) return recorded;
   }
+  std::error_code failure;
   fs::create_directory(destination, failure);
   if (failure) return Error("failed to create " + text::path_to_utf8(destination), io_error(failure));
   return ok();
@@ -147,7 +148,7 @@ Result<void> extract_to_stage(const fs::path& archive_path, const fs::path& stag
     const archive::ZipEntry& entry = zip->entry(index);
     if (Result<std::vector<std::string>> name = stage_entry_components(entry.name); !name)
       return name.error();
-    if (entry.is_symlink()) return Error("zip entry rejected");
+    if (entry.is_symbolic_link()) return Error("zip entry rejected");
   }
   return archive::extract_all(*zip, stage, {.unsafe_entries = archive::UnsafeEntries::fail});
 }
@@ -162,7 +163,11 @@ Result<void> copy_tree(const fs::path& source, const fs::path& destination, Upda
     const fs::path relative_path = walk->path().lexically_relative(source);
     const std::string relative = text::generic_path_to_utf8(relative_path);
     const fs::path target = destination / relative_path;
-    if (walk->is_directory() && !walk->is_symlink()) {
+    // Told by the file attributes on Windows, where the library takes a
+    // junction for a folder; a link is never walked into.
+    const platform::EntryKind kind = platform::listed_entry_kind(*walk).value_or(platform::EntryKind::Other);
+    if (kind != platform::EntryKind::Directory) walk.disable_recursion_pending();
+    if (kind == platform::EntryKind::Directory) {
       if (Result<void> made = copy_folder(target, relative, journal); !made) return made;
     } else {
       files.push_back({walk->path(), target, relative});
@@ -197,7 +202,7 @@ void remove_legacy_files(const fs::path& install_folder, const fs::path& restart
     if (!kept.contains(ascii_lower(name))) (void)remove_file_if_present(install_folder / name);
   }
   for (std::string_view name : kLegacyFolders) {
-    if (!kept.contains(std::string(name))) fs::remove_all(install_folder / name, ignored);
+    if (!kept.contains(std::string(name))) (void)platform::remove_tree(install_folder / name);
   }
   std::vector<fs::path> packs;
   for (fs::directory_iterator list(install_folder, ignored), end; !ignored && list != end;

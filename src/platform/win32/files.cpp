@@ -122,6 +122,10 @@ Result<EntryKind> entry_kind(const fs::path& path) {
   return EntryKind::RegularFile;
 }
 
+Result<EntryKind> listed_entry_kind(const fs::directory_entry& entry) {
+  return entry_kind(entry.path());
+}
+
 // Windows has no execute bit: every file may be started.
 Result<void> make_startable(const fs::path& /*path*/) {
   return ok();
