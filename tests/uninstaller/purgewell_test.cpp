@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -70,11 +71,12 @@ class PurgewellTest : public ::testing::Test {
   }
 
   // Installs the game with the real launcher, from the build's own folder,
-  // and leaves the records, keys and traces that a review edition and the
-  // game itself would add.
-  void install() {
+  // into `folder` (chosen as `chosen` when that is another folder), and
+  // leaves the records, keys and traces that a review edition and the game
+  // itself would add.
+  void install(const std::optional<fs::path>& chosen = std::nullopt) {
     const std::string request = R"({"id":1,"cmd":"install_game","args":{"request":{"installPath":)" +
-                                json_text(folder.string()) + R"(,"gameInfo":)" +
+                                json_text(chosen.value_or(folder).string()) + R"(,"gameInfo":)" +
                                 records::game_info_to_json(game_info()) + "}}}";
     std::map<std::string, std::string> environment;
     for (const platform::EnvironmentOverride& variable : home.child_environment()) {
@@ -306,6 +308,22 @@ TEST_F(PurgewellTest, AFolderWithoutTheGameKeepsItsFilesAndLosesWhatNamesIt) {
     EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
     EXPECT_FALSE(UninstallerHome::key_exists(kReviewKey));
   }
+}
+
+// The launcher put the game in a folder of its own inside the user's
+// folder; the uninstall command removes that one alone.
+TEST_F(PurgewellTest, AGameInstalledIntoAFolderOfTheUsersLeavesItsFiles) {
+  const fs::path mine = home.root() / "My Stuff";
+  UninstallerHome::write(mine / "notes.txt", "mine");
+  UninstallerHome::write(mine / "pics" / "cat.png", "cat");
+  folder = mine / "Emberwake";
+  install(mine);
+
+  const PurgewellRun run = run_entry("QuietUninstallString", {});
+  EXPECT_EQ(run.copy_exit_code, 0);
+  expect_everything_removed();
+  EXPECT_EQ(UninstallerHome::read(mine / "notes.txt"), "mine");
+  EXPECT_EQ(UninstallerHome::read(mine / "pics" / "cat.png"), "cat");
 }
 
 TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
