@@ -31,6 +31,11 @@ bool holds_only_the_game(const std::string& folder, const std::vector<std::strin
 
 }  // namespace
 
+Result<void> check_absolute_install_folder(const std::string& folder) {
+  if (!text::utf8_to_path(folder).is_absolute()) return Error("install folder must be an absolute path");
+  return ok();
+}
+
 std::string_view game_folder_name(std::string_view mode) {
   if (mode == "live") return "Emberwake";
   if (mode == "dev") return "Emberwake_Dev";

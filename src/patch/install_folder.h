@@ -12,6 +12,10 @@
 
 namespace lk {
 
+// An install folder that is not an absolute path fails with "install folder
+// must be an absolute path": the game would go into the working folder.
+Result<void> check_absolute_install_folder(const std::string& folder);
+
 // "Emberwake" in the mode "live", "Emberwake_Dev" in "dev",
 // "Emberwake_Review" in any other mode.
 std::string_view game_folder_name(std::string_view mode);

@@ -58,7 +58,7 @@ Result<void> run_installation(const GameService& service, const records::Install
                               OperationEvents& events) {
   const records::GameInfo& info = request.game_info;
   const std::string chosen = normalize_game_folder(request.install_path);
-  if (!text::utf8_to_path(chosen).is_absolute()) return Error("install folder must be an absolute path");
+  if (Result<void> absolute = check_absolute_install_folder(chosen); !absolute) return absolute;
   if (Result<void> plain = check_plain_remote_name("zipFileName", info.zip_file_name); !plain) return plain;
   if (Result<void> plain = check_plain_remote_name("executableName", info.executable_name); !plain)
     return plain;
