@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,16 +15,14 @@
 #include "platform/files.h"
 #include "platform/tree_removal.h"
 #include "support/temp_dir.h"
+#include "text_files.h"
 
 namespace lk::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using lk::testing::read_text;
+using lk::testing::write_text;
 
 // The child's answers, as its exit code.
 enum ChildAnswer {
@@ -48,7 +45,7 @@ int remove_around_mount(const MountCase& row, const fs::path& tree, const fs::pa
   const int mounted = row.type == nullptr ? ::mount(outside.c_str(), point.c_str(), nullptr, MS_BIND, nullptr)
                                           : ::mount(row.type, point.c_str(), row.type, 0, nullptr);
   if (mounted != 0) return kNoMount;
-  std::ofstream(point / "on-the-mount.txt") << "kept";
+  write_text(point / "on-the-mount.txt", "kept");
   const TreeRemoval removal = remove_tree(tree);
   if (removal.mount_points != std::vector<fs::path>{point} || !removal.failures.empty()) return kWrongReport;
   if (removal.outcome().error().message() != "a mounted file system is left in place: " + point.string())
@@ -76,7 +73,7 @@ TEST(TreeRemovalMountTest, LeavesAMountInsideAndReportsIt) {
     if (answer == kNoNamespace || answer == kNoMount)
       GTEST_SKIP() << "mounting needs CAP_SYS_ADMIN in a mount namespace of its own, which this run lacks";
     EXPECT_EQ(answer, kRemovedAroundTheMount) << row.name;
-    EXPECT_EQ(read_file(outside / "notes.txt").value_or(""), "mine") << row.name;
+    EXPECT_EQ(read_text(outside / "notes.txt"), "mine") << row.name;
   }
 }
 

@@ -1,6 +1,5 @@
 #include "platform/tree_removal.h"
 
-#include <fstream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -9,20 +8,14 @@
 #include "platform/files.h"
 #include "support/folder_link.h"
 #include "support/temp_dir.h"
+#include "text_files.h"
 
 namespace lk::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_text(const fs::path& path) {
-  return read_file(path).value_or("<missing>");
-}
+using lk::testing::read_text;
+using lk::testing::write_text;
 
 // A game folder beside a folder of the user's, each in the same temp folder.
 struct LinkedTree {
