@@ -13,6 +13,7 @@
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "platform/program_files.h"
+#include "platform/tree_removal.h"
 #include "text/ascii.h"
 #include "text/path_text.h"
 
@@ -59,8 +60,7 @@ Result<void> run_migration(const MigrationBuild& build, platform::Clock& clock) 
                                                         platform::temp_folder(), installer_copy_name());
   if (!copy) return copy.error();
   if (Result<void> started = start_installer(*copy, mode, *install_folder); !started) {
-    std::error_code ignored;
-    fs::remove_all(copy->parent_path(), ignored);
+    (void)platform::remove_tree(copy->parent_path());
     return started;
   }
   return spawn_watcher(launcher, *copy);

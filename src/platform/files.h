@@ -54,6 +54,12 @@ enum class EntryKind { Missing, RegularFile, Directory, Symlink, Other };
 // (for example a denied search permission) are errors.
 Result<EntryKind> entry_kind(const std::filesystem::path& path);
 
+// entry_kind() of an entry that a folder listing gave, from what the
+// listing already tells where the system gives it (Linux), from the file
+// attributes otherwise (the C++ library on Windows takes a junction or a
+// link to a folder for a plain folder).
+Result<EntryKind> listed_entry_kind(const std::filesystem::directory_entry& entry);
+
 // entry_kind() shortcuts; an unreadable path answers false.
 bool is_regular_file_no_follow(const std::filesystem::path& path);
 bool is_symbolic_link(const std::filesystem::path& path);

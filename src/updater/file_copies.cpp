@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/output_file.h"
+#include "platform/files.h"
 #include "platform/random_name.h"
 #include "text/path_text.h"
 
@@ -109,10 +110,11 @@ Result<void> replace_with_copy(const fs::path& source, const fs::path& target,
 }
 
 Result<void> remove_file_if_present(const fs::path& path) {
+  const Result<platform::EntryKind> kind = platform::entry_kind(path);
+  if (!kind || *kind == platform::EntryKind::Missing) return ok();
+  if (*kind == platform::EntryKind::Directory)
+    return io_error(std::make_error_code(std::errc::is_a_directory));
   std::error_code failure;
-  const fs::file_status status = fs::symlink_status(path, failure);
-  if (failure || !fs::exists(status)) return ok();
-  if (fs::is_directory(status)) return io_error(std::make_error_code(std::errc::is_a_directory));
   fs::remove(path, failure);
   if (failure) return io_error(failure);
   return ok();

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
+#include "platform/tree_removal.h"
 #include "platform/windows_command_line.h"
 #include "records/update_payload.h"
 #include "text/path_text.h"
@@ -54,8 +55,7 @@ Result<CheckedUpdate> check_update(records::UpdatePayload payload) {
 }
 
 void remove_tree(const fs::path& path) {
-  std::error_code ignored;
-  if (!path.empty()) fs::remove_all(path, ignored);
+  if (!path.empty()) (void)platform::remove_tree(path);
 }
 
 Error os_failure(const std::string& what, const std::error_code& failure) {

@@ -15,6 +15,7 @@
 #include "crypto/sha256.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "platform/tree_removal.h"
 #include "text/ascii.h"
 #include "text/path_text.h"
 #include "updater/entry_names.h"
@@ -78,13 +79,15 @@ fs::path sibling_of(const CopyStep& file) {
   return file.target.parent_path() / text::utf8_to_path(file.temporary_name);
 }
 
-Result<void> check_folder(const CopyStep& folder) {
-  std::error_code failure;
-  const fs::file_status status = fs::symlink_status(folder.target, failure);
-  // The copy would go on through the link, out of the install folder.
-  if (fs::is_symlink(status))
+// Whether the install folder still needs the folder; a link where it
+// belongs fails the copy, which would go on through it, out of the install
+// folder.
+Result<bool> folder_missing(const CopyStep& folder) {
+  const Result<platform::EntryKind> kind = platform::entry_kind(folder.target);
+  if (kind && *kind == platform::EntryKind::Directory) return false;
+  if (kind && *kind == platform::EntryKind::Symlink)
     return Error("update path passes through a link: " + text::path_to_utf8(folder.target));
-  return ok();
+  return true;
 }
 
 // The stage's file becomes the new file `destination` (which must not
@@ -249,7 +252,7 @@ Result<void> extract_to_stage(const archive::ZipReader& zip, const fs::path& sta
     const archive::ZipEntry& entry = zip.entry(index);
     if (Result<std::vector<std::string>> name = stage_entry_components(entry.name); !name)
       return name.error();
-    if (entry.is_symlink()) return Error("zip entry rejected");
+    if (entry.is_symbolic_link()) return Error("zip entry rejected");
   }
   return archive::extract_all(zip, stage, {.unsafe_entries = archive::UnsafeEntries::fail});
 }
@@ -264,9 +267,14 @@ Result<void> copy_tree(const fs::path& source, const fs::path& destination, Upda
   for (const fs::recursive_directory_iterator end; walk != end; walk.increment(failure)) {
     const fs::path relative_path = walk->path().lexically_relative(source);
     CopyStep step{walk->path(), destination / relative_path, text::generic_path_to_utf8(relative_path)};
-    if (walk->is_directory() && !walk->is_symlink()) {
-      if (Result<void> checked = check_folder(step); !checked) return checked;
-      if (!fs::is_directory(fs::symlink_status(step.target, failure))) folders.push_back(std::move(step));
+    // Told by the file attributes on Windows, where the library takes a
+    // junction for a folder; a link is never walked into.
+    const platform::EntryKind kind = platform::listed_entry_kind(*walk).value_or(platform::EntryKind::Other);
+    if (kind != platform::EntryKind::Directory) walk.disable_recursion_pending();
+    if (kind == platform::EntryKind::Directory) {
+      Result<bool> missing = folder_missing(step);
+      if (!missing) return missing.error();
+      if (*missing) folders.push_back(std::move(step));
     } else {
       step.exists = platform::path_exists(step.target);
       step.temporary_name = short_temporary_name();
@@ -305,7 +313,7 @@ void remove_legacy_files(const fs::path& install_folder, const fs::path& restart
     if (!kept.contains(ascii_lower(name))) (void)remove_file_if_present(install_folder / name);
   }
   for (std::string_view name : kLegacyFolders) {
-    if (!kept.contains(std::string(name))) fs::remove_all(install_folder / name, ignored);
+    if (!kept.contains(std::string(name))) (void)platform::remove_tree(install_folder / name);
   }
   std::vector<fs::path> packs;
   for (fs::directory_iterator list(install_folder, ignored), end; !ignored && list != end;

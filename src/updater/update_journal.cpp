@@ -75,9 +75,9 @@ Result<void> undo_file(const JournalRecord& record, const fs::path& backup_folde
 
 Result<void> undo_folder(const JournalRecord& record, const JournalStep& step) {
   const fs::path folder = below(record.target, step.relative_path);
+  if (platform::entry_kind(folder).value_or(platform::EntryKind::Missing) != platform::EntryKind::Directory)
+    return ok();
   std::error_code failure;
-  const fs::file_status status = fs::symlink_status(folder, failure);
-  if (failure || !fs::is_directory(status)) return ok();
   fs::remove(folder, failure);
   if (failure) return Error("failed to remove " + text::path_to_utf8(folder), io_error(failure));
   return ok();

@@ -139,6 +139,21 @@ TEST_F(SelfrenewTest, AppliesTheUpdateAndStartsTheLauncherAgain) {
   EXPECT_EQ(restarted_in(), home.install().string() + "\n");
 }
 
+// The older launcher's "resources" folder is a link to a folder of the
+// user's: the clean-up removes the link, and the folder keeps every file.
+TEST_F(SelfrenewTest, ALegacyFolderThatIsALinkKeepsWhatItPointsTo) {
+  const fs::path outside = home.root() / "outside-res";
+  UpdaterHome::put(outside, "app.asar", "the user's");
+  UpdaterHome::put(outside, "notes/today.txt", "the user's");
+  fs::remove_all(home.install() / "resources");
+  fs::create_directory_symlink(outside, home.install() / "resources");
+  ASSERT_EQ(run(payload_arguments(payload())), 0);
+  EXPECT_EQ(status(), "success\nupdate applied");
+  EXPECT_EQ(tree_of(home.install()), updated_tree());
+  EXPECT_EQ(tree_of(outside),
+            (Tree{{"app.asar", "the user's"}, {"notes/", ""}, {"notes/today.txt", "the user's"}}));
+}
+
 TEST_F(SelfrenewTest, WithoutElevatedItHandsOverItsArgumentsUnchanged) {
   const fs::path spaced = home.root() / "Program Files" / "LK Launcher\\";
   fs::create_directories(spaced.parent_path());

@@ -8,6 +8,7 @@
 
 #include "crypto/sha256.h"
 #include "platform/files.h"
+#include "support/folder_link.h"
 #include "updater/update_journal.h"
 #include "updater/work_folder.h"
 #include "updater_home.h"
@@ -206,9 +207,7 @@ TEST(CopyTreeTest, ALinkWhereAFolderBelongsIsNeverFollowed) {
   const fs::path elsewhere = fixture.home.root() / "elsewhere";
   fs::create_directories(elsewhere);
   fs::remove_all(fixture.home.install() / "assets");
-  std::error_code link_error;
-  fs::create_directory_symlink(elsewhere, fixture.home.install() / "assets", link_error);
-  if (link_error) GTEST_SKIP() << "no symbolic links here: " << link_error.message();
+  lk::test::make_symbolic_link("../elsewhere", fixture.home.install() / "assets");
   Result<void> copied = copy_tree(fixture.stage, fixture.home.install(), nullptr);
   ASSERT_FALSE(copied);
   EXPECT_EQ(copied.error().message(),
@@ -399,6 +398,21 @@ TEST(RemoveLegacyFilesTest, EveryNameOfTheOlderLauncherGoes) {
   EXPECT_EQ(tree_of(home.install()), (Tree{{"lklauncher", "new"}}));
   // Nothing there to delete is no error either.
   remove_legacy_files(home.install(), home.install() / "lklauncher", {});
+}
+
+// An older launcher's folder that is a link goes as a link (or, where the
+// system cannot remove a link by itself, stays): what it points to keeps
+// every file.
+TEST(RemoveLegacyFilesTest, ALegacyFolderThatIsALinkKeepsWhatItPointsTo) {
+  UpdaterHome home;
+  UpdaterHome::put(home.root(), "outside-res/app.asar", "outside");
+  UpdaterHome::put(home.root(), "outside-res/keep/notes.txt", "outside");
+  UpdaterHome::put(home.install(), "lklauncher", "new");
+  lk::test::make_symbolic_link("../outside-res", home.install() / "resources");
+  remove_legacy_files(home.install(), home.install() / "lklauncher", {"lklauncher"});
+  EXPECT_EQ(tree_of(home.root() / "outside-res"),
+            (Tree{{"app.asar", "outside"}, {"keep/", ""}, {"keep/notes.txt", "outside"}}));
+  EXPECT_EQ(platform::read_file(home.install() / "lklauncher").value_or(""), "new");
 }
 
 TEST(WriteUpdateStatusTest, TwoLinesWithoutALineEnd) {

@@ -13,6 +13,7 @@
 #include "net/http_client.h"
 #include "patch/archive_download.h"
 #include "patch/files/partial_file.h"
+#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "platform/program_files.h"
@@ -145,7 +146,8 @@ Result<void> download_package(shell::Host& host, const LauncherUpdateService& se
   std::error_code failure;
   fs::create_directories(package.parent_path(), failure);
   if (failure) return system_error(failure);
-  if (fs::exists(fs::symlink_status(package, failure))) fs::remove(package, failure);
+  if (platform::entry_kind(package).value_or(platform::EntryKind::Missing) != platform::EntryKind::Missing)
+    fs::remove(package, failure);
   emit_launcher_update_progress(host, "downloading", 0.0, "Downloading launcher update");
   if (!service.client) return Error("failed to build HTTP client");
   if (Result<void> downloaded =

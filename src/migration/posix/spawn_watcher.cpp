@@ -11,6 +11,7 @@
 #include "platform/private_copy.h"
 #include "platform/process.h"
 #include "platform/program_files.h"
+#include "platform/tree_removal.h"
 
 namespace lk::migration {
 
@@ -37,8 +38,7 @@ Result<void> start_watcher_copy(const fs::path& launcher, const fs::path& instal
           platform::kCreateNoWindow | platform::kDetachedProcess | platform::kCreateNewProcessGroup,
   });
   if (!started) {
-    std::error_code ignored;
-    fs::remove_all(watcher->parent_path(), ignored);
+    (void)platform::remove_tree(watcher->parent_path());
     return started.error();
   }
   return ok();

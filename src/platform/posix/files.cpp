@@ -146,6 +146,23 @@ Result<EntryKind> entry_kind(const fs::path& path) {
   return EntryKind::Other;
 }
 
+// The listing's own type of the entry (d_type), with no call per entry
+// where the file system gives it.
+Result<EntryKind> listed_entry_kind(const fs::directory_entry& entry) {
+  std::error_code failure;
+  EntryKind kind = EntryKind::Other;
+  if (entry.is_symlink(failure)) {
+    kind = EntryKind::Symlink;
+  } else if (!failure && entry.is_directory(failure)) {
+    kind = EntryKind::Directory;
+  } else if (!failure && entry.is_regular_file(failure)) {
+    kind = EntryKind::RegularFile;
+  }
+  if (!failure) return kind;
+  if (failure == std::errc::no_such_file_or_directory) return EntryKind::Missing;
+  return os_error(failure.value());
+}
+
 Result<void> make_startable(const fs::path& path) {
   // Opened without following a link and changed through the descriptor, so
   // a link put in its place meanwhile changes nothing.

@@ -121,8 +121,9 @@ bool path_exists(const fs::path& path) {
 }
 
 // A reparse point is a link when it is a symbolic link or a junction (a
-// folder link); other reparse points (cloud files, deduplicated files) are
-// what their attributes say.
+// folder link), or when its tag cannot be read (wine shows the host's links
+// so); other reparse points (cloud files, deduplicated files) are what their
+// attributes say.
 Result<EntryKind> entry_kind(const fs::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
@@ -132,15 +133,19 @@ Result<EntryKind> entry_kind(const fs::path& path) {
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(path.c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      ::FindClose(search);
-      if (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)
-        return EntryKind::Symlink;
-    }
+    if (search == INVALID_HANDLE_VALUE) return EntryKind::Symlink;
+    ::FindClose(search);
+    if (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT ||
+        found.dwReserved0 == 0)
+      return EntryKind::Symlink;
   }
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Directory;
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
   return EntryKind::RegularFile;
+}
+
+Result<EntryKind> listed_entry_kind(const fs::directory_entry& entry) {
+  return entry_kind(entry.path());
 }
 
 // Windows has no execute bit: every file may be started.

@@ -11,6 +11,7 @@
 
 #include "platform/os_error.h"
 #include "platform/random_name.h"
+#include "platform/tree_removal.h"
 #include "platform/win32/handle_io.h"
 #include "platform/win32/private_security.h"
 #include "platform/win32/unique_handle.h"
@@ -71,8 +72,7 @@ Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path
   const fs::path copy = *folder / win32::to_wide(file_name);
   Result<void> copied = copy_in_pieces(source, copy, on_piece);
   if (!copied) {
-    std::error_code ignored;
-    fs::remove_all(*folder, ignored);
+    (void)remove_tree(*folder);
     return copied.error();
   }
   return copy;
