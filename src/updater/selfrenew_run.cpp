@@ -11,6 +11,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "platform/private_copy.h"
 #include "platform/process.h"
 #include "platform/tree_removal.h"
 #include "platform/windows_command_line.h"
@@ -209,11 +210,18 @@ Result<void> relaunch_elevated(const std::vector<std::string>& arguments) {
 }
 
 int run_selfrenew(const std::vector<std::string>& arguments, platform::Clock& clock) {
-  Result<void> outcome =
-      has_flag(arguments, "--elevated") ? update_and_restart(arguments, clock) : relaunch_elevated(arguments);
-  if (outcome) return 0;
-  (void)write_update_status("failed", outcome.error().chain());
-  return 1;
+  const bool elevated = has_flag(arguments, "--elevated");
+  Result<void> outcome = elevated ? update_and_restart(arguments, clock) : relaunch_elevated(arguments);
+  if (!outcome) (void)write_update_status("failed", outcome.error().chain());
+  // The launcher's private copy of this program is used once; where the
+  // system lets a running program go (not Windows, where the launcher
+  // removes it at its next update), it goes now. The instance that handed
+  // over to its elevated copy keeps the file that copy runs.
+  if (elevated) {
+    if (Result<fs::path> program = platform::current_program_path())
+      platform::remove_private_copy(*program, platform::temp_folder(), records::kUpdaterCopyFolderPrefix);
+  }
+  return outcome ? 0 : 1;
 }
 
 }  // namespace lk::updater

@@ -91,13 +91,14 @@ class SelfrenewTest : public ::testing::Test {
                                   crypto::Base64Padding::required)};
   }
 
-  int run(const std::vector<std::string>& arguments, const std::string& fault = "") const {
+  int run(const std::vector<std::string>& arguments, const std::string& fault = "",
+          const fs::path& program = kSelfrenew) const {
     // The temp folder as Windows gives it, with a separator at the end.
     std::vector<platform::EnvironmentOverride> environment = {{"LK_TEST_RESTART_MARKER", marker.string()},
                                                               {"TMPDIR", home.temp().string() + "/"}};
     if (!fault.empty()) environment.push_back({"LK_UPDATE_FAULT_FOR_TESTING", fault});
     Result<platform::ProcessOutcome> ran =
-        platform::run_process({.program = kSelfrenew, .arguments = arguments, .environment = environment},
+        platform::run_process({.program = program, .arguments = arguments, .environment = environment},
                               {.timeout = std::chrono::seconds(60)});
     EXPECT_TRUE(ran);
     if (!ran || !ran->exit_code) return -1;
@@ -382,6 +383,19 @@ TEST_F(SelfrenewTest, TheLongestNamesApply) {
   write_package({package_entry("lklauncher", kRestartScript, true), package_entry(name, "new long")});
   ASSERT_EQ(run(payload_arguments(payload())), 0) << status();
   EXPECT_EQ(platform::read_file(home.install() / name).value_or(""), "new long");
+}
+
+// Run from the private copy the launcher makes, the updater leaves nothing
+// of it behind; run from anywhere else, it keeps its file.
+TEST_F(SelfrenewTest, ThePrivateCopyGoesWhenItsRunEnds) {
+  const fs::path folder = home.temp() / "lkselfrenew-k3x9q1";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+  fs::copy_file(kSelfrenew, folder / "selfrenew");
+  ASSERT_EQ(run(payload_arguments(payload()), "", folder / "selfrenew"), 0) << status();
+  EXPECT_EQ(restarted_in(), home.install().string() + "\n");
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(kSelfrenew));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "crypto/base64.h"
 #include "platform/elevation.h"
-#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/private_copy.h"
 #include "platform/program_files.h"
@@ -18,38 +17,20 @@ namespace lk {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr std::string_view kCopyFolderPrefix = "lkselfrenew-";
-constexpr std::size_t kCopyFolderSuffix = 6;  // platform::random_name_suffix()
-
-bool is_copy_folder_name(const std::string& name) {
-  return name.size() == kCopyFolderPrefix.size() + kCopyFolderSuffix && name.starts_with(kCopyFolderPrefix);
-}
-
-}  // namespace
-
 void remove_earlier_updater_copies(const fs::path& temp_folder) {
-  std::vector<fs::path> folders;
+  std::vector<fs::path> copies;
   std::error_code failure;
   for (fs::directory_iterator list(temp_folder, failure), end; !failure && list != end;
-       list.increment(failure)) {
-    if (is_copy_folder_name(text::path_to_utf8(list->path().filename())) &&
-        platform::entry_kind(list->path()).value_or(platform::EntryKind::Missing) ==
-            platform::EntryKind::Directory)
-      folders.push_back(list->path());
-  }
-  for (const fs::path& folder : folders) {
-    const fs::path copy = folder / platform::program_file_name("selfrenew");
-    std::error_code ignored;
-    if (platform::is_regular_file_no_follow(copy)) fs::remove(copy, ignored);
-    fs::remove(folder, ignored);  // only when nothing else is in it
-  }
+       list.increment(failure))
+    copies.push_back(list->path() / platform::program_file_name("selfrenew"));
+  for (const fs::path& copy : copies)
+    platform::remove_private_copy(copy, temp_folder, records::kUpdaterCopyFolderPrefix);
 }
 
 Result<fs::path> copy_updater_for_this_run(const fs::path& updater) {
   remove_earlier_updater_copies(platform::temp_folder());
-  return platform::copy_into_private_folder(updater, platform::temp_folder(), kCopyFolderPrefix,
+  return platform::copy_into_private_folder(updater, platform::temp_folder(),
+                                            records::kUpdaterCopyFolderPrefix,
                                             platform::program_file_name("selfrenew"));
 }
 
