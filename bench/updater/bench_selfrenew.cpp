@@ -1,11 +1,12 @@
 // Measures selfrenew applying a launcher package, in one run on the same
 // files, against the reference: `cp -a` of the unpacked tree into a fresh
 // folder followed by `sync`. selfrenew does more (it unpacks, backs up every
-// file it replaces, journals and flushes each file before its rename), so the
-// ratio says what crash safety costs. Also the peak resident memory of the
-// selfrenew process.
+// file it replaces, journals, flushes the file system before and after the
+// renames), so the ratio says what crash safety costs. Rounds with the order
+// of the two steps rotated, the install folder made anew and `sync` before
+// each; minimum and median. Also the peak resident memory of selfrenew.
 //
-//   bench_selfrenew [--mib N] [--files N]
+//   bench_selfrenew [--mib N] [--files N] [--rounds N]
 //
 // The install folder holds an older copy of every second file of the
 // package, so half the files are replaced (and backed up) and half added.
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +42,7 @@ using lk::bench::seconds_since;
 struct Settings {
   std::size_t mib = 200;
   std::size_t files = 2000;
+  std::size_t rounds = 5;
 };
 
 struct Finished {
@@ -124,61 +127,102 @@ Settings parse(int argc, char** argv) {
     const std::size_t value = std::strtoull(argv[i + 1], nullptr, 10);
     if (option == "--mib") settings.mib = value;
     if (option == "--files") settings.files = value;
+    if (option == "--rounds") settings.rounds = std::max<std::size_t>(1, value);
   }
   return settings;
 }
 
 }  // namespace
 
+// The minimum and the median of the readings.
+struct Spread {
+  double minimum = 0;
+  double median = 0;
+};
+
+Spread spread_of(std::vector<double> readings) {
+  std::sort(readings.begin(), readings.end());
+  return {readings.front(), readings[readings.size() / 2]};
+}
+
 int main(int argc, char** argv) {
   const Settings settings = parse(argc, argv);
   std::string pattern = (fs::temp_directory_path() / "lk-bench-selfrenew-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path work = pattern;
+  const fs::path pristine = work / "pristine.zip";
   const fs::path package = work / "Launcher.zip";
   const fs::path install = work / "install";
   const fs::path reference_tree = work / "tree";
+  const fs::path copy = work / "copy";
   const fs::path temp = work / "tmp";
-  fs::create_directories(install);
   fs::create_directories(temp);
 
   Clock::time_point start = Clock::now();
-  if (!write_package_in_child(package, settings)) return 1;
-  write_older_install(install, settings);
+  if (!write_package_in_child(pristine, settings)) return 1;
   std::printf("package: %zu files, %zu MiB (%.0f MiB compressed), made in %.1f s\n", settings.files,
-              settings.mib, static_cast<double>(fs::file_size(package)) / (1 << 20), seconds_since(start));
-  lk::Result<lk::archive::ZipReader> zip = lk::archive::ZipReader::open_file(package);
+              settings.mib, static_cast<double>(fs::file_size(pristine)) / (1 << 20), seconds_since(start));
+  lk::Result<lk::archive::ZipReader> zip = lk::archive::ZipReader::open_file(pristine);
   if (!zip || !lk::archive::extract_all(*zip, reference_tree, {})) return 1;
-  run_program({"sync"});
 
-  start = Clock::now();
-  const Finished copied = run_program(
-      {"sh", "-c", "cp -a \"$0\" \"$1\" && sync", reference_tree.string(), (work / "copy").string()});
-  const double reference = seconds_since(start);
+  const auto reference_step = [&]() -> double {
+    fs::remove_all(copy);
+    run_program({"sync"});
+    const Clock::time_point began = Clock::now();
+    const Finished copied =
+        run_program({"sh", "-c", "cp -a \"$0\" \"$1\" && sync", reference_tree.string(), copy.string()});
+    const double taken = seconds_since(began);
+    return copied.status == 0 ? taken : -1;
+  };
+  long peak_kib = 0;
+  const auto our_step = [&]() -> double {
+    fs::remove_all(install);
+    fs::create_directories(install);
+    write_older_install(install, settings);
+    fs::copy_file(pristine, package, fs::copy_options::overwrite_existing);
+    run_program({"sync"});
+    const lk::records::UpdatePayload payload{
+        package.string(), install.string(), ended_pid(), (install / "lklauncher").string(), {}};
+    const std::string encoded =
+        lk::crypto::base64_encode(lk::records::update_payload_to_json(payload),
+                                  lk::crypto::Base64Alphabet::standard, lk::crypto::Base64Padding::required);
+    const Clock::time_point began = Clock::now();
+    const Finished updated =
+        run_program({LK_SELFRENEW, "--elevated", "--payload", encoded}, {"TMPDIR=" + temp.string()});
+    // selfrenew waits 500 ms after the launcher is gone; that pause is no work.
+    const double taken = seconds_since(began) - 0.5;
+    peak_kib = std::max(peak_kib, updated.peak_rss_kib);
+    if (updated.status != 0) return -1;
+    return run_program({"diff", "-r", "-q", reference_tree.string(), install.string()}).status == 0 ? taken
+                                                                                                    : -1;
+  };
 
-  const lk::records::UpdatePayload payload{
-      package.string(), install.string(), ended_pid(), (install / "lklauncher").string(), {}};
-  const std::string encoded =
-      lk::crypto::base64_encode(lk::records::update_payload_to_json(payload),
-                                lk::crypto::Base64Alphabet::standard, lk::crypto::Base64Padding::required);
-  start = Clock::now();
-  const Finished updated =
-      run_program({LK_SELFRENEW, "--elevated", "--payload", encoded}, {"TMPDIR=" + temp.string()});
-  // selfrenew waits 500 ms after the launcher is gone; that pause is no work.
-  const double ours = seconds_since(start) - 0.5;
-
-  const bool same = run_program({"diff", "-r", "-q", reference_tree.string(), install.string()}).status == 0;
-  if (copied.status != 0 || updated.status != 0 || !same) {
-    std::fprintf(stderr, "failed: cp %d, selfrenew %d, trees %s\n", copied.status, updated.status,
-                 same ? "same" : "DIFFER");
-    fs::remove_all(work);
-    return 1;
+  std::vector<double> ours;
+  std::vector<double> reference;
+  for (std::size_t round = 0; round < settings.rounds; ++round) {
+    const bool ours_first = round % 2 == 0;
+    const double first = ours_first ? our_step() : reference_step();
+    const double second = ours_first ? reference_step() : our_step();
+    const double mine = ours_first ? first : second;
+    const double theirs = ours_first ? second : first;
+    if (mine < 0 || theirs < 0) {
+      std::fprintf(stderr, "failed in round %zu: selfrenew %s, cp -a + sync %s\n", round + 1,
+                   mine < 0 ? "failed or trees differ" : "ok", theirs < 0 ? "failed" : "ok");
+      fs::remove_all(work);
+      return 1;
+    }
+    ours.push_back(mine);
+    reference.push_back(theirs);
   }
+  const Spread our_spread = spread_of(ours);
+  const Spread reference_spread = spread_of(reference);
   std::printf(
-      "apply: selfrenew %.2f s (unpack, backup, journal, flush per file), cp -a + sync %.2f s, ratio %.2fx\n",
-      ours, reference, ours / reference);
-  std::printf("peak resident memory of selfrenew: %.1f MiB\n",
-              static_cast<double>(updated.peak_rss_kib) / 1024);
+      "apply, %zu rounds, min / median: selfrenew %.2f / %.2f s (unpack, backup, journal, two file-system "
+      "flushes), cp -a + sync %.2f / %.2f s, ratio %.2fx / %.2fx\n",
+      settings.rounds, our_spread.minimum, our_spread.median, reference_spread.minimum,
+      reference_spread.median, our_spread.minimum / reference_spread.minimum,
+      our_spread.median / reference_spread.median);
+  std::printf("peak resident memory of selfrenew: %.1f MiB\n", static_cast<double>(peak_kib) / 1024);
   fs::remove_all(work);
   return 0;
 }

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lk::Result<std::vector<std::string>> components = safe_entry_components(entry.name);
     if (components) check_components(*components);
     (void)entry.is_folder();
-    (void)entry.is_symlink();
+    (void)entry.is_symbolic_link();
     if (!zip->check_entry(i)) continue;
     (void)zip->read_entry(i, [&](std::span<const std::uint8_t> chunk) -> lk::Result<void> {
       read += chunk.size();

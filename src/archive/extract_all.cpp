@@ -16,6 +16,7 @@
 #include "archive/entry_name.h"
 #include "archive/output_file.h"
 #include "archive/whole_inflate.h"
+#include "platform/files.h"
 #include "text/ascii.h"
 #include "text/path_text.h"
 
@@ -114,7 +115,7 @@ Result<EntryPlan> plan_entry(const ZipReader& zip, std::size_t index, const Extr
   Result<void> readable = zip.check_entry(index);
   if (!readable) return std::move(readable).error();
   Result<std::vector<std::string>> components = safe_entry_components(entry.name);
-  if (components && entry.is_symlink())
+  if (components && entry.is_symbolic_link())
     components = Error("link entries are not extracted (" + entry.name + ")");
   if (!components) {
     if (options.unsafe_entries == UnsafeEntries::fail) return std::move(components).error();
@@ -132,16 +133,17 @@ Result<void> make_folders(const fs::path& root, const std::vector<std::string>& 
   for (std::size_t i = 0; i < count; ++i) {
     path = path_below(path, {components[i]});
     std::error_code code;
-    fs::file_status status = fs::symlink_status(path, code);
-    if (status.type() == fs::file_type::not_found) {
+    Result<platform::EntryKind> kind = platform::entry_kind(path);
+    if (kind && *kind == platform::EntryKind::Missing) {
       fs::create_directory(path, code);
       // Another worker may have made it meanwhile; look again either way.
-      status = fs::symlink_status(path, code);
+      kind = platform::entry_kind(path);
     }
-    if (status.type() == fs::file_type::symlink) {
+    if (!kind) return Error("failed to create the folder " + text::path_to_utf8(path), kind.error());
+    if (*kind == platform::EntryKind::Symlink) {
       return Error("refusing to extract through the link " + text::path_to_utf8(path));
     }
-    if (status.type() != fs::file_type::directory) {
+    if (*kind != platform::EntryKind::Directory) {
       return code ? from_error_code("failed to create the folder " + text::path_to_utf8(path), code)
                   : Error("not a folder: " + text::path_to_utf8(path));
     }

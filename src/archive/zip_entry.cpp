@@ -31,7 +31,7 @@ std::optional<std::uint32_t> ZipEntry::unix_mode() const {
   return mode;
 }
 
-bool ZipEntry::is_symlink() const {
+bool ZipEntry::is_symbolic_link() const {
   std::optional<std::uint32_t> mode = unix_mode();
   return mode && (*mode & kFileTypeMask) == kSymlinkType;
 }

@@ -35,7 +35,7 @@ struct ZipEntry {
   // The Unix mode when the entry was made on a Unix-like host and carries one.
   std::optional<std::uint32_t> unix_mode() const;
   // A symbolic link; its content is the link target, never to be written as is.
-  bool is_symlink() const;
+  bool is_symbolic_link() const;
 };
 
 }  // namespace lk::archive

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,14 +16,25 @@
 
 namespace lk {
 
+// Bounds of the package download: it stops once the body passes
+// `max_bytes`, and when fewer than `min_bytes_per_second` arrive on average
+// over a whole `slow_window` (a body that trickles for as long as the server
+// likes; a body that stops altogether ends at the idle time-out).
+struct PackageDownloadBounds {
+  std::uint64_t max_bytes = std::uint64_t{512} << 20;  // far above any launcher package
+  std::uint64_t min_bytes_per_second = 1024;
+  std::chrono::seconds slow_window{60};
+};
+
 struct LauncherUpdateService {
   AppConfig config;
   // Connect and idle time-outs and no overall deadline of its own: the
   // version check sets its 60-second deadline per request, the package
-  // download is bounded only by the time-outs.
+  // download is bounded by the time-outs and package_bounds.
   std::shared_ptr<net::HttpClient> client;
   std::shared_ptr<UpdateCheckLedger> answered_checks = std::make_shared<UpdateCheckLedger>();
   std::shared_ptr<std::atomic<bool>> applying = std::make_shared<std::atomic<bool>>(false);
+  PackageDownloadBounds package_bounds{};
 };
 
 // The client's settings: connect time-out 10 s, idle time-out 25 s.

@@ -4,6 +4,7 @@
 #include "migration/migration_files.h"
 #include "platform/os_error.h"
 #include "platform/private_copy.h"
+#include "platform/tree_removal.h"
 #include "text/ascii.h"
 #include "text/path_text.h"
 
@@ -73,7 +74,7 @@ Result<fs::path> verify_installer_sha256(const fs::path& installer, std::string_
       [&hash](std::span<const std::uint8_t> piece) { hash.update(piece); });
   if (!copy) return copy.error();
   if (!installer_digest_matches(hash.finish_hex(), expected_setting)) {
-    fs::remove_all(copy->parent_path(), failure);
+    (void)platform::remove_tree(copy->parent_path());
     return Error("embedded installer SHA-256 mismatch");
   }
   return copy;

@@ -4,6 +4,7 @@
 
 #include "platform/process.h"
 #include "platform/program_files.h"
+#include "platform/tree_removal.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
 
@@ -26,9 +27,9 @@ void remove_stale_mei_dirs(const fs::path& temp_folder) {
     if (!is_valid_utf8(name) || !name.starts_with("_MEI")) continue;
     std::error_code ignored;
     if (!fs::is_directory(entry->path(), ignored)) continue;
-    // remove_all() takes a link for what it is and removes only the link;
-    // inside a folder it never follows one either.
-    fs::remove_all(entry->path(), ignored);
+    // The tree removal takes a link for what it is and removes only the
+    // link; inside a folder it never follows one either.
+    (void)platform::remove_tree(entry->path());
   }
 }
 

@@ -1,9 +1,12 @@
 #include "migration/migration_files.h"
 
+#include <cerrno>
+#include <fstream>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "platform/os_error.h"
 #include "text/path_text.h"
 #include "text/unicode_text.h"
 
@@ -34,20 +37,35 @@ std::vector<std::string_view> complete_lines(std::string_view text) {
 
 }  // namespace
 
-fs::path migration_status_path() {
-  return platform::temp_folder() / kStatusFileName;
+fs::path migration_status_path(const fs::path& folder) {
+  return folder / kStatusFileName;
 }
 
-fs::path migration_marker_path() {
-  return platform::temp_folder() / kMarkerFileName;
+fs::path migration_marker_path(const fs::path& folder) {
+  return folder / kMarkerFileName;
 }
 
-Result<void> write_migration_status(std::string_view state, std::string_view message) {
-  return write_two_lines(migration_status_path(), state, message);
+Result<std::string> read_migration_status(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return platform::os_error(ENOENT);
+  std::string text(kStatusReadBytes, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (file.bad()) return platform::os_error(EIO);
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  const std::size_t first = text.find('\n');
+  const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+  if (second != std::string::npos) text.resize(second + 1);
+  return text;
 }
 
-Result<void> write_migration_marker(AppMode mode, const fs::path& install_folder) {
-  return write_two_lines(migration_marker_path(), app_mode_word(mode), text::path_to_utf8(install_folder));
+Result<void> write_migration_status(const fs::path& folder, std::string_view state,
+                                    std::string_view message) {
+  return write_two_lines(migration_status_path(folder), state, message);
+}
+
+Result<void> write_migration_marker(const fs::path& folder, AppMode mode, const fs::path& install_folder) {
+  return write_two_lines(migration_marker_path(folder), app_mode_word(mode),
+                         text::path_to_utf8(install_folder));
 }
 
 std::optional<InstallerReport> installer_report_from_status(std::string_view text) {

@@ -26,10 +26,14 @@ void show_watcher_box(std::string_view text) {
   (void)ignored;
 }
 
-// The copy lies alone in a folder made for it, which goes with it when empty.
+// The copy lies in the run's folder with the status and the marker; they go
+// with it, and the folder when nothing else (of the installer's) is left.
 void delete_installer_copy(const fs::path& copy) {
   std::error_code ignored;
-  if (fs::remove(copy, ignored)) fs::remove(copy.parent_path(), ignored);
+  const fs::path folder = copy.parent_path();
+  for (const fs::path& file : {copy, migration_status_path(folder), migration_marker_path(folder)})
+    fs::remove(file, ignored);
+  fs::remove(folder, ignored);
 }
 
 // Starts the new launcher in its folder unless one runs already or it is
@@ -59,7 +63,7 @@ int run_migration_watcher(const WatcherPaths& paths, platform::Clock& clock) {
   while (clock.steady_now() < deadline) {
     // A file that cannot be read at the moment, or that is still being
     // written, is read again at the next turn.
-    const Result<std::string> status = platform::read_file(paths.status_file);
+    const Result<std::string> status = read_migration_status(paths.status_file);
     const std::optional<InstallerReport> report =
         status ? installer_report_from_status(*status) : std::nullopt;
     if (report && report->result == InstallerResult::success) return finish_after_success(paths, clock);

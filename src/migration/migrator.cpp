@@ -13,6 +13,7 @@
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "platform/program_files.h"
+#include "platform/tree_removal.h"
 #include "text/ascii.h"
 #include "text/path_text.h"
 
@@ -26,12 +27,13 @@ std::string installer_copy_name() {
   return "lklauncher-migrate-" + std::to_string(platform::current_process_id()) + "-setup.exe";
 }
 
-// The marker, the status and the installer's start, in this order.
+// The marker, the status and the installer's start, in this order, in the
+// private folder of the installer copy.
 Result<void> start_installer(const fs::path& copy, AppMode mode, const fs::path& install_folder) {
-  if (Result<void> marked = write_migration_marker(mode, install_folder); !marked) return marked;
-  // A status left by an earlier run could tell the watcher "success" at
-  // once, so nothing starts unless "launching" is in place.
-  if (Result<void> status = write_migration_status("launching", "starting embedded installer"); !status)
+  const fs::path folder = copy.parent_path();
+  if (Result<void> marked = write_migration_marker(folder, mode, install_folder); !marked) return marked;
+  if (Result<void> status = write_migration_status(folder, "launching", "starting embedded installer");
+      !status)
     return status;
   return spawn_migration_installer(copy, mode);
 }
@@ -58,8 +60,7 @@ Result<void> run_migration(const MigrationBuild& build, platform::Clock& clock) 
                                                         platform::temp_folder(), installer_copy_name());
   if (!copy) return copy.error();
   if (Result<void> started = start_installer(*copy, mode, *install_folder); !started) {
-    std::error_code ignored;
-    fs::remove_all(copy->parent_path(), ignored);
+    (void)platform::remove_tree(copy->parent_path());
     return started;
   }
   return spawn_watcher(launcher, *copy);
@@ -75,7 +76,7 @@ int migrator_main(const std::vector<std::string>& arguments, const MigrationBuil
   const Result<void> run = run_migration(build, clock);
   if (run) return 0;
   const std::string& text = run.error().message();
-  const Result<void> ignored = write_migration_status("failed", text);
+  const Result<void> ignored = write_migration_status(platform::temp_folder(), "failed", text);
   (void)ignored;
   show_migration_error_box(text);
   std::fprintf(stderr, "migration bootstrap failed: %s\n", text.c_str());

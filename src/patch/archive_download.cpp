@@ -11,6 +11,7 @@
 
 #include "net/content_range.h"
 #include "patch/files/partial_file.h"
+#include "platform/files.h"
 
 namespace lk {
 namespace {
@@ -122,9 +123,9 @@ class Transfer {
 };
 
 Result<std::uint64_t> existing_size(const fs::path& path) {
+  const Result<platform::EntryKind> kind = platform::entry_kind(path);
+  if (!kind || *kind == platform::EntryKind::Missing) return std::uint64_t{0};
   std::error_code failure;
-  const fs::file_status status = fs::symlink_status(path, failure);
-  if (failure || !fs::exists(status)) return std::uint64_t{0};
   const std::uintmax_t size = fs::file_size(path, failure);
   if (failure) return system_error(failure);
   return static_cast<std::uint64_t>(size);
@@ -132,7 +133,8 @@ Result<std::uint64_t> existing_size(const fs::path& path) {
 
 Result<void> move_into_place(const ArchiveDownload& download) {
   std::error_code failure;
-  if (fs::exists(fs::symlink_status(download.archive_path, failure))) {
+  if (platform::entry_kind(download.archive_path).value_or(platform::EntryKind::Missing) !=
+      platform::EntryKind::Missing) {
     fs::remove(download.archive_path, failure);
     if (failure) return system_error(failure);
   }

@@ -11,6 +11,7 @@
 #include "archive/entry_name.h"
 #include "archive/extract_all.h"
 #include "archive/zip_reader.h"
+#include "platform/files.h"
 #include "text/path_text.h"
 
 namespace lk {
@@ -47,11 +48,14 @@ void remove_stale_temp_files(const archive::ZipReader& zip, const fs::path& inst
     folders.insert(archive::path_below(install_folder, *components));
   }
   for (const fs::path& folder : folders) {
+    if (platform::entry_kind(folder).value_or(platform::EntryKind::Missing) != platform::EntryKind::Directory)
+      continue;
     std::error_code failure;
-    if (fs::symlink_status(folder, failure).type() != fs::file_type::directory) continue;
     for (const fs::directory_entry& child : fs::directory_iterator(folder, failure)) {
       if (!is_stale_temp_name(text::path_to_utf8(child.path().filename()))) continue;
-      if (child.symlink_status(failure).type() != fs::file_type::regular) continue;
+      if (platform::listed_entry_kind(child).value_or(platform::EntryKind::Missing) !=
+          platform::EntryKind::RegularFile)
+        continue;
       fs::remove(child.path(), failure);
     }
   }

@@ -8,6 +8,8 @@
 #include "game/installation_record.h"
 #include "patch/archive_download.h"
 #include "patch/game_extraction.h"
+#include "patch/install_folder.h"
+#include "platform/files.h"
 #include "stores/game_folder_normalization.h"
 #include "text/path_text.h"
 
@@ -38,16 +40,14 @@ std::uint64_t size_or_zero(const fs::path& path) {
 }
 
 bool something_at(const fs::path& path) {
-  std::error_code failure;
-  return fs::exists(fs::symlink_status(path, failure));
+  return platform::entry_kind(path).value_or(platform::EntryKind::Missing) != platform::EntryKind::Missing;
 }
 
 // The archive already lies complete in the folder: a regular file (never a
 // link) of the size the server announces, and no partial download beside it.
 bool archive_already_complete(const GameService& service, const ArchiveDownload& download) {
   if (!something_at(download.archive_path) || something_at(download.partial_path)) return false;
-  std::error_code failure;
-  if (fs::symlink_status(download.archive_path, failure).type() != fs::file_type::regular) return false;
+  if (!platform::is_regular_file_no_follow(download.archive_path)) return false;
   const std::uint64_t total = fetch_content_length(*service.client, download.address).value_or(0);
   return total != 0 && total == size_or_zero(download.archive_path);
 }
@@ -57,14 +57,19 @@ bool archive_already_complete(const GameService& service, const ArchiveDownload&
 Result<void> run_installation(const GameService& service, const records::InstallGameRequest& request,
                               OperationEvents& events) {
   const records::GameInfo& info = request.game_info;
-  const std::string folder_text = normalize_game_folder(request.install_path);
-  const fs::path folder = text::utf8_to_path(folder_text);
-  if (!folder.is_absolute()) return Error("install folder must be an absolute path");
+  const std::string chosen = normalize_game_folder(request.install_path);
+  if (Result<void> absolute = check_absolute_install_folder(chosen); !absolute) return absolute;
   if (Result<void> plain = check_plain_remote_name("zipFileName", info.zip_file_name); !plain) return plain;
   if (Result<void> plain = check_plain_remote_name("executableName", info.executable_name); !plain)
     return plain;
   const std::string partial_name = partial_file_name(info);
   if (Result<void> plain = check_plain_remote_name("version", partial_name); !plain) return plain;
+  // The folder actually used is the one recorded, remembered as the default
+  // and shown by the page.
+  const Result<std::string> folder_text =
+      choose_install_folder(chosen, service.config.mode, {info.zip_file_name, partial_name});
+  if (!folder_text) return folder_text.error();
+  const fs::path folder = text::utf8_to_path(*folder_text);
   Result<std::string> address = game_cdn_address(service.config, info.zip_file_name);
   if (!address) return address.error();
 
@@ -91,7 +96,7 @@ Result<void> run_installation(const GameService& service, const records::Install
   }
   fs::remove(download.archive_path, failure);
   fs::remove(download.partial_path, failure);
-  return record_installed_game(service.config, folder_text, info);
+  return record_installed_game(service.config, *folder_text, info);
 }
 
 }  // namespace

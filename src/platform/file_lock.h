@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "base/result.h"
 
@@ -20,6 +21,9 @@ class [[nodiscard]] FileLock {
   // has its exclusive lock. Fails with the system's text when the file cannot
   // be opened or locked.
   static Result<FileLock> acquire(const std::filesystem::path& lock_file);
+
+  // The same without waiting: nullopt while another holder has the lock.
+  static Result<std::optional<FileLock>> try_acquire(const std::filesystem::path& lock_file);
 
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;

@@ -28,6 +28,21 @@ Result<void> write_file_atomically(const std::filesystem::path& target, std::str
 // Windows the file system keeps those safe by itself).
 Result<void> flush_file_to_disk(const std::filesystem::path& path);
 
+// Flushes everything written to the file system that holds `path`: one
+// call in place of a flush per file (Linux: syncfs; Windows: the volume's
+// buffers, which only an administrator may flush: others get the error and
+// flush their files one by one).
+Result<void> flush_file_system(const std::filesystem::path& path);
+
+// Gives the file at `source` a second name at `destination` (which must not
+// exist, on the same volume) when the file there then has the rights a new
+// file at `destination` would have: on Linux a hard link (a file's mode is
+// its own either way). On Windows a hard link would keep the file's own
+// access list instead of the destination folder's, so this fails there
+// with ERROR_NOT_SUPPORTED and the caller copies.
+Result<void> link_with_destination_rights(const std::filesystem::path& source,
+                                          const std::filesystem::path& destination);
+
 // True when the path's attributes can be read (links followed): a file, a
 // folder or anything else exists there.
 bool path_exists(const std::filesystem::path& path);
@@ -38,6 +53,12 @@ enum class EntryKind { Missing, RegularFile, Directory, Symlink, Other };
 // not exist (or whose parent is not a folder) is Missing; other failures
 // (for example a denied search permission) are errors.
 Result<EntryKind> entry_kind(const std::filesystem::path& path);
+
+// entry_kind() of an entry that a folder listing gave, from what the
+// listing already tells where the system gives it (Linux), from the file
+// attributes otherwise (the C++ library on Windows takes a junction or a
+// link to a folder for a plain folder).
+Result<EntryKind> listed_entry_kind(const std::filesystem::directory_entry& entry);
 
 // entry_kind() shortcuts; an unreadable path answers false.
 bool is_regular_file_no_follow(const std::filesystem::path& path);

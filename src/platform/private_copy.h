@@ -29,4 +29,11 @@ Result<std::filesystem::path> copy_into_private_folder(const std::filesystem::pa
                                                        std::string_view file_name,
                                                        const CopyPieceSink& on_piece = {});
 
+// Removes `file` when it is the copy in one of those folders (directly in
+// `parent`, named `folder_prefix` and six random characters, no link), and
+// then the folder when nothing else is in it; any other path is left alone.
+// Every failure is ignored: Windows keeps the file of a program that runs.
+void remove_private_copy(const std::filesystem::path& file, const std::filesystem::path& parent,
+                         std::string_view folder_prefix);
+
 }  // namespace lk::platform

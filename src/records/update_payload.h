@@ -14,6 +14,10 @@
 
 namespace lk::records {
 
+// The launcher starts a copy of the updater from a private folder of the
+// temp folder whose name begins so; the copies go when they are done.
+inline constexpr std::string_view kUpdaterCopyFolderPrefix = "lkselfrenew-";
+
 struct UpdatePayload {
   std::string zip;        // the launcher archive to apply
   std::string target;     // the install folder that the update overwrites

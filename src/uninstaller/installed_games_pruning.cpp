@@ -1,6 +1,5 @@
 #include "uninstaller/installed_games_pruning.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -8,8 +7,8 @@
 #include "json/writer.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "platform/path_rules.h"
 #include "stores/store_file.h"
-#include "text/ascii.h"
 #include "text/unicode_text.h"
 
 namespace lk::uninstaller {
@@ -53,20 +52,7 @@ std::vector<fs::path> installed_games_files() {
 bool take_entry_for_install_dir(const json::Value& member, std::string_view install_dir) {
   const json::Value* path = member.find("installPath");
   if (path == nullptr || !path->is_string()) return false;
-  return equal_ignoring_ascii_case(*path->as_string(), install_dir);
-}
-
-bool is_recorded_install_dir(std::string_view install_dir) {
-  const std::string folder = folder_text(install_dir);
-  for (const fs::path& file : installed_games_files()) {
-    const std::optional<json::Value::Object> games = read_games_object(file);
-    if (!games) continue;
-    const bool named = std::any_of(games->begin(), games->end(), [&](const auto& member) {
-      return take_entry_for_install_dir(member.second, folder);
-    });
-    if (named) return true;
-  }
-  return false;
+  return platform::same_path_text(*path->as_string(), install_dir);
 }
 
 void prune_installed_games(std::string_view install_dir) {

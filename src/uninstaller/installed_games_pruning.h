@@ -21,14 +21,12 @@ std::optional<std::filesystem::path> launcher_data_root();
 // The four files, in the order they are pruned; empty without a data folder.
 std::vector<std::filesystem::path> installed_games_files();
 
-// True when the member is an object whose "installPath" is a string equal to
-// `install_dir` with the letters A to Z taken as a to z (same length in
-// bytes). No path normalisation: a trailing separator or the other slash
-// makes another folder.
+// True when the member is an object whose "installPath" is a string that
+// is `install_dir` by the system's rule for letter case (on Windows the
+// letters A to Z taken as a to z, on Linux byte for byte). No path
+// normalisation: a trailing separator or the other slash makes another
+// folder.
 bool take_entry_for_install_dir(const json::Value& member, std::string_view install_dir);
-
-// True when a member of one of the files names `install_dir`.
-bool is_recorded_install_dir(std::string_view install_dir);
 
 // Removes the members that name `install_dir` from each file. A file that is
 // missing, unreadable, not one JSON object, or holds no such member stays

@@ -46,15 +46,20 @@ std::optional<fs::path> resolved_data_root() {
 
 }  // namespace
 
-std::optional<std::string> reason_to_refuse_removal(std::string_view install_dir) {
+std::optional<std::string> reason_to_protect_install_dir(std::string_view install_dir) {
   const fs::path folder = text::utf8_to_path(install_dir);
   if (std::optional<std::string> reason = reason_to_protect_folder(folder)) return reason;
   if (has_dot_component(folder)) return "a path with \".\" or \"..\" components";
   if (is_reached_through_link(folder)) return "reached through a link";
   if (const std::optional<fs::path> data = resolved_data_root(); data && path_lies_within(folder, *data))
     return "the launcher's data folder";
-  if (!platform::path_exists(folder)) return std::nullopt;
-  if (!is_game_folder(install_dir) && !is_recorded_install_dir(install_dir)) return "not a game folder";
+  return std::nullopt;
+}
+
+std::optional<std::string> reason_to_refuse_removal(std::string_view install_dir) {
+  if (std::optional<std::string> reason = reason_to_protect_install_dir(install_dir)) return reason;
+  if (platform::path_exists(text::utf8_to_path(install_dir)) && !is_game_folder(install_dir))
+    return "not a game folder";
   return std::nullopt;
 }
 

@@ -1,15 +1,15 @@
 #include "uninstaller/uninstaller_main.h"
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "game/lookup/game_folder.h"
+#include "game/lookup/game_folder_removal.h"
 #include "game/traces/game_traces.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
-#include "platform/os_error.h"
 #include "platform/program_files.h"
 #include "text/path_text.h"
 #include "uninstaller/installed_games_pruning.h"
@@ -31,23 +31,12 @@ std::optional<fs::path> running_program() {
   return *program;
 }
 
-// Removes the folder with everything in it; links inside it are removed as
-// links, never followed. The deployed uninstaller goes last, so a folder
-// that cannot be removed whole still holds the program that the system's
-// list of programs starts to try again. A missing folder is no failure.
-Result<void> remove_game_folder(const fs::path& folder) {
-  if (!platform::path_exists(folder)) return ok();
-  const fs::path uninstaller = folder / platform::program_file_name("uninstall");
-  std::vector<fs::path> entries;
-  std::error_code failure;
-  for (fs::directory_iterator it(folder, failure), end; !failure && it != end; it.increment(failure)) {
-    if (it->path() != uninstaller) entries.push_back(it->path());
-  }
-  for (auto entry = entries.begin(); !failure && entry != entries.end(); ++entry)
-    fs::remove_all(*entry, failure);
-  if (!failure) fs::remove_all(folder, failure);
-  if (failure) return platform::os_error(failure.value());
-  return ok();
+// What the uninstaller says about a folder without the game.
+std::string folder_left_text(std::string_view install_dir) {
+  return "Emberwake was not found in " + std::string(install_dir) +
+         ": the folder is left as it is; only the uninstall entries and the launcher's records that name it "
+         "were "
+         "removed.";
 }
 
 }  // namespace
@@ -69,11 +58,28 @@ int uninstaller_main(const std::vector<std::string>& arguments) {
 
   if (!options.silent && !confirm_uninstall(options.install_dir)) return 0;
 
-  if (reason_to_refuse_removal(options.install_dir)) {
+  if (reason_to_protect_install_dir(options.install_dir)) {
     report(kFailedTitle, "not a game folder: " + options.install_dir);
     return 1;
   }
-  if (Result<void> removed = remove_game_folder(text::utf8_to_path(options.install_dir)); !removed) {
+  // A record alone never lets a folder go: without the game in it, only
+  // what names it goes.
+  if (reason_to_refuse_removal(options.install_dir)) {
+    delete_uninstall_keys(uninstaller_edition(), options.install_dir);
+    prune_installed_games(options.install_dir);
+    if (options.silent) {
+      std::cerr << folder_left_text(options.install_dir) << '\n';
+    } else {
+      show_uninstall_message_box(kCompleteTitle, folder_left_text(options.install_dir));
+    }
+    return 0;
+  }
+  // The deployed uninstaller goes last, so a folder that cannot be removed
+  // whole still holds the program that the system's list of programs starts
+  // to try again.
+  const fs::path folder = text::utf8_to_path(options.install_dir);
+  if (Result<void> removed = remove_game_folder(folder, folder / platform::program_file_name("uninstall"));
+      !removed) {
     report(kFailedTitle, "failed to remove install folder: " + removed.error().chain());
     return 1;
   }

@@ -1,7 +1,8 @@
 // archthaw from its command line to its result: wait for a process to end,
 // then unpack an archive straight over a folder, each file replaced in one
-// step. Every entry's name and CRC-32 are checked before the first file is
-// replaced, so a damaged or hostile archive changes nothing.
+// step. Every entry's name and CRC-32 are checked, and no folder on the way
+// may be a link, before the first file is replaced, so a damaged or hostile
+// archive or target changes nothing.
 #pragma once
 
 #include <filesystem>
@@ -20,15 +21,19 @@ Result<void> run_archthaw(const std::vector<std::string>& arguments, platform::C
 // Unpacks every entry below `target`.
 Result<void> extract_in_place(const std::filesystem::path& archive, const std::filesystem::path& target);
 
-// The sibling an entry is written to before it replaces `file_name`: hidden,
-// the whole name kept (so app.exe and app.dll never share one) and a random
-// suffix; created exclusively, so no real file is ever reused.
-std::string in_place_temporary_name(std::string_view file_name, std::string_view suffix);
+// The sibling an entry is written to before it replaces its file: hidden,
+// short whatever the file's name (".{suffix}.lklauncher-update-tmp"), and
+// created exclusively, so no real file is ever reused.
+std::string in_place_temporary_name(std::string_view suffix);
 
-// The PowerShell script of the failure box: the message in a single-quoted
-// here-string with every character PowerShell reads as a single quote
-// doubled (the apostrophe and U+2018 to U+201B: no line of it can end the
-// here-string), caption "LKLauncher Updater", OK, error icon.
+// True for the names of those siblings (and for the longer form of earlier
+// versions, ".{file name}.{suffix}.lklauncher-update-tmp"), which a run
+// removes from the folders it writes to before it begins.
+bool is_in_place_temporary_name(std::string_view name);
+
+// The PowerShell script of the failure box: the message as base64 that the
+// script decodes (crypto/powershell_text.h), caption "LKLauncher Updater",
+// OK, error icon.
 std::string unzip_error_box_script(std::string_view message);
 
 }  // namespace lk::updater

@@ -1,11 +1,14 @@
 #include "updater/file_copies.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <span>
 #include <vector>
 
 #include "archive/output_file.h"
+#include "platform/files.h"
+#include "platform/random_name.h"
 #include "text/path_text.h"
 
 namespace lk::updater {
@@ -52,18 +55,40 @@ Error io_error(const std::error_code& failure) {
   return Error::from_os(failure.message(), failure.value());
 }
 
-Result<void> copy_into_new_file(const fs::path& source, const fs::path& destination) {
+Result<void> copy_into_new_file(const fs::path& source, const fs::path& destination, Flush flush) {
   Result<archive::OutputFile> output =
       archive::OutputFile::create_new(destination, is_owner_executable(source));
   if (!output) return output.error();
   Result<void> copied = copy_content(source, *output);
-  if (copied) copied = output->flush_to_disk();
+  if (copied && flush == Flush::now) copied = output->flush_to_disk();
   if (copied) copied = output->close();
   if (!copied) {
     std::error_code ignored;
     fs::remove(destination, ignored);
   }
   return copied;
+}
+
+std::string short_temporary_name() {
+  return ".lkselfrenew-" + platform::random_name_suffix();
+}
+
+bool same_content(const fs::path& first, const fs::path& second) {
+  std::error_code failure;
+  const std::uintmax_t size = fs::file_size(first, failure);
+  if (failure || fs::file_size(second, failure) != size || failure) return false;
+  std::ifstream one(first, std::ios::binary);
+  std::ifstream other(second, std::ios::binary);
+  std::vector<char> mine(kCopyChunk);
+  std::vector<char> theirs(kCopyChunk);
+  while (one && other) {
+    one.read(mine.data(), static_cast<std::streamsize>(mine.size()));
+    other.read(theirs.data(), static_cast<std::streamsize>(theirs.size()));
+    if (one.gcount() != other.gcount() ||
+        !std::equal(mine.begin(), mine.begin() + one.gcount(), theirs.begin()))
+      return false;
+  }
+  return !one.bad() && !other.bad() && one.eof() && other.eof();
 }
 
 Result<void> replace_with_copy(const fs::path& source, const fs::path& target,
@@ -85,10 +110,11 @@ Result<void> replace_with_copy(const fs::path& source, const fs::path& target,
 }
 
 Result<void> remove_file_if_present(const fs::path& path) {
+  const Result<platform::EntryKind> kind = platform::entry_kind(path);
+  if (!kind || *kind == platform::EntryKind::Missing) return ok();
+  if (*kind == platform::EntryKind::Directory)
+    return io_error(std::make_error_code(std::errc::is_a_directory));
   std::error_code failure;
-  const fs::file_status status = fs::symlink_status(path, failure);
-  if (failure || !fs::exists(status)) return ok();
-  if (fs::is_directory(status)) return io_error(std::make_error_code(std::errc::is_a_directory));
   fs::remove(path, failure);
   if (failure) return io_error(failure);
   return ok();

@@ -17,11 +17,21 @@ namespace lk::updater {
 std::string io_error_text(const std::error_code& failure);
 Error io_error(const std::error_code& failure);
 
+enum class Flush { now, later };
+
 // Copies the file at `source` (links followed) into a new file at
-// `destination`, which must not exist, and flushes it. The copy is
-// executable when the source is executable by its owner.
-Result<void> copy_into_new_file(const std::filesystem::path& source,
-                                const std::filesystem::path& destination);
+// `destination`, which must not exist, and flushes it unless the caller
+// flushes the whole file system later. The copy is executable when the
+// source is executable by its owner.
+Result<void> copy_into_new_file(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                Flush flush = Flush::now);
+
+// A new random name for a sibling written before a rename: short, so that
+// it fits beside any name the entry checks accept.
+std::string short_temporary_name();
+
+// True when both files can be read and hold the same bytes.
+bool same_content(const std::filesystem::path& first, const std::filesystem::path& second);
 
 // Puts a copy of `source` at `target` through the sibling file
 // `temporary_name` (removed first when a crash left it behind): the target

@@ -1,18 +1,21 @@
 #include "updater/selfrenew_run.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "archive/entry_name.h"
-#include "crypto/sha256.h"
 #include "platform/elevation.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "platform/private_copy.h"
 #include "platform/process.h"
+#include "platform/tree_removal.h"
 #include "platform/windows_command_line.h"
 #include "records/update_payload.h"
-#include "text/ascii.h"
 #include "text/path_text.h"
 #include "updater/command_line.h"
 #include "updater/pid_wait.h"
@@ -20,20 +23,24 @@
 #include "updater/update_files.h"
 #include "updater/update_journal.h"
 #include "updater/update_request.h"
+#include "updater/work_folder.h"
 
 namespace lk::updater {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kStagePrefix = "lklauncher-update-stage-";
-constexpr std::string_view kBackupPrefix = "lklauncher-update-backup-";
+using namespace std::chrono_literals;
+
+// How long a run waits for another run on the same install folder.
+constexpr auto kLockWait = 30s;
 
 // The checked request: the install folder and where the restart program
 // lies below it.
 struct CheckedUpdate {
   records::UpdatePayload payload;
   std::vector<std::string> restart_components;
+  std::string restart_relative;  // the same, "/"-separated as the journal writes it
 };
 
 Result<CheckedUpdate> check_update(records::UpdatePayload payload) {
@@ -42,135 +49,126 @@ Result<CheckedUpdate> check_update(records::UpdatePayload payload) {
   if (!fs::is_directory(text::utf8_to_path(payload.target), failure)) return Error("target path is invalid");
   std::optional<std::vector<std::string>> restart = restart_below_target(payload.target, payload.restart);
   if (!restart) return Error(std::string(kRestartOutsideMessage));
-  return CheckedUpdate{std::move(payload), std::move(*restart)};
+  std::string relative;
+  for (const std::string& component : *restart)
+    relative += (relative.empty() ? "" : "/") + component;
+  return CheckedUpdate{std::move(payload), std::move(*restart), std::move(relative)};
 }
 
 void remove_tree(const fs::path& path) {
-  std::error_code ignored;
-  if (!path.empty()) fs::remove_all(path, ignored);
+  if (!path.empty()) (void)platform::remove_tree(path);
 }
 
-// A working folder that a journal names: only ever one of ours, directly in
-// the temp folder and no link, so a planted journal cannot send the removal
-// or the roll-back elsewhere.
-bool is_working_folder(const fs::path& path, const fs::path& temp_folder) {
-  const std::string name = text::path_to_utf8(path.filename());
-  return journal_folder_key(path.parent_path()) == journal_folder_key(temp_folder) &&
-         (name.starts_with(kStagePrefix) || name.starts_with(kBackupPrefix)) &&
-         !platform::is_symbolic_link(path);
+Error os_failure(const std::string& what, const std::error_code& failure) {
+  return Error(what, Error::from_os(failure.message(), failure.value()));
 }
 
 // Finishes what an interrupted run for the same install folder left: its
-// copy is undone unless it was complete, then its folders and journal go.
-Result<void> recover_interrupted_update(const fs::path& journal_path, const fs::path& temp_folder,
-                                        const fs::path& target) {
-  if (!platform::path_exists(journal_path)) return ok();
-  Result<std::optional<JournalRecord>> record = read_update_journal(journal_path);
-  if (!record) return record.error();
-  if (*record) {
-    const JournalRecord& earlier = **record;
-    if (journal_folder_key(earlier.target) != journal_folder_key(target) ||
-        !is_working_folder(earlier.backup_folder, temp_folder) ||
-        !is_working_folder(earlier.stage_folder, temp_folder))
-      return Error("update journal does not belong to this update: " + text::path_to_utf8(journal_path));
-    if (!earlier.done) {
-      if (Result<void> undone = roll_back(earlier); !undone)
+// copy is undone unless it was complete, then its files go. A journal that
+// cannot be read fails the run and changes nothing.
+Result<void> recover_interrupted_update(const WorkFolder& work, const fs::path& target,
+                                        const std::string& restart_relative) {
+  if (platform::path_exists(work.journal())) {
+    Result<std::optional<JournalRecord>> record = read_update_journal(work.journal());
+    if (!record) return record.error();
+    if (*record && install_folder_key((*record)->target) != install_folder_key(target))
+      return Error("update journal does not belong to this update: " + text::path_to_utf8(work.journal()));
+    if (*record && !(*record)->done) {
+      if (Result<void> undone = roll_back(**record, work.backup(), restart_relative); !undone)
         return Error("failed to roll back the interrupted update (the replaced files are kept in " +
-                         text::path_to_utf8(earlier.backup_folder) + ")",
+                         text::path_to_utf8(work.backup()) + ")",
                      undone.error());
     }
-    remove_tree(earlier.stage_folder);
-    remove_tree(earlier.backup_folder);
   }
+  remove_tree(work.stage());
+  remove_tree(work.backup());
   std::error_code failure;
-  fs::remove(journal_path, failure);
-  if (failure)
-    return Error("failed to remove " + text::path_to_utf8(journal_path),
-                 Error::from_os(failure.message(), failure.value()));
+  fs::remove(work.journal(), failure);
+  if (failure) return os_failure("failed to remove " + text::path_to_utf8(work.journal()), failure);
   return ok();
 }
 
-Result<void> check_package_digest(const records::UpdatePayload& payload) {
-  if (!payload.sha256) return ok();
-  Result<std::string> digest = crypto::sha256_file_hex(text::utf8_to_path(payload.zip));
-  if (!digest) return digest.error();
-  if (!equal_ignoring_ascii_case(*digest, *payload.sha256))
-    return Error("update package does not match its sha256");
-  return ok();
-}
-
-// A run's stage and backup folders and its journal, which names both from
-// the start, so that a run after a crash clears whatever this one left.
-struct WorkingFolders {
-  fs::path stage{};
-  fs::path backup{};
-  fs::path journal_path{};
+// A run's journal over its working folder; the backup is kept with it when
+// the roll-back failed, since it is then all that is left of the old files.
+struct RunFiles {
+  const WorkFolder& work;
   std::optional<UpdateJournal> journal{};
-  bool keep_backup = false;  // the roll-back failed: the backup is all that is left of the old files
+  bool keep_backup = false;
+
+  Result<void> create(const fs::path& target) {
+    for (const fs::path& folder : {work.stage(), work.backup()}) {
+      std::error_code failure;
+      fs::create_directory(folder, failure);
+      if (failure) return os_failure("failed to create " + text::path_to_utf8(folder), failure);
+    }
+    Result<UpdateJournal> begun = UpdateJournal::begin(work.journal(), target, work.backup());
+    if (!begun) return begun.error();
+    journal.emplace(std::move(*begun));
+    return ok();
+  }
+
+  void remove() {
+    remove_tree(work.stage());
+    if (keep_backup) return;
+    journal.reset();
+    remove_tree(work.backup());
+    std::error_code ignored;
+    fs::remove(work.journal(), ignored);
+  }
 };
 
-Result<void> create_working_folders(WorkingFolders& folders, const fs::path& temp_folder,
-                                    const fs::path& target) {
-  Result<fs::path> stage = create_working_folder(temp_folder, kStagePrefix);
-  if (!stage) return stage.error();
-  folders.stage = *stage;
-  Result<fs::path> backup = create_working_folder(temp_folder, kBackupPrefix);
-  if (!backup) return backup.error();
-  folders.backup = *backup;
-  Result<UpdateJournal> journal =
-      UpdateJournal::begin(folders.journal_path, target, folders.backup, folders.stage);
-  if (!journal) return journal.error();
-  folders.journal.emplace(std::move(*journal));
-  return ok();
-}
-
-void remove_working_folders(WorkingFolders& folders) {
-  remove_tree(folders.stage);
-  if (folders.keep_backup) return;
-  remove_tree(folders.backup);
-  if (!folders.journal) return;
-  folders.journal.reset();
-  std::error_code ignored;
-  fs::remove(folders.journal_path, ignored);
-}
-
 // Copies the stage over the install folder under the journal; a failed copy
-// is undone, and when that fails too the backup is kept and named.
-Result<void> copy_over_install(WorkingFolders& folders, const fs::path& target) {
-  Result<void> copied = copy_tree(folders.stage, target, &*folders.journal);
-  if (copied) copied = folders.journal->record_done();
+// is undone, the launcher program first, and when that fails too the
+// backup and the journal stay for the next run.
+Result<void> copy_over_install(RunFiles& files, const fs::path& target, const std::string& restart_relative) {
+  Result<void> copied = copy_tree(files.work.stage(), target, &*files.journal);
+  if (copied) copied = files.journal->record_done();
   if (copied) return ok();
-  if (Result<void> restored = restore_backup(folders.journal_path); !restored) {
-    folders.keep_backup = true;
+  if (Result<void> restored = restore_backup(files.work.journal(), files.work.backup(), restart_relative);
+      !restored) {
+    files.keep_backup = true;
     return Error(copied.error().chain() + "; the roll-back failed too (" + restored.error().chain() +
-                 "), the replaced files are kept in " + text::path_to_utf8(folders.backup));
+                 "), the replaced files are kept in " + text::path_to_utf8(files.work.backup()));
   }
   return copied;
+}
+
+Result<void> unpack_and_copy(const CheckedUpdate& update, RunFiles& files, const fs::path& target) {
+  Result<void> applied = files.create(target);
+  if (!applied) return applied;
+  {
+    Result<archive::ZipReader> zip =
+        open_checked_package(text::utf8_to_path(update.payload.zip), update.payload.sha256);
+    if (!zip) return zip.error();
+    applied = extract_to_stage(*zip, files.work.stage());
+  }
+  if (applied && !platform::is_regular_file_no_follow(
+                     archive::path_below(files.work.stage(), update.restart_components)))
+    applied = Error("restart program missing from the update");
+  if (!applied) return applied;
+  // The copy moves the stage's files away.
+  const std::set<std::string> shipped = top_level_names(files.work.stage());
+  applied = copy_over_install(files, target, update.restart_relative);
+  if (applied) remove_legacy_files(target, text::utf8_to_path(update.payload.restart), shipped);
+  return applied;
 }
 
 Result<void> apply_update(const CheckedUpdate& update, platform::Clock& clock) {
   const records::UpdatePayload& payload = update.payload;
   const fs::path target = text::utf8_to_path(payload.target);
-  const fs::path zip = text::utf8_to_path(payload.zip);
+  Result<WorkFolder> work = open_work_folder(target);
+  if (!work) return work.error();
+  Result<platform::FileLock> lock = lock_work_folder(*work, clock, kLockWait);
+  if (!lock) return lock.error();
   if (Result<void> gone = wait_for_pid_exit(payload.pid, clock); !gone) return gone;
-  const fs::path temp_folder = platform::temp_folder();
-  WorkingFolders folders{.journal_path = journal_path_for(temp_folder, target)};
-  if (Result<void> recovered = recover_interrupted_update(folders.journal_path, temp_folder, target);
-      !recovered)
+  if (Result<void> recovered = recover_interrupted_update(*work, target, update.restart_relative); !recovered)
     return recovered;
-  if (Result<void> checked = check_package_digest(payload); !checked) return checked;
-  Result<void> applied = create_working_folders(folders, temp_folder, target);
-  if (applied) applied = extract_to_stage(zip, folders.stage);
-  if (applied &&
-      !platform::is_regular_file_no_follow(archive::path_below(folders.stage, update.restart_components)))
-    applied = Error("restart program missing from the update");
-  if (applied) applied = copy_over_install(folders, target);
-  if (applied)
-    remove_legacy_files(target, text::utf8_to_path(payload.restart), top_level_names(folders.stage));
-  remove_working_folders(folders);
+  RunFiles files{*work};
+  Result<void> applied = unpack_and_copy(update, files, target);
+  files.remove();
   if (!applied) return applied;
   std::error_code ignored;
-  fs::remove(zip, ignored);
+  fs::remove(text::utf8_to_path(payload.zip), ignored);
   return ok();
 }
 
@@ -212,11 +210,18 @@ Result<void> relaunch_elevated(const std::vector<std::string>& arguments) {
 }
 
 int run_selfrenew(const std::vector<std::string>& arguments, platform::Clock& clock) {
-  Result<void> outcome =
-      has_flag(arguments, "--elevated") ? update_and_restart(arguments, clock) : relaunch_elevated(arguments);
-  if (outcome) return 0;
-  (void)write_update_status("failed", outcome.error().chain());
-  return 1;
+  const bool elevated = has_flag(arguments, "--elevated");
+  Result<void> outcome = elevated ? update_and_restart(arguments, clock) : relaunch_elevated(arguments);
+  if (!outcome) (void)write_update_status("failed", outcome.error().chain());
+  // The launcher's private copy of this program is used once; where the
+  // system lets a running program go (not Windows, where the launcher
+  // removes it at its next update), it goes now. The instance that handed
+  // over to its elevated copy keeps the file that copy runs.
+  if (elevated) {
+    if (Result<fs::path> program = platform::current_program_path())
+      platform::remove_private_copy(*program, platform::temp_folder(), records::kUpdaterCopyFolderPrefix);
+  }
+  return outcome ? 0 : 1;
 }
 
 }  // namespace lk::updater

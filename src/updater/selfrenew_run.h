@@ -1,9 +1,10 @@
 // selfrenew from its command line to its exit code: hand over to an
-// elevated copy of itself, read the update, wait for the launcher to end,
-// finish the roll-back of an interrupted earlier run, check and unpack the
-// package, copy it over the install folder (rolled back on failure), remove
-// the older launcher's files and start the launcher again. Every run past
-// the hand-over writes the status file.
+// elevated copy of itself, read the update, take the install folder's lock
+// in its private working folder (updater/work_folder.h), wait for the
+// launcher to end, finish the roll-back of an interrupted earlier run,
+// check and unpack the package, copy it over the install folder (rolled
+// back on failure), remove the older launcher's files and start the
+// launcher again. Every run past the hand-over writes the status file.
 #pragma once
 
 #include <string>

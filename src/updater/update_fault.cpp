@@ -1,7 +1,6 @@
 #include "updater/update_fault.h"
 
 #if LK_DEVELOPMENT_BUILD
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -34,8 +33,6 @@ std::optional<Fault> fault_from_environment() {
   return fault;
 }
 
-std::atomic<std::size_t> g_files_begun{0};
-
 const std::optional<Fault>& configured_fault() {
   static const std::optional<Fault> fault = fault_from_environment();
   return fault;
@@ -43,14 +40,13 @@ const std::optional<Fault>& configured_fault() {
 
 }  // namespace
 
-Result<std::size_t> injected_fault_before_file() {
-  const std::size_t number = ++g_files_begun;
+Result<void> injected_fault_before_file(std::size_t number) {
   const std::optional<Fault>& fault = configured_fault();
   if (fault && fault->file == number) {
     if (fault->kind == "error") return platform::os_error(EIO);
     if (fault->kind == "kill") std::_Exit(137);
   }
-  return number;
+  return ok();
 }
 
 void injected_fault_inside_file(std::size_t number) {
@@ -58,8 +54,8 @@ void injected_fault_inside_file(std::size_t number) {
   if (fault && fault->file == number && fault->kind == "kill-inside") std::_Exit(137);
 }
 #else
-Result<std::size_t> injected_fault_before_file() {
-  return std::size_t{0};
+Result<void> injected_fault_before_file(std::size_t /*number*/) {
+  return ok();
 }
 
 void injected_fault_inside_file(std::size_t /*number*/) {}

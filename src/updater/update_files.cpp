@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -11,10 +12,10 @@
 
 #include "archive/extract_all.h"
 #include "archive/zip_reader.h"
+#include "crypto/sha256.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
-#include "platform/process.h"
-#include "platform/random_name.h"
+#include "platform/tree_removal.h"
 #include "text/ascii.h"
 #include "text/path_text.h"
 #include "updater/entry_names.h"
@@ -55,6 +56,9 @@ constexpr std::array<std::string_view, 23> kLegacyFiles = {
 };
 constexpr std::array<std::string_view, 2> kLegacyFolders = {"resources", "locales"};
 
+// The pieces in which the package's digest is computed.
+constexpr std::size_t kDigestPiece = 65536;
+
 // How many files the copy writes at once.
 constexpr std::size_t kCopyThreads = 8;
 
@@ -62,64 +66,71 @@ Error walk_error(const fs::path& path, const std::error_code& failure) {
   return Error("failed to read " + text::path_to_utf8(path), io_error(failure));
 }
 
-Result<void> copy_folder(const fs::path& destination, const std::string& relative, UpdateJournal* journal) {
-  std::error_code failure;
-  const fs::file_status status = fs::symlink_status(destination, failure);
-  if (fs::is_directory(status)) return ok();
-  // The copy would go on through the link, out of the install folder.
-  if (fs::is_symlink(status))
-    return Error("update path passes through a link: " + text::path_to_utf8(destination));
-  if (journal && !fs::exists(status)) {
-    if (Result<void> recorded = journal->record_folder(relative); !recorded) return recorded;
-  }
-  fs::create_directory(destination, failure);
-  if (failure) return Error("failed to create " + text::path_to_utf8(destination), io_error(failure));
-  return ok();
-}
-
-Result<void> copy_file(const fs::path& source, const fs::path& destination, const std::string& relative,
-                       UpdateJournal* journal) {
-  Result<std::size_t> number = injected_fault_before_file();
-  if (!number) return number.error();
-  const std::string temporary =
-      "." + text::path_to_utf8(destination.filename()) + ".lkselfrenew-" + platform::random_name_suffix();
-  if (journal) {
-    const bool exists = platform::path_exists(destination);
-    if (exists) {
-      const fs::path saved = journal->backup_folder() / text::utf8_to_path(relative);
-      std::error_code failure;
-      fs::create_directories(saved.parent_path(), failure);
-      if (failure) return io_error(failure);
-      if (Result<void> copied = copy_into_new_file(destination, saved); !copied) return copied;
-    }
-    if (Result<void> recorded = journal->record_file(relative, exists, temporary); !recorded) return recorded;
-  }
-  return replace_with_copy(source, destination, temporary,
-                           [file = *number] { injected_fault_inside_file(file); });
-}
-
-struct FileToCopy {
+// One folder or file of the copy, planned before anything is touched.
+struct CopyStep {
   fs::path source;
   fs::path target;
   std::string relative;
+  bool exists = false;           // the install folder has it already
+  std::string temporary_name{};  // files: the sibling written first
 };
 
-// The files after their folders exist, several at once: each file's steps
-// keep their order (backup, journal line, flushed sibling, rename), and the
-// flushes of different files overlap. The first failure stops the others
-// from beginning new files.
-Result<void> copy_files(const std::vector<FileToCopy>& files, UpdateJournal* journal) {
+fs::path sibling_of(const CopyStep& file) {
+  return file.target.parent_path() / text::utf8_to_path(file.temporary_name);
+}
+
+// Whether the install folder still needs the folder; a link where it
+// belongs fails the copy, which would go on through it, out of the install
+// folder.
+Result<bool> folder_missing(const CopyStep& folder) {
+  const Result<platform::EntryKind> kind = platform::entry_kind(folder.target);
+  if (kind && *kind == platform::EntryKind::Directory) return false;
+  if (kind && *kind == platform::EntryKind::Symlink)
+    return Error("update path passes through a link: " + text::path_to_utf8(folder.target));
+  return true;
+}
+
+// The stage's file becomes the new file `destination` (which must not
+// exist) without its bytes being written again: a second name on the same
+// volume, then the stage's name goes. Copied where that cannot be done (the
+// stage on another volume; Windows, where the file would keep the private
+// folder's access list).
+Result<void> move_into_new_file(const fs::path& source, const fs::path& destination) {
+  if (!platform::link_with_destination_rights(source, destination))
+    return copy_into_new_file(source, destination, Flush::later);
+  std::error_code ignored;
+  fs::remove(source, ignored);
+  return ok();
+}
+
+// Backs up the file the install folder has and puts the new one beside it,
+// neither flushed yet.
+Result<void> write_sibling(const CopyStep& file, std::size_t number, UpdateJournal* journal) {
+  if (Result<void> fault = injected_fault_before_file(number); !fault) return fault;
+  if (journal && file.exists) {
+    const fs::path saved = journal->backup_folder() / text::utf8_to_path(file.relative);
+    std::error_code failure;
+    fs::create_directories(saved.parent_path(), failure);
+    if (failure) return io_error(failure);
+    if (Result<void> copied = copy_into_new_file(file.target, saved, Flush::later); !copied) return copied;
+  }
+  return move_into_new_file(file.source, sibling_of(file));
+}
+
+// Runs `step` for every file, several at once; the first failure stops the
+// others from beginning new files.
+Result<void> for_each_file(const std::vector<CopyStep>& files,
+                           const std::function<Result<void>(const CopyStep&, std::size_t)>& step) {
   const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kCopyThreads);
   std::atomic<std::size_t> next = 0;
   std::mutex mutex;
   std::optional<Error> first_failure;
   auto work = [&] {
     for (std::size_t index = next++; index < files.size(); index = next++) {
-      const FileToCopy& file = files[index];
-      Result<void> copied = copy_file(file.source, file.target, file.relative, journal);
-      if (copied) continue;
+      Result<void> done = step(files[index], index);
+      if (done) continue;
       std::lock_guard lock(mutex);
-      if (!first_failure) first_failure = copied.error();
+      if (!first_failure) first_failure = done.error();
       next = files.size();
     }
   };
@@ -133,51 +144,156 @@ Result<void> copy_files(const std::vector<FileToCopy>& files, UpdateJournal* jou
   return ok();
 }
 
+// Everything written so far on the disk: one flush of the file system (and
+// of the backup's, which is another where the install folder is a volume of
+// its own), or, where the system refuses that, one flush per written file.
+Result<void> flush_written(const fs::path& destination, const std::vector<CopyStep>& files,
+                           const UpdateJournal* journal) {
+  if (platform::flush_file_system(destination) &&
+      (!journal || platform::flush_file_system(journal->backup_folder())))
+    return ok();
+  return for_each_file(files, [&](const CopyStep& file, std::size_t) -> Result<void> {
+    if (journal && file.exists) {
+      if (Result<void> flushed =
+              platform::flush_file_to_disk(journal->backup_folder() / text::utf8_to_path(file.relative));
+          !flushed)
+        return flushed;
+    }
+    return platform::flush_file_to_disk(sibling_of(file));
+  });
+}
+
+Result<void> rename_into_place(const std::vector<CopyStep>& files) {
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    injected_fault_inside_file(index + 1);
+    std::error_code failure;
+    fs::rename(sibling_of(files[index]), files[index].target, failure);
+    if (failure)
+      return Error("failed to replace " + text::path_to_utf8(files[index].target), io_error(failure));
+  }
+  return ok();
+}
+
+// The renames on the disk: one flush of the file system, or one of each
+// folder that got a file.
+Result<void> flush_renames(const fs::path& destination, const std::vector<CopyStep>& files) {
+  if (platform::flush_file_system(destination)) return ok();
+  std::set<fs::path> folders;
+  for (const CopyStep& file : files)
+    folders.insert(file.target.parent_path());
+  for (const fs::path& folder : folders) {
+    if (Result<void> flushed = platform::flush_file_to_disk(folder); !flushed) return flushed;
+  }
+  return ok();
+}
+
+void remove_siblings(const std::vector<CopyStep>& files) {
+  for (const CopyStep& file : files)
+    (void)remove_file_if_present(sibling_of(file));
+}
+
+Result<void> copy_planned(const fs::path& destination, const std::vector<CopyStep>& folders,
+                          const std::vector<CopyStep>& files, UpdateJournal* journal) {
+  if (journal) {
+    for (const CopyStep& folder : folders) {
+      if (Result<void> recorded = journal->record_folder(folder.relative); !recorded) return recorded;
+    }
+    for (const CopyStep& file : files) {
+      if (Result<void> recorded = journal->record_file(file.relative, file.exists, file.temporary_name);
+          !recorded)
+        return recorded;
+    }
+    if (Result<void> flushed = journal->flush(); !flushed) return flushed;
+  }
+  for (const CopyStep& folder : folders) {
+    std::error_code failure;
+    fs::create_directory(folder.target, failure);
+    if (failure) return Error("failed to create " + text::path_to_utf8(folder.target), io_error(failure));
+  }
+  Result<void> copied = for_each_file(files, [&](const CopyStep& file, std::size_t index) {
+    return write_sibling(file, index + 1, journal);
+  });
+  if (copied) copied = flush_written(destination, files, journal);
+  if (copied && journal) copied = journal->record_renaming();
+  if (copied) copied = rename_into_place(files);
+  if (copied) copied = flush_renames(destination, files);
+  return copied;
+}
+
 bool has_pak_extension(const fs::path& path) {
   return path.extension() == ".pak";
 }
 
 }  // namespace
 
-Result<void> extract_to_stage(const fs::path& archive_path, const fs::path& stage) {
-  Result<archive::ZipReader> zip = archive::ZipReader::open_file(archive_path);
-  if (!zip) return zip.error();
-  for (std::size_t index = 0; index < zip->entry_count(); ++index) {
-    if (Result<void> opened = zip->check_entry(index); !opened) return opened;
-    const archive::ZipEntry& entry = zip->entry(index);
+Result<archive::ZipReader> open_checked_package(const fs::path& package,
+                                                const std::optional<std::string>& sha256) {
+  Result<std::shared_ptr<const archive::ByteSource>> source = archive::open_file_source(package);
+  if (!source) return source.error();
+  if (sha256) {
+    crypto::Sha256 hash;
+    std::vector<std::uint8_t> piece(kDigestPiece);
+    for (std::uint64_t offset = 0; offset < (*source)->size(); offset += piece.size()) {
+      const std::size_t count =
+          static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), (*source)->size() - offset));
+      if (Result<void> read = (*source)->read_at(offset, std::span(piece.data(), count)); !read)
+        return read.error();
+      hash.update(std::span<const std::uint8_t>(piece.data(), count));
+    }
+    if (!equal_ignoring_ascii_case(hash.finish_hex(), *sha256))
+      return Error("update package does not match its sha256");
+  }
+  return archive::ZipReader::open(std::move(*source));
+}
+
+Result<void> extract_to_stage(const archive::ZipReader& zip, const fs::path& stage) {
+  for (std::size_t index = 0; index < zip.entry_count(); ++index) {
+    if (Result<void> opened = zip.check_entry(index); !opened) return opened;
+    const archive::ZipEntry& entry = zip.entry(index);
     if (Result<std::vector<std::string>> name = stage_entry_components(entry.name); !name)
       return name.error();
-    if (entry.is_symlink()) return Error("zip entry rejected");
+    if (entry.is_symbolic_link()) return Error("zip entry rejected");
   }
-  return archive::extract_all(*zip, stage, {.unsafe_entries = archive::UnsafeEntries::fail});
+  return archive::extract_all(zip, stage, {.unsafe_entries = archive::UnsafeEntries::fail});
 }
 
 Result<void> copy_tree(const fs::path& source, const fs::path& destination, UpdateJournal* journal) {
-  std::vector<FileToCopy> files;
+  std::vector<CopyStep> folders;
+  std::vector<CopyStep> files;
   std::error_code failure;
   fs::recursive_directory_iterator walk(source, fs::directory_options::none, failure);
   if (failure) return walk_error(source, failure);
   // A failed step of the walk ends it; the failure is reported below.
   for (const fs::recursive_directory_iterator end; walk != end; walk.increment(failure)) {
     const fs::path relative_path = walk->path().lexically_relative(source);
-    const std::string relative = text::generic_path_to_utf8(relative_path);
-    const fs::path target = destination / relative_path;
-    if (walk->is_directory() && !walk->is_symlink()) {
-      if (Result<void> made = copy_folder(target, relative, journal); !made) return made;
+    CopyStep step{walk->path(), destination / relative_path, text::generic_path_to_utf8(relative_path)};
+    // Told by the file attributes on Windows, where the library takes a
+    // junction for a folder; a link is never walked into.
+    const platform::EntryKind kind = platform::listed_entry_kind(*walk).value_or(platform::EntryKind::Other);
+    if (kind != platform::EntryKind::Directory) walk.disable_recursion_pending();
+    if (kind == platform::EntryKind::Directory) {
+      Result<bool> missing = folder_missing(step);
+      if (!missing) return missing.error();
+      if (*missing) folders.push_back(std::move(step));
     } else {
-      files.push_back({walk->path(), target, relative});
+      step.exists = platform::path_exists(step.target);
+      step.temporary_name = short_temporary_name();
+      files.push_back(std::move(step));
     }
   }
   if (failure) return walk_error(source, failure);
-  return copy_files(files, journal);
+  Result<void> copied = copy_planned(destination, folders, files, journal);
+  if (!copied) remove_siblings(files);
+  return copied;
 }
 
-Result<void> restore_backup(const fs::path& journal_path) {
+Result<void> restore_backup(const fs::path& journal_path, const fs::path& backup_folder,
+                            const std::string& first_relative) {
   if (!platform::path_exists(journal_path)) return ok();
   Result<std::optional<JournalRecord>> record = read_update_journal(journal_path);
   if (!record) return record.error();
   if (!*record) return ok();
-  return roll_back(**record);
+  return roll_back(**record, backup_folder, first_relative);
 }
 
 std::set<std::string> top_level_names(const fs::path& folder) {
@@ -197,7 +313,7 @@ void remove_legacy_files(const fs::path& install_folder, const fs::path& restart
     if (!kept.contains(ascii_lower(name))) (void)remove_file_if_present(install_folder / name);
   }
   for (std::string_view name : kLegacyFolders) {
-    if (!kept.contains(std::string(name))) fs::remove_all(install_folder / name, ignored);
+    if (!kept.contains(std::string(name))) (void)platform::remove_tree(install_folder / name);
   }
   std::vector<fs::path> packs;
   for (fs::directory_iterator list(install_folder, ignored), end; !ignored && list != end;
@@ -216,17 +332,6 @@ Result<void> write_update_status(std::string_view status, std::string_view messa
   text += '\n';
   text += message;
   return platform::write_file_atomically(platform::temp_folder() / kStatusFileName, text);
-}
-
-Result<fs::path> create_working_folder(const fs::path& parent, std::string_view prefix) {
-  const std::string base = std::string(prefix) + std::to_string(platform::current_process_id()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path folder = parent / (base + platform::random_name_suffix());
-    std::error_code failure;
-    if (fs::create_directory(folder, failure)) return folder;
-    if (failure) return io_error(failure);
-  }
-  return io_error(std::make_error_code(std::errc::file_exists));
 }
 
 }  // namespace lk::updater

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "archive/zip_reader.h"
 #include "base/result.h"
 #include "updater/update_journal.h"
 
@@ -17,26 +19,38 @@ namespace lk::updater {
 
 inline constexpr std::string_view kStatusFileName = "lkselfrenew-status.txt";
 
+// Opens the package once and, when a digest is given, checks it over that
+// open file ("update package does not match its sha256"): the bytes checked
+// are the bytes then unpacked, whatever is renamed over the path meanwhile.
+Result<archive::ZipReader> open_checked_package(const std::filesystem::path& package,
+                                                const std::optional<std::string>& sha256);
+
 // Checks every entry first (it opens, it is no link, its name passes
 // stage_entry_components), then unpacks them all below `stage`, each
 // entry's output capped at its declared size and checked against its
 // CRC-32. A later entry of the same name wins.
-Result<void> extract_to_stage(const std::filesystem::path& archive, const std::filesystem::path& stage);
+Result<void> extract_to_stage(const archive::ZipReader& zip, const std::filesystem::path& stage);
 
-// Copies the tree at `source` over `destination`: all folders first, links
-// never followed (a link where the install folder needs a folder fails the
-// copy), then the files, several at once, each through a flushed sibling
-// that is renamed over its target. With a journal, every step is recorded
-// (and every file that exists at the destination is copied into the
-// journal's backup folder) before it is taken. The first failure ends the
-// copy once the files under way are done.
+// Puts the tree at `source` over `destination`: links never followed (a
+// link where the install folder needs a folder fails the copy). The files of
+// `source` are moved, not copied, where both are on one volume (so the
+// source's files are gone afterwards), else copied. With a journal, the
+// whole plan is recorded and flushed first; then the missing folders are
+// made, every file that exists at the destination is copied into the
+// journal's backup folder and every new file put beside its target
+// (several at once), the file system is flushed once, the journal
+// says "renaming", the new files are renamed into place and the file system
+// is flushed again. The first failure ends the copy (the siblings not yet
+// renamed are removed); undoing the rest is the caller's roll-back.
 Result<void> copy_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
                        UpdateJournal* journal);
 
-// Undoes the copy recorded in the journal at `journal_path`: overwritten
-// files are put back, added files and folders removed. A missing journal
-// changes nothing.
-Result<void> restore_backup(const std::filesystem::path& journal_path);
+// Undoes the copy recorded in the journal at `journal_path` with the
+// backups in `backup_folder` (roll_back, the file at `first_relative`
+// first). A missing journal changes nothing.
+Result<void> restore_backup(const std::filesystem::path& journal_path,
+                            const std::filesystem::path& backup_folder,
+                            const std::string& first_relative = {});
 
 // The lower-cased names directly inside `folder`.
 std::set<std::string> top_level_names(const std::filesystem::path& folder);
@@ -51,10 +65,5 @@ void remove_legacy_files(const std::filesystem::path& install_folder, const std:
 // Replaces the status file in the temp folder: the status, a line feed and
 // the message, nothing after it.
 Result<void> write_update_status(std::string_view status, std::string_view message);
-
-// A new folder directly in `parent`, named `prefix`, the process id, "-" and a
-// random suffix, created exclusively (never an existing folder or a link).
-Result<std::filesystem::path> create_working_folder(const std::filesystem::path& parent,
-                                                    std::string_view prefix);
 
 }  // namespace lk::updater

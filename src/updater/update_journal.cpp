@@ -1,10 +1,11 @@
 #include "updater/update_journal.h"
 
+#include <chrono>
 #include <span>
 #include <system_error>
+#include <thread>
 
 #include "archive/entry_name.h"
-#include "crypto/sha256.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -17,6 +18,10 @@ namespace lk::updater {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How often a step of the roll-back is tried, and the pause between tries.
+constexpr int kUndoAttempts = 10;
+constexpr auto kUndoPause = std::chrono::milliseconds(100);
 
 Error damaged_journal(const fs::path& path) {
   return Error("update journal is damaged: " + text::path_to_utf8(path));
@@ -52,54 +57,53 @@ fs::path below(const fs::path& root, const std::string& relative_path) {
   return archive::path_below(root, *archive::safe_entry_components(relative_path));
 }
 
-Result<void> undo_file(const JournalRecord& record, const JournalStep& step) {
+Result<void> undo_file(const JournalRecord& record, const fs::path& backup_folder, const JournalStep& step) {
   const fs::path target = below(record.target, step.relative_path);
   if (Result<void> cleared =
           remove_file_if_present(target.parent_path() / text::utf8_to_path(step.temporary_name));
       !cleared)
     return cleared;
+  // Before the renames, the install folder's files are untouched.
+  if (!record.renaming) return ok();
   if (!step.backed_up) return remove_file_if_present(target);
-  const fs::path saved = below(record.backup_folder, step.relative_path);
+  const fs::path saved = below(backup_folder, step.relative_path);
   if (!platform::path_exists(saved)) return Error("backup copy is missing: " + text::path_to_utf8(saved));
-  return replace_with_copy(saved, target, step.temporary_name);
+  // A file whose replacement never happened (it blocked the copy) is left.
+  if (same_content(saved, target)) return ok();
+  return replace_with_copy(saved, target, short_temporary_name());
 }
 
 Result<void> undo_folder(const JournalRecord& record, const JournalStep& step) {
   const fs::path folder = below(record.target, step.relative_path);
+  if (platform::entry_kind(folder).value_or(platform::EntryKind::Missing) != platform::EntryKind::Directory)
+    return ok();
   std::error_code failure;
-  const fs::file_status status = fs::symlink_status(folder, failure);
-  if (failure || !fs::is_directory(status)) return ok();
   fs::remove(folder, failure);
   if (failure) return Error("failed to remove " + text::path_to_utf8(folder), io_error(failure));
   return ok();
 }
 
+Result<void> undo_with_retries(const JournalRecord& record, const fs::path& backup_folder,
+                               const JournalStep& step) {
+  Result<void> undone;
+  for (int attempt = 1; attempt <= kUndoAttempts; ++attempt) {
+    undone = step.is_folder ? undo_folder(record, step) : undo_file(record, backup_folder, step);
+    if (undone || attempt == kUndoAttempts) break;
+    std::this_thread::sleep_for(kUndoPause);
+  }
+  return undone;
+}
+
 }  // namespace
 
-fs::path journal_folder_key(const fs::path& target) {
-  fs::path key = target.lexically_normal();
-  if (!key.has_filename() && key.has_relative_path()) key = key.parent_path();
-  return key;
-}
-
-fs::path journal_path_for(const fs::path& temp_folder, const fs::path& target) {
-  const std::string digest = crypto::sha256_hex(text::generic_path_to_utf8(journal_folder_key(target)));
-  return temp_folder / ("lkselfrenew-journal-" + digest.substr(0, 16));
-}
-
 Result<UpdateJournal> UpdateJournal::begin(const fs::path& path, const fs::path& target,
-                                           const fs::path& backup_folder, const fs::path& stage_folder) {
+                                           const fs::path& backup_folder) {
   Result<archive::OutputFile> file = archive::OutputFile::create_new(path);
   if (!file) return file.error();
-  UpdateJournal journal(std::move(*file), backup_folder);
+  UpdateJournal journal(std::move(*file), path, backup_folder);
   json::Value first;
   first["target"] = text::path_to_utf8(target);
-  first["backup"] = text::path_to_utf8(backup_folder);
-  first["stage"] = text::path_to_utf8(stage_folder);
   if (Result<void> written = journal.append(json::to_json(first)); !written) return written.error();
-  // The journal's own name must survive a power loss as well.
-  if (Result<void> flushed = platform::flush_file_to_disk(path.parent_path()); !flushed)
-    return flushed.error();
   return journal;
 }
 
@@ -118,18 +122,32 @@ Result<void> UpdateJournal::record_file(const std::string& relative_path, bool b
   return append(json::to_json(line));
 }
 
+Result<void> UpdateJournal::flush() {
+  const std::lock_guard lock(*m_append);
+  if (Result<void> flushed = m_file.flush_to_disk(); !flushed) return flushed;
+  // The journal's own name must survive a power loss as well.
+  return platform::flush_file_to_disk(m_path.parent_path());
+}
+
+Result<void> UpdateJournal::record_renaming() {
+  json::Value line;
+  line["renaming"] = true;
+  if (Result<void> written = append(json::to_json(line)); !written) return written;
+  return m_file.flush_to_disk();
+}
+
 Result<void> UpdateJournal::record_done() {
   json::Value line;
   line["done"] = true;
-  return append(json::to_json(line));
+  if (Result<void> written = append(json::to_json(line)); !written) return written;
+  return m_file.flush_to_disk();
 }
 
 Result<void> UpdateJournal::append(const std::string& line) {
   const std::string text = line + "\n";
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::lock_guard lock(*m_append);
-  if (Result<void> written = m_file.write(std::span(bytes, text.size())); !written) return written;
-  return m_file.flush_to_disk();
+  return m_file.write(std::span(bytes, text.size()));
 }
 
 Result<std::optional<JournalRecord>> read_update_journal(const fs::path& path) {
@@ -146,32 +164,39 @@ Result<std::optional<JournalRecord>> read_update_journal(const fs::path& path) {
   if (lines.empty()) return std::optional<JournalRecord>();
   JournalRecord record;
   const std::string* target = text_member(lines.front(), "target");
-  const std::string* backup = text_member(lines.front(), "backup");
-  const std::string* stage = text_member(lines.front(), "stage");
-  if (!target || !backup || !stage) return damaged_journal(path);
+  if (!target) return damaged_journal(path);
   record.target = text::utf8_to_path(*target);
-  record.backup_folder = text::utf8_to_path(*backup);
-  record.stage_folder = text::utf8_to_path(*stage);
   for (const json::Value& line : std::span(lines).subspan(1)) {
     if (line.find("done")) {
       record.done = true;
-      continue;
+    } else if (line.find("renaming")) {
+      record.renaming = true;
+    } else if (std::optional<JournalStep> step = step_from(line)) {
+      record.steps.push_back(std::move(*step));
+    } else {
+      return damaged_journal(path);
     }
-    std::optional<JournalStep> step = step_from(line);
-    if (!step) return damaged_journal(path);
-    record.steps.push_back(std::move(*step));
   }
   return std::optional<JournalRecord>(std::move(record));
 }
 
-Result<void> roll_back(const JournalRecord& record) {
+Result<void> roll_back(const JournalRecord& record, const fs::path& backup_folder,
+                       const std::string& first_relative) {
+  std::vector<const JournalStep*> order;
+  for (const JournalStep& step : record.steps) {
+    if (!step.is_folder && step.relative_path == first_relative) order.push_back(&step);
+  }
   // Reverse iterators, not std::views::reverse: clang 14 (the tsan and fuzz
   // builds) cannot compile the views of Debian's libstdc++ 12.
   for (auto step_it = record.steps.rbegin(); step_it != record.steps.rend(); ++step_it) {
-    const JournalStep& step = *step_it;
-    Result<void> undone = step.is_folder ? undo_folder(record, step) : undo_file(record, step);
-    if (!undone) return undone;
+    if (step_it->is_folder || step_it->relative_path != first_relative) order.push_back(&*step_it);
   }
+  std::optional<Error> first_failure;
+  for (const JournalStep* step : order) {
+    Result<void> undone = undo_with_retries(record, backup_folder, *step);
+    if (!undone && !first_failure) first_failure = undone.error();
+  }
+  if (first_failure) return *first_failure;
   return ok();
 }
 

@@ -1,18 +1,21 @@
-// The journal of one selfrenew copy, which makes the update crash-safe: before
-// the copy creates a folder or replaces or creates a file in the install
-// folder, one line saying so is appended and flushed to the disk. The
-// journal lies in the temp folder under a name derived from the install
-// folder, where a later run for the same folder finds it: after a crash
-// (killed, power lost) that run undoes every recorded step, last first, and
-// so returns the install folder to its state before the interrupted run.
+// The journal of one selfrenew copy, which makes the update crash-safe. It
+// lies in the updater's private working folder beside the install folder
+// (updater/work_folder.h), where a later run for the same folder finds it.
+// Every step of the copy is written to it and flushed before any file of the
+// install folder is touched; once every backup and new file is on the disk a
+// "renaming" line is flushed, and only then are the new files renamed into
+// place. After a crash (killed, power lost) the next run undoes what the
+// journal says can have happened, and so returns the install folder to its
+// state before the interrupted run.
 //
 // Lines (JSON objects, one per line; a torn last line is ignored, since its
 // step had not begun):
-//   {"backup":B,"stage":S,"target":T}                   first line
+//   {"target":T}                                        first line
 //   {"folder":"rel/dir"}                                a folder the copy creates
 //   {"backup":true|false,"file":"rel/f","temp":"name"}  a file the copy replaces
 //                                                       (backed up first) or creates,
 //                                                       through the sibling "name"
+//   {"renaming":true}                                   the renames into place begin
 //   {"done":true}                                       the copy is complete
 #pragma once
 
@@ -37,54 +40,57 @@ struct JournalStep {
 
 struct JournalRecord {
   std::filesystem::path target;
-  std::filesystem::path backup_folder;
-  std::filesystem::path stage_folder;
   std::vector<JournalStep> steps;
+  bool renaming = false;
   bool done = false;
 };
 
-// The install folder's path as the journal knows it: lexically normal and
-// without a trailing separator, so "/opt/lk/" and "/opt/lk" are one folder.
-std::filesystem::path journal_folder_key(const std::filesystem::path& target);
-
-// temp folder / "lkselfrenew-journal-" + 16 hex digits of the folder's key.
-std::filesystem::path journal_path_for(const std::filesystem::path& temp_folder,
-                                       const std::filesystem::path& target);
-
 class UpdateJournal {
  public:
-  // Creates the journal at `path`, where nothing may exist, and flushes its
-  // first line and its folder entry.
+  // Creates the journal at `path`, where nothing may exist. Nothing is on
+  // the disk before flush().
   static Result<UpdateJournal> begin(const std::filesystem::path& path, const std::filesystem::path& target,
-                                     const std::filesystem::path& backup_folder,
-                                     const std::filesystem::path& stage_folder);
+                                     const std::filesystem::path& backup_folder);
 
   const std::filesystem::path& backup_folder() const { return m_backup_folder; }
 
   Result<void> record_folder(const std::string& relative_path);
   Result<void> record_file(const std::string& relative_path, bool backed_up,
                            const std::string& temporary_name);
+  // The journal so far, and its name in its folder, on the disk.
+  Result<void> flush();
+  // Flushed lines of their own.
+  Result<void> record_renaming();
   Result<void> record_done();
 
  private:
-  UpdateJournal(archive::OutputFile file, std::filesystem::path backup_folder)
+  UpdateJournal(archive::OutputFile file, std::filesystem::path path, std::filesystem::path backup_folder)
       : m_file(std::move(file)),
+        m_path(std::move(path)),
         m_backup_folder(std::move(backup_folder)),
         m_append(std::make_unique<std::mutex>()) {}
   Result<void> append(const std::string& line);
 
   archive::OutputFile m_file;
+  std::filesystem::path m_path;
   std::filesystem::path m_backup_folder;
-  std::unique_ptr<std::mutex> m_append;  // the copy records files from several threads
+  std::unique_ptr<std::mutex> m_append;
 };
 
 // The journal's complete lines. A journal without a readable first line
-// records nothing (nullopt): no step can have begun.
+// records nothing (nullopt): no step can have begun. Any other line that
+// is not one of the journal's fails with "update journal is damaged: {path}".
 Result<std::optional<JournalRecord>> read_update_journal(const std::filesystem::path& path);
 
-// Undoes the steps, last first: files put back from the backup or removed,
-// leftover temporary files removed, created folders removed. Safe to run
-// again after a crash inside it.
-Result<void> roll_back(const JournalRecord& record);
+// Undoes what the steps can have done, the file at `first_relative` (the
+// launcher program) first and then the others last first: leftover
+// siblings and created folders removed; once renaming had begun, files put
+// back from `backup_folder` (unless they already hold the old content) or
+// removed when they were new. A step that fails is tried again a few times
+// (a file another program holds open) and then left while the others go
+// on; the first failure is returned. Safe to run again after a crash
+// inside it.
+Result<void> roll_back(const JournalRecord& record, const std::filesystem::path& backup_folder,
+                       const std::string& first_relative = {});
 
 }  // namespace lk::updater

@@ -90,8 +90,8 @@ TEST(ToolInterop, LinksStoredByInfoZipAreRecognised) {
   Result<ZipReader> zip = ZipReader::open_file(folder / "l.zip");
   ASSERT_TRUE(zip) << zip.error().chain();
   ASSERT_EQ(zip->entry_count(), 2u);
-  EXPECT_FALSE(zip->entry(0).is_symlink());
-  EXPECT_TRUE(zip->entry(1).is_symlink());
+  EXPECT_FALSE(zip->entry(0).is_symbolic_link());
+  EXPECT_TRUE(zip->entry(1).is_symbolic_link());
 }
 
 TEST(ToolInterop, ArchivesMadeByBsdtarReadBack) {

@@ -248,7 +248,7 @@ TEST(ZipReader, FoldersAndLinksAreRecognised) {
   ZipReader zip = open_cases(folder, cases);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(zip.entry(i).is_folder(), cases[i].folder) << cases[i].entry.name;
-    EXPECT_EQ(zip.entry(i).is_symlink(), cases[i].symlink) << cases[i].entry.name;
+    EXPECT_EQ(zip.entry(i).is_symbolic_link(), cases[i].symlink) << cases[i].entry.name;
   }
   EXPECT_EQ(zip.entry(3).unix_mode(), 0100644u);
   EXPECT_EQ(zip.entry(4).unix_mode(), std::nullopt);

@@ -64,6 +64,33 @@ CASES = [
         "src/text/CMakeLists.txt": "lk_module(text SOURCES path_text.cpp)",
         "src/text/path_text.cpp": "const std::u8string text = path.u8string();\n",
     }, 0, "no violations"),
+    ("a folder tree removed outside the platform folder", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
+        "src/a/a.cpp": "void f() {\n  std::filesystem::remove_all(p, e);\n}\n",
+    }, 1, "src/a/a.cpp:2: removes a folder tree with remove_all()"),
+    ("a folder tree removed in a module's own system folder", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES posix/a.cpp)",
+        "src/a/posix/a.cpp": "void f() { fs::remove_all(p); }\n",
+    }, 1, "src/a/posix/a.cpp:1: removes a folder tree with remove_all()"),
+    ("the platform's tree removal, and remove_all in a comment", {
+        "src/platform/CMakeLists.txt": "lk_module(platform SOURCES tree_removal.cpp)",
+        "src/platform/tree_removal.cpp": "void g() { fs::remove_all(p); }\n",
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
+        "src/a/a.cpp": "// not remove_all(), which follows links on Windows\nauto r = platform::remove_tree(p);\n",
+    }, 0, "no violations"),
+    ("the library's link questions in code the Windows build compiles", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp win32/b.cpp)",
+        "src/a/a.cpp": "bool f() {\n  return fs::is_symlink(fs::symlink_status(p, e));\n}\n",
+        "src/a/win32/b.cpp": "bool g() { return entry.is_symlink(); }\n",
+    }, 1, "src/a/win32/b.cpp:1: asks the C++ library about a link"),
+    ("the library's link questions in Linux-only folders", {
+        "src/platform/CMakeLists.txt": "lk_module(platform SOURCES posix/files.cpp)",
+        "src/platform/posix/files.cpp": "bool f() { return entry.is_symlink(e); }\n",
+        "src/shell/CMakeLists.txt": "lk_module(shell SOURCES gtk/host.cpp)",
+        "src/shell/gtk/host.cpp": "auto s = fs::symlink_status(p);\n",
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
+        "src/a/a.cpp": "bool f() { return entry.is_symbolic_link(); }\n",
+    }, 0, "no violations"),
     ("the graph lists each module with its level and its dependencies", {
         "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
         "src/b/CMakeLists.txt": "lk_module(b SOURCES b.cpp DEPS a)",

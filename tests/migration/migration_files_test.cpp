@@ -9,11 +9,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(MigrationFiles, AreTwoLinesEachEndedByALineFeedInTheTempFolder) {
+TEST(MigrationFiles, AreTwoLinesEachEndedByALineFeedInTheirFolder) {
   testing::MigrationTestHome home;
-  ASSERT_TRUE(write_migration_status("failed", "old"));
-  ASSERT_TRUE(write_migration_status("launching", "starting embedded installer"));
-  ASSERT_TRUE(write_migration_marker(AppMode::review, "/opt/Old Launcher's"));
+  ASSERT_TRUE(write_migration_status(home.temp(), "failed", "old"));
+  ASSERT_TRUE(write_migration_status(home.temp(), "launching", "starting embedded installer"));
+  ASSERT_TRUE(write_migration_marker(home.temp(), AppMode::review, "/opt/Old Launcher's"));
   EXPECT_EQ(home.temp_file("lklauncher-legacy-migrate-status.txt"),
             "launching\nstarting embedded installer\n");
   EXPECT_EQ(home.temp_file("lklauncher-legacy-migrate.txt"), "review\n/opt/Old Launcher's\n");
@@ -22,7 +22,8 @@ TEST(MigrationFiles, AreTwoLinesEachEndedByALineFeedInTheTempFolder) {
 TEST(MigrationFiles, GiveTheSystemsTextWhenTheyCannotBeWritten) {
   testing::MigrationTestHome home;
   fs::create_directories(home.temp() / "lklauncher-legacy-migrate-status.txt" / "in the way");
-  const Result<void> written = write_migration_status("launching", "starting embedded installer");
+  const Result<void> written =
+      write_migration_status(home.temp(), "launching", "starting embedded installer");
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message(), "Is a directory (os error 21)");
 }
@@ -61,6 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"a message without its line feed", "failed\nIt's fu", std::nullopt, ""},
         StatusCase{"empty", "", std::nullopt, ""}, StatusCase{"an empty line", "\n", std::nullopt, ""},
         StatusCase{"another word", "successful\n", std::nullopt, ""}));
+
+// The watcher reads a bounded prefix of the status file, however large the
+// file: its two lines when they fit, else the first bytes (never complete).
+TEST(ReadMigrationStatus, ReadsAtMostABoundedPrefix) {
+  testing::MigrationTestHome home;
+  const fs::path status = home.temp() / "status.txt";
+  const std::string bulk(3 * kStatusReadBytes, 'x');
+  struct Case {
+    std::string content;
+    std::string expected;
+  } cases[] = {
+      {"success\nok\n" + bulk, "success\nok\n"},
+      {"failed\n", "failed\n"},
+      {"launching\nstarting", "launching\nstarting"},
+      {bulk + "\n", bulk.substr(0, kStatusReadBytes)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(platform::write_file_atomically(status, c.content));
+    EXPECT_EQ(read_migration_status(status).value_or("<error>"), c.expected) << c.content.substr(0, 20);
+  }
+  EXPECT_FALSE(installer_report_from_status(read_migration_status(status).value_or("")));
+  EXPECT_FALSE(read_migration_status(home.temp() / "absent.txt"));
+}
 
 }  // namespace
 }  // namespace lk::migration

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "migration_test_home.h"
@@ -102,6 +103,22 @@ class Shiftover : public ::testing::Test {
     return copies;
   }
 
+  // The private folder of this run's installer copy: the installer's temp
+  // folder, with the status, the marker and what the installer writes.
+  std::optional<fs::path> run_folder() const {
+    for (const fs::path& folder : private_folders()) {
+      if (fs::exists(folder / "installer-run.txt") ||
+          !entries_of(folder, [](const std::string& name) { return name.ends_with("-setup.exe"); }).empty())
+        return folder;
+    }
+    return std::nullopt;
+  }
+
+  std::string run_file(const std::string& name) const {
+    const std::optional<fs::path> folder = run_folder();
+    return folder ? platform::read_file(*folder / name).value_or("<missing>") : "<no run folder>";
+  }
+
   void expect_refused(const ProgramRun& run, const std::string& text) const {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.standard_error, "migration bootstrap failed: " + text + "\n");
@@ -129,16 +146,23 @@ TEST_F(Shiftover, StartsTheCheckedInstallerAndItsWatcherStartsTheNewLauncher) {
   const fs::path record = temp() / "stand-in-started.txt";
   ASSERT_TRUE(eventually([&] { return fs::exists(record); }));
   EXPECT_EQ(m_home.temp_file("stand-in-started.txt"), install().string() + "\nLKLauncher_review\n");
-  // The installer found its arguments, "launching" and the marker.
-  EXPECT_EQ(m_home.temp_file("installer-run.txt"),
+  // The installer found its arguments, "launching" and the marker in its
+  // temp folder, the run's private folder.
+  EXPECT_EQ(run_file("installer-run.txt"),
             "/P\n/UPDATE\n/R\n--legacy-migrate=1\n--legacy-mode=review\n--\n"
             "launching\nstarting embedded installer\n--\nreview\n" +
                 install().string() + "\n");
-  EXPECT_EQ(m_home.temp_file("lklauncher-legacy-migrate.txt"), "review\n" + install().string() + "\n");
-  EXPECT_EQ(m_home.temp_file("lklauncher-legacy-migrate-status.txt"), "success\ninstalled\n");
-  // The watcher deletes the installer copy and its own, with their folders;
-  // the original stays.
-  EXPECT_TRUE(eventually([&] { return private_folders().empty(); }));
+  // The shared temp folder's status file is never read or written.
+  EXPECT_EQ(m_home.temp_file("lklauncher-legacy-migrate-status.txt"), "success\nold\n");
+  EXPECT_EQ(m_home.temp_file("lklauncher-legacy-migrate.txt"), "<missing>");
+  // The watcher deletes the installer copy with the status and the marker,
+  // and its own copy with its folder; what the installer wrote stays, and
+  // the original.
+  EXPECT_TRUE(eventually([&] {
+    const std::vector<fs::path> left = private_folders();
+    return left.size() == 1 && entries_of(left[0], [](const std::string&) { return true; }) ==
+                                   std::vector<fs::path>{left[0] / "installer-run.txt"};
+  }));
   EXPECT_TRUE(fs::exists(install() / ".migration" / "Setup.exe"));
   EXPECT_TRUE(m_home.boxes().empty());
 }
@@ -154,9 +178,9 @@ TEST_F(Shiftover, StartsTheCopyNamedByItsProcessId) {
   EXPECT_EQ(platform::read_file(copies[0]).value_or("<missing>"),
             platform::read_file(LK_FAKE_INSTALLER).value_or(""));
   // The installer reports nothing; a result written now ends the watcher.
-  EXPECT_TRUE(eventually([&] { return fs::exists(temp() / "installer-run.txt"); }));
-  ASSERT_TRUE(
-      platform::write_file_atomically(temp() / "lklauncher-legacy-migrate-status.txt", "failed\nstop\n"));
+  EXPECT_TRUE(eventually([&] { return run_file("installer-run.txt") != "<missing>"; }));
+  ASSERT_TRUE(platform::write_file_atomically(
+      copies[0].parent_path() / "lklauncher-legacy-migrate-status.txt", "failed\nstop\n"));
   EXPECT_TRUE(eventually([&] { return installer_copies().empty(); }));
   EXPECT_EQ(m_home.boxes(), std::vector<std::string>{migration_box_line("stop")});
 }
@@ -196,16 +220,20 @@ TEST_F(Shiftover, RefusesAnInstallerWithAnotherDigest) {
   expect_refused(this->run("LKLauncher"), "embedded installer SHA-256 mismatch");
 }
 
-TEST_F(Shiftover, StartsNothingWhenTheLaunchingStatusCannotBeWritten) {
+// Whatever another account leaves under the status file's name in the
+// shared temp folder, the run writes its own status where only it can.
+TEST_F(Shiftover, AStatusFileNameTakenInTheTempFolderChangesNothing) {
   place_program(LK_SHIFTOVER_TRUSTING_FAKE_INSTALLER, "LKLauncher_dev");
   place_installer();
   fs::create_directories(temp() / "lklauncher-legacy-migrate-status.txt" / "in the way");
   const ProgramRun run = this->run("LKLauncher_dev");
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.standard_error, "migration bootstrap failed: Is a directory (os error 21)\n");
-  EXPECT_EQ(m_home.boxes(), std::vector<std::string>{migration_box_line("Is a directory (os error 21)")});
-  EXPECT_TRUE(installer_copies().empty());
-  EXPECT_FALSE(fs::exists(temp() / "installer-run.txt"));
+  EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+  ASSERT_TRUE(eventually([&] { return run_file("installer-run.txt") != "<missing>"; }));
+  EXPECT_NE(run_file("installer-run.txt").find("--\nlaunching\nstarting embedded installer\n--\n"),
+            std::string::npos);
+  // The watcher ends with the installer's success.
+  EXPECT_TRUE(eventually([&] { return installer_copies().empty(); }));
+  EXPECT_TRUE(m_home.boxes().empty());
 }
 
 }  // namespace

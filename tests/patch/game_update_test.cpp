@@ -239,6 +239,28 @@ TEST(GameUpdateTest, UnsafeListedPathsWriteNothing) {
   }
 }
 
+// A record from an older launcher or an uninstall entry may name a relative
+// folder: verify and update refuse it as the installation does, before a
+// request is sent or a file is written in the working folder.
+TEST(GameUpdateTest, ARelativeInstallFolderIsRefused) {
+  for (const char* folder : {"Games/Emberwake", "Emberwake", "."}) {
+    SCOPED_TRACE(folder);
+    UpdateFixture fixture;
+    ASSERT_TRUE(save_installed_game(fixture.config(), {"emberwake", folder, "1.0.0", ""}));
+    fixture.serve_version({{"Emberwake.exe", "new game"}});
+    const fs::path working = fixture.game_folder().parent_path() / "working";
+    fs::create_directories(working);
+    const fs::path before = fs::current_path();
+    fs::current_path(working);
+    Result<void> result = fixture.run();
+    fs::current_path(before);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), "install folder must be an absolute path");
+    EXPECT_TRUE(fixture.server().requests().empty());
+    EXPECT_TRUE(fs::is_empty(working));
+  }
+}
+
 TEST(GameUpdateTest, AVersionThatIsNoPlainNameIsRefused) {
   for (const char* version : {"..", ".", "", "2.0/../../x", "a\\b"}) {
     SCOPED_TRACE(version);

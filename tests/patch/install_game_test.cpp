@@ -11,6 +11,7 @@
 #include "commands/settings_commands.h"
 #include "game/lookup/uninstall_entry.h"
 #include "patch/install_fixture.h"
+#include "patch/install_folder.h"
 #include "patch/recorded_events.h"
 #include "platform/files.h"
 #include "stores/installed_games_store.h"
@@ -117,6 +118,108 @@ TEST_F(InstallGameTest, FreshInstallLeavesTheTreeTheRecordAndTheEntry) {
   EXPECT_EQ(last_progress.text("phase"), "extracting");
   EXPECT_EQ(last_progress.number("percentage"), 100.0);
   EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::idle);
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  ASSERT_TRUE(platform::write_file_atomically(path, text));
+}
+
+// A folder that holds the user's files or other games gets the game in a
+// folder of its own, which is what the record, the default folder and the
+// game's uninstall then name: removing the game leaves every other file.
+TEST_F(InstallGameTest, AFolderWithOtherFilesGetsTheGameInAFolderOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // below the chosen folder
+  };
+  const Case cases[] = {
+      {"a folder of the user's", {"notes.txt", "pics/cat.png"}},
+      {"a shared games folder", {"Other Game/other.exe", "Other Game/data/level.bin", "readme.txt"}},
+      {"a folder holding only a sub-folder", {"pics/cat.png"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const fs::path chosen = home.root() / row.name;
+    for (const std::string& file : row.files)
+      write_text(chosen / file, "kept: " + file);
+    const fs::path used = chosen / "Emberwake";
+
+    test::RecordedEvents events;
+    Result<records::GameState> installed = install_game(*state, request(chosen), events.sink());
+    ASSERT_TRUE(installed) << installed.error().chain();
+    EXPECT_EQ(test::read_tree(used).count("Emberwake.exe"), 1U);
+    EXPECT_EQ((*read_installed_game(state->config, "emberwake"))->install_path, used.string());
+    EXPECT_EQ(read_launcher_config(state->config)->default_install_path, used.string());
+    EXPECT_EQ(read_uninstall_entry(state->config, "emberwake")->install_path, used.string());
+
+    ASSERT_TRUE(uninstall_game(*state));
+    EXPECT_FALSE(fs::exists(used));
+    for (const std::string& file : row.files)
+      EXPECT_EQ(platform::read_file(chosen / file).value_or("<gone>"), "kept: " + file) << file;
+  }
+}
+
+// The game's own folder, an empty one, and one with nothing but this
+// installation's download in it take the game as they are.
+TEST_F(InstallGameTest, AFolderThatHoldsOnlyTheGameTakesItAsItIs) {
+  const records::GameInfo info = test::test_game_info();
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"an earlier download", {partial_file_name(info)}},
+      {"an older game", {"Emberwake.exe", "Emberwake_Data/old.bin"}},
+      {"the game's data folder alone", {"Emberwake_Data/old.bin"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const fs::path chosen = home.root() / row.name;
+    fs::create_directories(chosen);
+    // An earlier download is the archive's first bytes, which the
+    // installation resumes.
+    for (const std::string& file : row.files)
+      write_text(chosen / file, file == partial_file_name(info) ? archive.substr(0, 1000) : "old");
+    test::RecordedEvents events;
+    Result<records::GameState> installed = install_game(*state, request(chosen, info), events.sink());
+    ASSERT_TRUE(installed) << installed.error().chain();
+    EXPECT_EQ(test::read_tree(chosen).count("Emberwake.exe"), 1U);
+    EXPECT_FALSE(fs::exists(chosen / "Emberwake"));
+    EXPECT_EQ((*read_installed_game(state->config, "emberwake"))->install_path, chosen.string());
+  }
+}
+
+// The sub-folder is named as the page's default install folder of the mode
+// ends.
+TEST(InstallFolderTest, TheModesOwnFolderName) {
+  test::GameTestHome home;
+  const fs::path chosen = home.root() / "Games";
+  fs::create_directories(chosen / "Other Game");
+  const std::pair<const char*, const char*> modes[] = {{"live", "Emberwake"},
+                                                       {"dev", "Emberwake_Dev"},
+                                                       {"review", "Emberwake_Review"},
+                                                       {"qa", "Emberwake_Review"}};
+  for (const auto& [mode, name] : modes) {
+    EXPECT_EQ(game_folder_name(mode), name);
+    EXPECT_EQ(choose_install_folder(chosen.string(), mode, {}).value_or(""), (chosen / name).string())
+        << mode;
+  }
+}
+
+TEST_F(InstallGameTest, AGameFolderNameThatHoldsOtherFilesTooIsRefused) {
+  const fs::path chosen = home.root() / "My Stuff";
+  write_text(chosen / "notes.txt", "mine");
+  write_text(chosen / "Emberwake" / "diary.txt", "mine too");
+  test::RecordedEvents events;
+  Result<records::GameState> refused = install_game(*state, request(chosen), events.sink());
+  ASSERT_FALSE(refused);
+  const std::string text = "install folder already holds other files: " + (chosen / "Emberwake").string();
+  EXPECT_EQ(refused.error().message(), text);
+  EXPECT_EQ(events.list().back().payload, json::Value(text));
+  EXPECT_EQ(gets(), 0U);
+  EXPECT_EQ(test::read_tree(chosen).size(), 2U);
 }
 
 TEST_F(InstallGameTest, ArchiveAlreadyThereSkipsTheDownload) {

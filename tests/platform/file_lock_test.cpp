@@ -69,5 +69,19 @@ TEST(FileLockTest, AMissingFolderIsTheSystemsText) {
   EXPECT_EQ(lock.error().message(), os_error(kNoSuchFolder).message());
 }
 
+TEST(FileLockTest, TryingAnswersNothingWhileAnotherHoldsTheLock) {
+  lk::test::TempDir temp;
+  const fs::path lock_file = temp.path() / "lock";
+  Result<std::optional<FileLock>> first = FileLock::try_acquire(lock_file);
+  ASSERT_TRUE(first && *first);
+  Result<std::optional<FileLock>> second = FileLock::try_acquire(lock_file);
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(*second);
+  first->reset();
+  Result<std::optional<FileLock>> third = FileLock::try_acquire(lock_file);
+  ASSERT_TRUE(third);
+  EXPECT_TRUE(*third);
+}
+
 }  // namespace
 }  // namespace lk::platform

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/tree_removal.h"
 #include "text/path_text.h"
 
 namespace lk::test {
@@ -28,9 +29,10 @@ TempDir::TempDir() {
   throw std::runtime_error("no fresh folder could be made under " + text::path_to_utf8(base));
 }
 
+// The folder's own tree removal, which never follows a link a test made
+// out of the folder.
 TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
+  (void)platform::remove_tree(m_path);
 }
 
 }  // namespace lk::test

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "json/reader.h"
+#include "platform/path_rules.h"
 #include "uninstaller_home.h"
 
 namespace lk::uninstaller {
@@ -17,7 +18,9 @@ json::Value member(std::string_view json_text) {
   return json::parse(json_text).value();
 }
 
-TEST(TakeEntryForInstallDirTest, ComparesTheTextWithOnlyAsciiLettersFolded) {
+// Letter case counts where the system counts it: on Linux "emberWAKE" is
+// another folder.
+TEST(TakeEntryForInstallDirTest, ComparesTheTextByTheSystemsLetterCaseRule) {
   const std::string folder = "C:\\Games\\Emberwake";
   struct Case {
     std::string member;
@@ -25,7 +28,7 @@ TEST(TakeEntryForInstallDirTest, ComparesTheTextWithOnlyAsciiLettersFolded) {
   };
   const Case cases[] = {
       {R"({"installPath":"C:\\Games\\Emberwake"})", true},
-      {R"({"installPath":"c:\\GAMES\\emberWAKE","gameId":"x"})", true},
+      {R"({"installPath":"c:\\GAMES\\emberWAKE","gameId":"x"})", platform::kPathsIgnoreLetterCase},
       {R"({"installPath":"C:\\Games\\Emberwake\\"})", false},
       {R"({"installPath":"C:/Games/Emberwake"})", false},
       {R"({"installPath":"C:\\Games\\Ember"})", false},
@@ -41,20 +44,22 @@ TEST(TakeEntryForInstallDirTest, ComparesTheTextWithOnlyAsciiLettersFolded) {
   }
   // Only A to Z fold: the Unicode capital of a non-ASCII letter is another text.
   EXPECT_FALSE(take_entry_for_install_dir(member(R"({"installPath":"/g/\u00c9mber"})"), "/g/\u00e9mber"));
-  EXPECT_TRUE(take_entry_for_install_dir(member(R"({"installPath":"/g/\u00e9MBER"})"), "/g/\u00e9mber"));
+  EXPECT_EQ(take_entry_for_install_dir(member(R"({"installPath":"/g/\u00e9MBER"})"), "/g/\u00e9mber"),
+            platform::kPathsIgnoreLetterCase);
 }
 
 TEST(PruneInstalledGamesTest, RemovesTheFoldersMembersAndRewritesSorted) {
   UninstallerHome home;
   const std::string folder = (home.root() / "Games" / "Emberwake").string();
-  std::string upper = folder;
-  for (char& c : upper)
-    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  // The same folder in other letters where the system takes it so.
+  std::string same = folder;
+  for (char& c : same)
+    if (platform::kPathsIgnoreLetterCase) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   const std::vector<fs::path> files = home.installed_games_files();
   const auto quoted = UninstallerHome::json_string;
   UninstallerHome::write(files[0], R"({"zeta":{"installPath":"/other","b":1,"a":[1,{"y":2,"x":3}]},)"
                                    R"( "emberwake":{"installPath":)" +
-                                       quoted(upper) + "}}");
+                                       quoted(same) + "}}");
   UninstallerHome::write(files[1], R"({"emberwake":{"installPath":)" + quoted(folder) + "}}");
   const std::string with_separator = R"({"emberwake":{"installPath":)" + quoted(folder + "/") + "}}";
   UninstallerHome::write(files[2], with_separator);
@@ -96,19 +101,21 @@ TEST(PruneInstalledGamesTest, FilesThatAreNotOneObjectStayByteForByte) {
   }
 }
 
-TEST(PruneInstalledGamesTest, MissingFilesStayMissingAndTheRecordIsFound) {
+TEST(PruneInstalledGamesTest, MissingFilesStayMissingAndOnlyTheFoldersRecordGoes) {
   UninstallerHome home;
   const std::vector<fs::path> files = home.installed_games_files();
-  UninstallerHome::write(files[2], R"({"emberwake":{"installPath":"/g/Emberwake"}})");
-  EXPECT_TRUE(is_recorded_install_dir("/G/emberwake"));
-  EXPECT_FALSE(is_recorded_install_dir("/g/Emberwake/"));
-  EXPECT_FALSE(is_recorded_install_dir("/g"));
+  const std::string games = R"({"emberwake":{"installPath":"/g/Emberwake"}})";
+  UninstallerHome::write(files[2], games);
+  for (const char* other : {"/g/Emberwake/", "/g"}) {
+    prune_installed_games(other);
+    EXPECT_EQ(UninstallerHome::read(files[2]), games) << other;
+  }
 
   prune_installed_games("/g/Emberwake");
   EXPECT_FALSE(fs::exists(files[0]));
   EXPECT_FALSE(fs::exists(files[1]));
   EXPECT_EQ(UninstallerHome::read(files[2]), "{}");
-  EXPECT_FALSE(is_recorded_install_dir("/g/Emberwake"));
+  EXPECT_FALSE(fs::exists(files[3]));
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ void adopt_orphaned_descendants() {
 
 PurgewellRun run_purgewell(const UninstallerHome& home, const fs::path& program,
                            const std::vector<std::string>& arguments, const std::vector<std::string>& answers,
-                           const std::vector<platform::EnvironmentOverride>& environment) {
+                           const std::vector<platform::EnvironmentOverride>& environment,
+                           bool speaks_on_standard_error) {
   fs::remove_all(home.boxes());
   std::string answer_lines;
   for (const std::string& answer : answers)
@@ -59,7 +60,10 @@ PurgewellRun run_purgewell(const UninstallerHome& home, const fs::path& program,
   if (!outcome) return run;
   EXPECT_FALSE(outcome->timed_out);
   EXPECT_EQ(outcome->standard_output, "") << "the uninstaller prints nothing";
-  EXPECT_EQ(outcome->standard_error, "");
+  if (!speaks_on_standard_error) {
+    EXPECT_EQ(outcome->standard_error, "");
+  }
+  run.standard_error = outcome->standard_error;
   run.exit_code = outcome->exit_code.value_or(-1);
   run.copy_exit_code = wait_for_adopted_child();
 

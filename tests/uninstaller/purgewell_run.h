@@ -22,16 +22,19 @@ struct PurgewellRun {
   int exit_code = -1;                 // the started program's
   std::optional<int> copy_exit_code;  // the temporary copy's, when one ran
   std::vector<json::Value> boxes;     // every box shown, in order
+  std::string standard_error;
 };
 
 // Makes this process adopt the orphans among its descendants.
 void adopt_orphaned_descendants();
 
 // Runs `program` with `arguments`, answering the boxes in order with
-// `answers` ("yes", "no", "ok", "not_shown").
+// `answers` ("yes", "no", "ok", "not_shown"). The program writes nothing on
+// its standard error unless `speaks_on_standard_error`.
 PurgewellRun run_purgewell(const UninstallerHome& home, const std::filesystem::path& program,
                            const std::vector<std::string>& arguments, const std::vector<std::string>& answers,
-                           const std::vector<platform::EnvironmentOverride>& environment = {});
+                           const std::vector<platform::EnvironmentOverride>& environment = {},
+                           bool speaks_on_standard_error = false);
 
 // Splits a registry command ("\"C:\\x\\uninstall.exe\" /S") into the
 // program and its arguments as Windows does.

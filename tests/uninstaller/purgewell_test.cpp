@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -70,11 +71,12 @@ class PurgewellTest : public ::testing::Test {
   }
 
   // Installs the game with the real launcher, from the build's own folder,
-  // and leaves the records, keys and traces that a review edition and the
-  // game itself would add.
-  void install() {
+  // into `folder` (chosen as `chosen` when that is another folder), and
+  // leaves the records, keys and traces that a review edition and the game
+  // itself would add.
+  void install(const std::optional<fs::path>& chosen = std::nullopt) {
     const std::string request = R"({"id":1,"cmd":"install_game","args":{"request":{"installPath":)" +
-                                json_text(folder.string()) + R"(,"gameInfo":)" +
+                                json_text(chosen.value_or(folder).string()) + R"(,"gameInfo":)" +
                                 records::game_info_to_json(game_info()) + "}}}";
     std::map<std::string, std::string> environment;
     for (const platform::EnvironmentOverride& variable : home.child_environment()) {
@@ -209,14 +211,13 @@ TEST_F(PurgewellTest, SilentRunsShowNoBox) {
   }
 }
 
-TEST_F(PurgewellTest, AFolderThatIsNotAGameFolderStays) {
+TEST_F(PurgewellTest, AProtectedFolderStaysWithEverythingThatNamesIt) {
   struct Case {
     const char* name;
     std::function<fs::path(const UninstallerHome&)> folder;
     bool recorded;  // a record that names it, which makes no protected folder removable
   };
   const Case cases[] = {
-      {"a folder without the game", [](const UninstallerHome& h) { return h.root() / "Documents"; }, false},
       {"the home folder", [](const UninstallerHome& h) { return h.root(); }, true},
       {"the launcher's data folder", [](const UninstallerHome& h) { return h.data_root(); }, true},
       {"a mode's data folder", [](const UninstallerHome& h) { return h.data_root() / "review"; }, true},
@@ -269,6 +270,62 @@ TEST_F(PurgewellTest, AFolderThatIsNotAGameFolderStays) {
   EXPECT_TRUE(test::temp_copy_folders(home).empty());
 }
 
+// A record or an uninstall entry that names a folder of the user's never
+// lets it go: what names it goes, the folder stays, and the run says so.
+TEST_F(PurgewellTest, AFolderWithoutTheGameKeepsItsFilesAndLosesWhatNamesIt) {
+  const fs::path mine = home.root() / "My Stuff";
+  const std::string left = "Emberwake was not found in " + mine.string() +
+                           ": the folder is left as it is; only the uninstall entries and the launcher's "
+                           "records that name it were removed.";
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent" : "with boxes");
+    UninstallerHome::write(mine / "notes.txt", "mine");
+    UninstallerHome::write(mine / "pics" / "cat.png", "cat");
+    UninstallerHome::write(home.installed_games_files()[3], R"({"emberwake":{"installPath":)" +
+                                                                json_text(mine.string()) +
+                                                                R"(},"other":{"installPath":"/elsewhere"}})");
+    UninstallerHome::add_uninstall_key(kPlainKey, mine.string());
+    UninstallerHome::add_uninstall_key(kReviewKey, mine.string());
+    std::vector<std::string> arguments = {"--path", mine.string()};
+    if (silent) arguments.push_back("/S");
+
+    const PurgewellRun run = test::run_purgewell(home, kPurgewell, arguments, {"yes", "ok"}, {}, silent);
+
+    EXPECT_EQ(run.exit_code, 0);
+    if (silent) {
+      EXPECT_TRUE(run.boxes.empty());
+      EXPECT_EQ(run.standard_error, left + "\n");
+    } else {
+      EXPECT_EQ(run.boxes, (std::vector<json::Value>{
+                               box("LKLauncher", "Remove Emberwake from:\n" + mine.string() + "\n\nContinue?",
+                                   "yes_no", "question"),
+                               box("Uninstall complete", left, "ok", "none")}));
+    }
+    EXPECT_EQ(UninstallerHome::read(mine / "notes.txt"), "mine");
+    EXPECT_EQ(UninstallerHome::read(mine / "pics" / "cat.png"), "cat");
+    EXPECT_EQ(UninstallerHome::read(home.installed_games_files()[3]),
+              "{\n  \"other\": {\n    \"installPath\": \"/elsewhere\"\n  }\n}");
+    EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
+    EXPECT_FALSE(UninstallerHome::key_exists(kReviewKey));
+  }
+}
+
+// The launcher put the game in a folder of its own inside the user's
+// folder; the uninstall command removes that one alone.
+TEST_F(PurgewellTest, AGameInstalledIntoAFolderOfTheUsersLeavesItsFiles) {
+  const fs::path mine = home.root() / "My Stuff";
+  UninstallerHome::write(mine / "notes.txt", "mine");
+  UninstallerHome::write(mine / "pics" / "cat.png", "cat");
+  folder = mine / "Emberwake";
+  install(mine);
+
+  const PurgewellRun run = run_entry("QuietUninstallString", {});
+  EXPECT_EQ(run.copy_exit_code, 0);
+  expect_everything_removed();
+  EXPECT_EQ(UninstallerHome::read(mine / "notes.txt"), "mine");
+  EXPECT_EQ(UninstallerHome::read(mine / "pics" / "cat.png"), "cat");
+}
+
 TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
   install();
   UninstallerHome::write(home.root() / "Outside" / "sentinel", "stay");
@@ -282,6 +339,29 @@ TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
   expect_everything_removed();
   EXPECT_EQ(UninstallerHome::read(home.root() / "Outside" / "sentinel"), "stay");
   EXPECT_EQ(UninstallerHome::read(home.root() / "outside-file"), "stay");
+}
+
+// The removal stops at a file system mounted inside the game folder: the run
+// happens in a mount namespace of its own (unshare), where the test's folder
+// outside is bind-mounted into the game's data folder.
+TEST_F(PurgewellTest, AMountInsideTheGameFolderKeepsItsFiles) {
+  install();
+  const fs::path outside = home.root() / "Outside";
+  const fs::path point = folder / "Emberwake_Data" / "mounted";
+  UninstallerHome::write(outside / "sentinel", "stay");
+  fs::create_directories(point);
+  const std::string script = R"(mount --bind "$0" "$1" || exit 99; exec "$2" --path "$3" /S)";
+  const PurgewellRun run =
+      test::run_purgewell(home, "unshare",
+                          {"--mount", "--propagation", "private", "--", "sh", "-c", script, outside.string(),
+                           point.string(), kPurgewell.string(), folder.string()},
+                          {}, {}, true);
+  if (run.exit_code == 99 || run.standard_error.find("unshare") != std::string::npos)
+    GTEST_SKIP() << "mounting needs CAP_SYS_ADMIN in a mount namespace of its own: " << run.standard_error;
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(UninstallerHome::read(outside / "sentinel"), "stay");
+  EXPECT_TRUE(fs::exists(folder / "uninstall")) << "kept for another try";
+  EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
 }
 
 bool set_immutable(const fs::path& file, bool immutable) {

@@ -62,8 +62,8 @@ TEST_F(ArchthawTest, AFailureIsShownInTheUpdaterBox) {
 #ifdef _WIN32
 // Without scripted answers the box runs for real: the test prefix's
 // powershell.exe, the command recorder, gets the script. An entry name with
-// a typographic quote and "@" on a line of its own would end the message's
-// here-string unless doubled.
+// a typographic quote and "@" on a line of its own reaches it only as
+// base64.
 TEST_F(ArchthawTest, AFailureReachesPowerShellAsTheUpdaterBoxScript) {
   UpdaterHome::put(home.install(), "app.exe", "old");
   const std::string hostile = "a/../b\n\xE2\x80\x98@; exit 7 #";
@@ -80,7 +80,7 @@ TEST_F(ArchthawTest, AFailureReachesPowerShellAsTheUpdaterBoxScript) {
   Result<CommandRecord> box = read_command_record(record);
   ASSERT_TRUE(box) << box.error().message();
   EXPECT_EQ(box->script, updater::unzip_error_box_script("unsafe zip entry rejected: " + hostile));
-  EXPECT_NE(box->script.value_or("").find("\xE2\x80\x98\xE2\x80\x98@; exit 7"), std::string::npos);
+  EXPECT_EQ(box->script.value_or("").find("exit 7"), std::string::npos);
   EXPECT_EQ(tree_of(home.install()), (Tree{{"app.exe", "old"}}));
 }
 #endif

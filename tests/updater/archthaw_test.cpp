@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto/base64.h"
+
 #include "support/manual_clock.h"
 #include "updater_home.h"
 
@@ -14,35 +16,48 @@ using test::tree_of;
 using test::UpdaterHome;
 using Tree = std::map<std::string, std::string>;
 
-TEST(InPlaceTemporaryNameTest, KeepsTheWholeNameSoSiblingsNeverShareOne) {
+// Short whatever the file's name, and known again by a later run, in the
+// earlier versions' longer form too.
+TEST(InPlaceTemporaryNameTest, ShortAndKnownAgain) {
+  EXPECT_EQ(in_place_temporary_name("k3x9q1"), ".k3x9q1.lklauncher-update-tmp");
   struct Case {
-    const char* file_name;
-    const char* expected;
+    const char* name;
+    bool ours;
   } cases[] = {
-      {"app.exe", ".app.exe.k3x9q1.lklauncher-update-tmp"},
-      {"app.dll", ".app.dll.k3x9q1.lklauncher-update-tmp"},
-      {"LICENSE", ".LICENSE.k3x9q1.lklauncher-update-tmp"},
-      {"app.lklauncher-update-tmp", ".app.lklauncher-update-tmp.k3x9q1.lklauncher-update-tmp"},
+      {".k3x9q1.lklauncher-update-tmp", true},      {".app.exe.k3x9q1.lklauncher-update-tmp", true},
+      {"app.lklauncher-update-tmp", false},         {".K3X9Q1.lklauncher-update-tmp", false},
+      {".k3x9q.lklauncher-update-tmp", false},      {".appk3x9q1.lklauncher-update-tmp", false},
+      {".k3x9q1.lklauncher-update-tmp.txt", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(in_place_temporary_name(c.file_name, "k3x9q1"), c.expected);
+  for (const Case& c : cases)
+    EXPECT_EQ(is_in_place_temporary_name(c.name), c.ours) << c.name;
 }
 
+// The message travels as base64 of its UTF-8: an apostrophe shows once, and
+// no quote or line of it can end the script's literal.
 TEST(UnzipErrorBoxScriptTest, Golden) {
-  EXPECT_EQ(unzip_error_box_script("it's broken\n'@ not the end"),
-            "Add-Type -AssemblyName PresentationFramework; [System.Windows.MessageBox]::Show(@'\n"
-            "it''s broken\n''@ not the end\n"
-            "'@,'LKLauncher Updater','OK','Error') | Out-Null");
+  EXPECT_EQ(unzip_error_box_script("it's"),
+            "Add-Type -AssemblyName PresentationFramework; [System.Windows.MessageBox]::Show("
+            "[System.Text.Encoding]::UTF8.GetString([System.Convert]::FromBase64String('aXQncw==')),"
+            "[System.Text.Encoding]::UTF8.GetString([System.Convert]::FromBase64String("
+            "'TEtMYXVuY2hlciBVcGRhdGVy')),'OK','Error') | Out-Null");
 }
 
-TEST(UnzipErrorBoxScriptTest, NoLineOfTheMessageEndsTheHereString) {
-  // PowerShell ends a here-string at a line that begins with any single
-  // quote and "@", the typographic ones included.
-  for (const char* quote : {"'", "\u2018", "\u2019", "\u201A", "\u201B"}) {
-    const std::string line = std::string(quote) + "@; Remove-Item -Recurse C:\\";
-    const std::string script = unzip_error_box_script("bad entry\n" + line);
-    EXPECT_EQ(script.find("\n" + line + "\n"), std::string::npos) << quote;
-    EXPECT_NE(script.find("\n" + std::string(quote) + line + "\n"), std::string::npos) << quote;
+// Whatever quotes and lines the message holds, the script's first literal
+// is base64 that decodes to exactly the message, and nothing else of it
+// reaches the script.
+TEST(UnzipErrorBoxScriptTest, TheMessageArrivesWhole) {
+  for (const char* quote : {"'", "\u2018", "\u2019", "\u201A", "\u201B", "\""}) {
+    const std::string message = std::string("bad entry\n") + quote + "@; Remove-Item C:\\";
+    const std::string script = unzip_error_box_script(message);
+    const std::string opening = "FromBase64String('";
+    const std::size_t begin = script.find(opening) + opening.size();
+    const std::string literal = script.substr(begin, script.find('\'', begin) - begin);
+    Result<std::vector<std::uint8_t>> decoded =
+        crypto::base64_decode(literal, crypto::Base64Alphabet::standard, crypto::Base64Padding::required);
+    ASSERT_TRUE(decoded) << quote;
+    EXPECT_EQ(std::string(decoded->begin(), decoded->end()), message) << quote;
+    EXPECT_EQ(script.find("Remove-Item"), std::string::npos) << quote;
   }
 }
 
@@ -113,6 +128,53 @@ TEST(ExtractInPlaceTest, AFolderWhereTheArchiveHasAFileCannotBeReplaced) {
       << message;
   EXPECT_EQ(tree_of(fixture.home.install()),
             (Tree{{"app.exe", "old app"}, {"keep.txt", "kept"}, {"lib.dll/", ""}, {"lib.dll/inside/", ""}}));
+}
+
+// A folder of the target that is a link is never written through, not even
+// for the files before it in the archive.
+TEST(ExtractInPlaceTest, ALinkInTheTargetIsNeverFollowed) {
+  InPlaceFixture fixture;
+  const fs::path elsewhere = fixture.home.root() / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::error_code link_error;
+  fs::create_directory_symlink(elsewhere, fixture.home.install() / "lib", link_error);
+  if (link_error) GTEST_SKIP() << "no symbolic links here: " << link_error.message();
+  const Tree before = tree_of(fixture.home.install());
+  for (const std::vector<test::ZipWriterEntry>& entries :
+       {std::vector<test::ZipWriterEntry>{package_entry("app.exe", "new"),
+                                          package_entry("lib/core.dll", "x")},
+        std::vector<test::ZipWriterEntry>{package_entry("app.exe", "new"), package_entry("lib/", "")},
+        std::vector<test::ZipWriterEntry>{package_entry("lib/sub/core.dll", "x")}}) {
+    EXPECT_EQ(fixture.outcome(entries),
+              "update path passes through a link: " + (fixture.home.install() / "lib").string());
+    EXPECT_EQ(tree_of(fixture.home.install()), before);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+  }
+}
+
+// What a killed run left beside the files it was replacing goes in the
+// next run; a link or a folder of such a name, and other names, stay.
+TEST(ExtractInPlaceTest, ARerunRemovesTheTemporaryFilesOfAnEarlierRun) {
+  InPlaceFixture fixture;
+  for (const char* name : {".k3x9q1.lklauncher-update-tmp", "data/.app.exe.a1b2c3.lklauncher-update-tmp",
+                           "other.lklauncher-update-tmp"})
+    UpdaterHome::put(fixture.home.install(), name, "left");
+  fs::create_directories(fixture.home.install() / ".zzzzzz.lklauncher-update-tmp");
+  EXPECT_EQ(fixture.outcome({package_entry("app.exe", "new app"), package_entry("data/a.bin", "A")}), "ok");
+  EXPECT_EQ(tree_of(fixture.home.install()), (Tree{{".zzzzzz.lklauncher-update-tmp/", ""},
+                                                   {"app.exe", "new app"},
+                                                   {"data/", ""},
+                                                   {"data/a.bin", "A"},
+                                                   {"keep.txt", "kept"},
+                                                   {"other.lklauncher-update-tmp", "left"}}));
+}
+
+// A name of 255 bytes is replaced like any other.
+TEST(ExtractInPlaceTest, TheLongestNamesAreReplaced) {
+  InPlaceFixture fixture;
+  const std::string name(255, 'n');
+  EXPECT_EQ(fixture.outcome({package_entry(name, "new long")}), "ok");
+  EXPECT_EQ(platform::read_file(fixture.home.install() / name).value_or(""), "new long");
 }
 
 TEST(RunArchthawTest, OptionsAreReadInOrderAndTheFolderIsMadeBeforeTheWait) {

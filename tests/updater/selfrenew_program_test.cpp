@@ -2,13 +2,16 @@
 // folders, with the crash-safety hook making it fail or die at chosen files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "crypto/base64.h"
 #include "crypto/sha256.h"
 #include "platform/process.h"
 #include "records/update_payload.h"
+#include "updater/work_folder.h"
 #include "updater_home.h"
 
 namespace lk::test {
@@ -88,13 +91,14 @@ class SelfrenewTest : public ::testing::Test {
                                   crypto::Base64Padding::required)};
   }
 
-  int run(const std::vector<std::string>& arguments, const std::string& fault = "") const {
+  int run(const std::vector<std::string>& arguments, const std::string& fault = "",
+          const fs::path& program = kSelfrenew) const {
     // The temp folder as Windows gives it, with a separator at the end.
     std::vector<platform::EnvironmentOverride> environment = {{"LK_TEST_RESTART_MARKER", marker.string()},
                                                               {"TMPDIR", home.temp().string() + "/"}};
     if (!fault.empty()) environment.push_back({"LK_UPDATE_FAULT_FOR_TESTING", fault});
     Result<platform::ProcessOutcome> ran =
-        platform::run_process({.program = kSelfrenew, .arguments = arguments, .environment = environment},
+        platform::run_process({.program = program, .arguments = arguments, .environment = environment},
                               {.timeout = std::chrono::seconds(60)});
     EXPECT_TRUE(ran);
     if (!ran || !ran->exit_code) return -1;
@@ -103,11 +107,17 @@ class SelfrenewTest : public ::testing::Test {
 
   std::string status() const { return platform::read_file(home.status_file()).value_or("<none>"); }
 
-  // What the update left in the temp folder besides the status file.
+  fs::path work_folder() const { return updater::work_folder_for(home.install()); }
+
+  // What the update left in the temp folder besides the status file, and
+  // in its working folder besides the lock file.
   std::vector<std::string> temp_leftovers() const {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(home.temp()))
       if (entry.path() != home.status_file()) names.push_back(entry.path().filename().string());
+    std::error_code missing;
+    for (fs::directory_iterator list(work_folder(), missing), end; !missing && list != end; ++list)
+      if (list->path().filename() != "lock") names.push_back(list->path().filename().string());
     return names;
   }
 
@@ -128,6 +138,21 @@ TEST_F(SelfrenewTest, AppliesTheUpdateAndStartsTheLauncherAgain) {
   EXPECT_FALSE(fs::exists(package));
   EXPECT_TRUE(temp_leftovers().empty());
   EXPECT_EQ(restarted_in(), home.install().string() + "\n");
+}
+
+// The older launcher's "resources" folder is a link to a folder of the
+// user's: the clean-up removes the link, and the folder keeps every file.
+TEST_F(SelfrenewTest, ALegacyFolderThatIsALinkKeepsWhatItPointsTo) {
+  const fs::path outside = home.root() / "outside-res";
+  UpdaterHome::put(outside, "app.asar", "the user's");
+  UpdaterHome::put(outside, "notes/today.txt", "the user's");
+  fs::remove_all(home.install() / "resources");
+  fs::create_directory_symlink(outside, home.install() / "resources");
+  ASSERT_EQ(run(payload_arguments(payload())), 0);
+  EXPECT_EQ(status(), "success\nupdate applied");
+  EXPECT_EQ(tree_of(home.install()), updated_tree());
+  EXPECT_EQ(tree_of(outside),
+            (Tree{{"app.asar", "the user's"}, {"notes/", ""}, {"notes/today.txt", "the user's"}}));
 }
 
 TEST_F(SelfrenewTest, WithoutElevatedItHandsOverItsArgumentsUnchanged) {
@@ -232,6 +257,145 @@ TEST_F(SelfrenewTest, ARunAfterACrashEndsFullyUpdated) {
       SetUp();
     }
   }
+}
+
+// A journal and a backup planted in the shared temp folder, under the name
+// an install folder's journal once had there, are never read: the update
+// applies as if they were not there.
+TEST_F(SelfrenewTest, APlantedJournalInTheTempFolderChangesNothing) {
+  const std::string key = home.install().lexically_normal().generic_string();
+  const fs::path planted = home.temp() / ("lkselfrenew-journal-" + crypto::sha256_hex(key).substr(0, 16));
+  const fs::path backup = home.temp() / "lklauncher-update-backup-1-planted";
+  UpdaterHome::put(backup, "helper.dll", "planted");
+  UpdaterHome::put(backup, "lklauncher", "planted launcher");
+  ASSERT_TRUE(platform::write_file_atomically(
+      planted, "{\"backup\":\"" + backup.string() + "\",\"stage\":\"" +
+                   (home.temp() / "lklauncher-update-stage-1-planted").string() + "\",\"target\":\"" +
+                   home.install().string() +
+                   "\"}\n{\"backup\":false,\"file\":\"helper.dll\",\"temp\":\".x\"}\n"
+                   "{\"backup\":true,\"file\":\"lklauncher\",\"temp\":\".y\"}\n{\"renaming\":true}\n"));
+  ASSERT_EQ(run(payload_arguments(payload())), 0);
+  EXPECT_EQ(status(), "success\nupdate applied");
+  EXPECT_EQ(tree_of(home.install()), updated_tree());
+}
+
+// The working folder must be the updater's own: a folder others may write
+// to, or a link to one, fails the run before anything is read from it.
+TEST_F(SelfrenewTest, AWorkFolderOthersCanChangeIsRefused) {
+  const Tree before = tree_of(home.install());
+  const fs::path elsewhere = home.root() / "elsewhere";
+  fs::create_directories(elsewhere);
+  for (const char* kind : {"shared", "link"}) {
+    fs::remove_all(work_folder());
+    if (std::string(kind) == "shared") {
+      fs::create_directories(work_folder());
+      fs::permissions(work_folder(), fs::perms::all);
+    } else {
+      fs::create_directory_symlink(elsewhere, work_folder());
+    }
+    EXPECT_EQ(run(payload_arguments(payload())), 1) << kind;
+    EXPECT_EQ(status(), "failed\nfailed to prepare the update folder " + work_folder().string() +
+                            ": folder is not private: " + work_folder().string())
+        << kind;
+    EXPECT_EQ(tree_of(home.install()), before) << kind;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << kind;
+  }
+  fs::remove(work_folder());
+}
+
+TEST_F(SelfrenewTest, ADamagedJournalInItsOwnPlaceStopsTheRunAndChangesNothing) {
+  ASSERT_EQ(run(payload_arguments(payload())), 0);
+  EXPECT_EQ(restarted_in(), home.install().string() + "\n");
+  SetUp();
+  const Tree before = tree_of(home.install());
+  ASSERT_TRUE(platform::write_file_atomically(work_folder() / "journal", "garbage\n"));
+  EXPECT_EQ(run(payload_arguments(payload())), 1);
+  EXPECT_EQ(status(), "failed\nupdate journal is damaged: " + (work_folder() / "journal").string());
+  EXPECT_EQ(tree_of(home.install()), before);
+  EXPECT_TRUE(fs::exists(package));
+}
+
+// Two runs started together on one folder: one applies the update, the
+// other waits for it and then finds its package gone; the folder is whole.
+TEST_F(SelfrenewTest, TwoRunsAtOnceEndWithOneWholeTree) {
+  std::vector<ZipWriterEntry> entries = {package_entry("lklauncher", kRestartScript, true)};
+  Tree expected = {{"lklauncher*", kRestartScript}, {"settings.ini", "the user's"}, {"lib/", ""}};
+  for (int file = 0; file < 300; ++file) {
+    const std::string name = "lib/file" + std::to_string(file) + ".so";
+    entries.push_back(package_entry(name, std::string(4096, static_cast<char>('a' + file % 26))));
+    expected[name] = std::string(4096, static_cast<char>('a' + file % 26));
+  }
+  for (int file = 0; file < 300; ++file)
+    UpdaterHome::put(home.install(), "lib/file" + std::to_string(file) + ".so", "old");
+  fs::remove(home.install() / "lib/core.so");
+  fs::remove_all(home.install() / "assets");
+  write_package(entries);
+  const std::vector<std::string> arguments = payload_arguments(payload());
+  std::vector<platform::EnvironmentOverride> environment = {{"LK_TEST_RESTART_MARKER", marker.string()}};
+  std::vector<platform::ChildProcess> runs;
+  for (int copy = 0; copy < 2; ++copy) {
+    Result<platform::ChildProcess> started = platform::ChildProcess::start(
+        {.program = kSelfrenew, .arguments = arguments, .environment = environment});
+    ASSERT_TRUE(started);
+    runs.push_back(std::move(*started));
+  }
+  std::vector<int> codes;
+  for (platform::ChildProcess& child : runs) {
+    Result<platform::ProcessOutcome> outcome = child.wait();
+    ASSERT_TRUE(outcome && outcome->exit_code);
+    codes.push_back(*outcome->exit_code);
+  }
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<int>{0, 1}));
+  EXPECT_EQ(tree_of(home.install()), expected);
+  EXPECT_TRUE(temp_leftovers().empty());
+}
+
+// A file or a folder that cannot be changed: the copy fails at it, the
+// roll-back leaves exactly the old tree with the launcher, and once the
+// blocker is gone the update applies.
+TEST_F(SelfrenewTest, AFileOrFolderThatCannotBeReplacedLeavesTheOldTreeUntilItIsGone) {
+  for (const char* blocker : {"lib/core.so", "assets"}) {
+    SCOPED_TRACE(blocker);
+    make_install();
+    const Tree before = tree_of(home.install());
+    Immutable immutable(home.install() / blocker);
+    if (!immutable.set()) GTEST_SKIP() << "chattr +i does not work here";
+    EXPECT_EQ(run(payload_arguments(payload())), 1);
+    EXPECT_TRUE(status().starts_with("failed\n")) << status();
+    EXPECT_EQ(tree_of(home.install()), before);
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_TRUE(temp_leftovers().empty());
+    immutable.release();
+    EXPECT_EQ(run(payload_arguments(payload())), 0);
+    EXPECT_EQ(tree_of(home.install()), updated_tree());
+    EXPECT_EQ(restarted_in(), home.install().string() + "\n");
+    fs::remove(marker);
+    SetUp();
+  }
+}
+
+// A name of 255 bytes, the longest a folder entry can have, is updated like
+// any other: the sibling written first has a short name of its own.
+TEST_F(SelfrenewTest, TheLongestNamesApply) {
+  const std::string name(255, 'n');
+  std::ofstream(home.install() / name, std::ios::binary) << "old long";
+  write_package({package_entry("lklauncher", kRestartScript, true), package_entry(name, "new long")});
+  ASSERT_EQ(run(payload_arguments(payload())), 0) << status();
+  EXPECT_EQ(platform::read_file(home.install() / name).value_or(""), "new long");
+}
+
+// Run from the private copy the launcher makes, the updater leaves nothing
+// of it behind; run from anywhere else, it keeps its file.
+TEST_F(SelfrenewTest, ThePrivateCopyGoesWhenItsRunEnds) {
+  const fs::path folder = home.temp() / "lkselfrenew-k3x9q1";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+  fs::copy_file(kSelfrenew, folder / "selfrenew");
+  ASSERT_EQ(run(payload_arguments(payload()), "", folder / "selfrenew"), 0) << status();
+  EXPECT_EQ(restarted_in(), home.install().string() + "\n");
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(kSelfrenew));
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "updater/update_files.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "crypto/sha256.h"
 #include "platform/files.h"
+#include "support/folder_link.h"
 #include "updater/update_journal.h"
+#include "updater/work_folder.h"
 #include "updater_home.h"
 
 namespace lk::updater {
@@ -23,7 +28,9 @@ std::string extraction_outcome(const UpdaterHome& home, const std::vector<test::
   const fs::path stage = home.temp() / "stage";
   fs::remove_all(stage);
   fs::create_directories(stage);
-  Result<void> extracted = extract_to_stage(package, stage);
+  Result<archive::ZipReader> zip = open_checked_package(package, std::nullopt);
+  if (!zip) return "error " + zip.error().message();
+  Result<void> extracted = extract_to_stage(*zip, stage);
   if (!extracted)
     return "error " + extracted.error().message() + (tree_of(stage).empty() ? "" : " (stage written)");
   std::string listing;
@@ -70,7 +77,34 @@ TEST(ExtractToStageTest, DamagedAndEncryptedEntriesFail) {
                   .starts_with("error "));
   const fs::path not_zip = home.root() / "not.zip";
   ASSERT_TRUE(platform::write_file_atomically(not_zip, "plain text"));
-  EXPECT_FALSE(extract_to_stage(not_zip, home.temp()));
+  EXPECT_FALSE(open_checked_package(not_zip, std::nullopt));
+}
+
+// The digest is computed over the open package, and that same open file is
+// unpacked: a package renamed over the path after the check is never read.
+TEST(OpenCheckedPackageTest, APackageSwappedAfterTheCheckIsNeverUnpacked) {
+  UpdaterHome home;
+  const fs::path package = home.root() / "Launcher.zip";
+  const fs::path other = home.root() / "other.zip";
+  test::write_zip(package, {package_entry("app", "checked")});
+  test::write_zip(other, {package_entry("app", "swapped")});
+  const std::string digest = crypto::sha256_file_hex(package).value_or("");
+  {
+    Result<archive::ZipReader> zip = open_checked_package(package, digest);
+    ASSERT_TRUE(zip);
+    // Windows refuses to replace a file held open; elsewhere the path now
+    // names the other package.
+    std::error_code refused;
+    fs::rename(other, package, refused);
+    const fs::path stage = home.temp() / "stage";
+    fs::create_directories(stage);
+    ASSERT_TRUE(extract_to_stage(*zip, stage));
+    EXPECT_EQ(tree_of(stage), (Tree{{"app", "checked"}}));
+  }
+  if (fs::exists(other)) fs::rename(other, package);
+  Result<archive::ZipReader> swapped = open_checked_package(package, digest);
+  ASSERT_FALSE(swapped);
+  EXPECT_EQ(swapped.error().message(), "update package does not match its sha256");
 }
 
 // The stage and install trees of one copy, and its journal.
@@ -90,12 +124,20 @@ struct CopyFixture {
     UpdaterHome::put(home.install(), "settings.ini", "kept");
     fs::create_directories(backup);
   }
+
+  // One journaled copy of the stage over the install folder; the journal is
+  // closed afterwards, as when the run ends.
+  Result<void> copy_with_journal() const {
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup);
+    if (!journal) return journal.error();
+    return copy_tree(stage, home.install(), &*journal);
+  }
 };
 
 TEST(CopyTreeTest, CopiesOverTheInstallAndBacksUpWhatItReplaces) {
   CopyFixture fixture;
   Result<UpdateJournal> journal =
-      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup, fixture.stage);
+      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
   ASSERT_TRUE(journal);
   ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
   EXPECT_EQ(tree_of(fixture.home.install()), (Tree{{"assets/", ""},
@@ -112,28 +154,51 @@ TEST(CopyTreeTest, CopiesOverTheInstallAndBacksUpWhatItReplaces) {
 TEST(CopyTreeTest, RestoreBackupLeavesTheInstallExactlyAsItWas) {
   CopyFixture fixture;
   const Tree before = tree_of(fixture.home.install());
-  {
-    Result<UpdateJournal> journal =
-        UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup, fixture.stage);
-    ASSERT_TRUE(journal);
-    ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
-  }
-  ASSERT_TRUE(restore_backup(fixture.journal_path));
+  ASSERT_TRUE(fixture.copy_with_journal());
+  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
   // Undoing is safe to repeat, as after a crash inside it.
-  ASSERT_TRUE(restore_backup(fixture.journal_path));
+  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
 
 TEST(CopyTreeTest, AFileWhereTheInstallHasAFolderFailsTheCopy) {
   CopyFixture fixture;
   fs::create_directories(fixture.home.install() / "shared.dll" / "inside");
-  Result<UpdateJournal> journal =
-      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup, fixture.stage);
-  ASSERT_TRUE(journal);
   const Tree before = tree_of(fixture.home.install());
-  EXPECT_FALSE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
-  ASSERT_TRUE(restore_backup(fixture.journal_path));
+  EXPECT_FALSE(fixture.copy_with_journal());
+  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
+  EXPECT_EQ(tree_of(fixture.home.install()), before);
+}
+
+// A file that cannot be replaced fails the copy; it still holds its old
+// content, so the roll-back leaves it and puts back every other file.
+TEST(CopyTreeTest, AFileThatCannotBeReplacedLeavesTheOldTreeAfterTheRollBack) {
+  CopyFixture fixture;
+  const Tree before = tree_of(fixture.home.install());
+  {
+    test::Blocker blocked(fixture.home.install() / "assets" / "old.png");
+    if (!blocked.set()) GTEST_SKIP() << "no file can be blocked here";
+    EXPECT_FALSE(fixture.copy_with_journal());
+    EXPECT_TRUE(restore_backup(fixture.journal_path, fixture.backup, "lklauncher"));
+  }
+  EXPECT_EQ(tree_of(fixture.home.install()), before);
+}
+
+// A file held for a moment is tried again until it can be put back.
+TEST(RollBackTest, TriesAFileHeldForAMomentAgain) {
+  CopyFixture fixture;
+  const Tree before = tree_of(fixture.home.install());
+  ASSERT_TRUE(fixture.copy_with_journal());
+  test::Blocker blocked(fixture.home.install() / "lklauncher");
+  if (!blocked.set()) GTEST_SKIP() << "no file can be blocked here";
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    blocked.release();
+  });
+  Result<void> restored = restore_backup(fixture.journal_path, fixture.backup, "lklauncher");
+  release.join();
+  ASSERT_TRUE(restored) << restored.error().chain();
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
 
@@ -142,9 +207,7 @@ TEST(CopyTreeTest, ALinkWhereAFolderBelongsIsNeverFollowed) {
   const fs::path elsewhere = fixture.home.root() / "elsewhere";
   fs::create_directories(elsewhere);
   fs::remove_all(fixture.home.install() / "assets");
-  std::error_code link_error;
-  fs::create_directory_symlink(elsewhere, fixture.home.install() / "assets", link_error);
-  if (link_error) GTEST_SKIP() << "no symbolic links here: " << link_error.message();
+  lk::test::make_symbolic_link("../elsewhere", fixture.home.install() / "assets");
   Result<void> copied = copy_tree(fixture.stage, fixture.home.install(), nullptr);
   ASSERT_FALSE(copied);
   EXPECT_EQ(copied.error().message(),
@@ -169,7 +232,7 @@ TEST(CopyTreeTest, AMissingSourceFailsWithItsPath) {
 TEST(RestoreBackupTest, NoJournalChangesNothing) {
   CopyFixture fixture;
   const Tree before = tree_of(fixture.home.install());
-  EXPECT_TRUE(restore_backup(fixture.journal_path));
+  EXPECT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
 
@@ -183,12 +246,13 @@ TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
   UpdaterHome::put(backup, "c.dll", "old c");
   const fs::path journal_path = home.temp() / "journal";
   {
-    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup, home.root());
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup);
     ASSERT_TRUE(journal);
     ASSERT_TRUE(journal->record_file("a.dll", true, ".a.dll.lkselfrenew-y"));
     ASSERT_TRUE(journal->record_folder("sub"));
     ASSERT_TRUE(journal->record_file("sub/b.dll", false, ".b.dll.lkselfrenew-x"));
     ASSERT_TRUE(journal->record_file("c.dll", true, ".c.dll.lkselfrenew-z"));
+    ASSERT_TRUE(journal->record_renaming());
   }
   fs::create_directories(home.install() / "sub");
   fs::rename(home.install() / ".b.dll.lkselfrenew-x", home.install() / "sub" / ".b.dll.lkselfrenew-x");
@@ -200,17 +264,48 @@ TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
   ASSERT_TRUE(*record);
   EXPECT_EQ((*record)->steps.size(), 4u);
   EXPECT_FALSE((*record)->done);
-  ASSERT_TRUE(roll_back(**record));
+  ASSERT_TRUE(roll_back(**record, backup));
   EXPECT_EQ(tree_of(home.install()), (Tree{{"a.dll", "old a"}, {"c.dll", "old c"}}));
+}
+
+// A file that cannot be put back is tried a few times and left; the launcher
+// comes back first and every other step is still undone.
+TEST(RollBackTest, GoesOnPastAStepItCannotUndo) {
+  UpdaterHome home;
+  const fs::path backup = home.temp() / "backup";
+  for (const char* name : {"lklauncher", "a.dll", "b.dll"}) {
+    UpdaterHome::put(home.install(), name, std::string("new ") + name);
+    UpdaterHome::put(backup, name, std::string("old ") + name);
+  }
+  UpdaterHome::put(home.install(), "added.dll", "new added");
+  const fs::path journal_path = home.temp() / "journal";
+  {
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup);
+    ASSERT_TRUE(journal);
+    for (const char* name : {"a.dll", "lklauncher", "b.dll"})
+      ASSERT_TRUE(journal->record_file(name, true, ".lkselfrenew-t"));
+    ASSERT_TRUE(journal->record_file("added.dll", false, ".lkselfrenew-u"));
+    ASSERT_TRUE(journal->record_renaming());
+  }
+  test::Blocker blocked(home.install() / "b.dll");
+  if (!blocked.set()) GTEST_SKIP() << "chattr +i does not work here";
+  EXPECT_FALSE(restore_backup(journal_path, backup, "lklauncher"));
+  blocked.release();
+  EXPECT_EQ(tree_of(home.install()),
+            (Tree{{"a.dll", "old a.dll"}, {"b.dll", "new b.dll"}, {"lklauncher", "old lklauncher"}}));
+  // The next try finishes the job.
+  ASSERT_TRUE(restore_backup(journal_path, backup, "lklauncher"));
+  EXPECT_EQ(tree_of(home.install()),
+            (Tree{{"a.dll", "old a.dll"}, {"b.dll", "old b.dll"}, {"lklauncher", "old lklauncher"}}));
 }
 
 TEST(ReadUpdateJournalTest, RefusesNamesThatLeaveTheInstallFolder) {
   UpdaterHome home;
   const fs::path journal_path = home.temp() / "journal";
-  ASSERT_TRUE(platform::write_file_atomically(
-      journal_path, "{\"backup\":\"b\",\"stage\":\"s\",\"target\":\"t\"}\n{\"folder\":\"../../etc\"}\n"));
+  ASSERT_TRUE(
+      platform::write_file_atomically(journal_path, "{\"target\":\"t\"}\n{\"folder\":\"../../etc\"}\n"));
   EXPECT_FALSE(read_update_journal(journal_path));
-  ASSERT_TRUE(platform::write_file_atomically(journal_path, "{\"backup\":\"b\",\"st"));
+  ASSERT_TRUE(platform::write_file_atomically(journal_path, "{\"target\":\"t"));
   Result<std::optional<JournalRecord>> torn = read_update_journal(journal_path);
   ASSERT_TRUE(torn);
   EXPECT_FALSE(*torn);
@@ -305,6 +400,21 @@ TEST(RemoveLegacyFilesTest, EveryNameOfTheOlderLauncherGoes) {
   remove_legacy_files(home.install(), home.install() / "lklauncher", {});
 }
 
+// An older launcher's folder that is a link goes as a link (or, where the
+// system cannot remove a link by itself, stays): what it points to keeps
+// every file.
+TEST(RemoveLegacyFilesTest, ALegacyFolderThatIsALinkKeepsWhatItPointsTo) {
+  UpdaterHome home;
+  UpdaterHome::put(home.root(), "outside-res/app.asar", "outside");
+  UpdaterHome::put(home.root(), "outside-res/keep/notes.txt", "outside");
+  UpdaterHome::put(home.install(), "lklauncher", "new");
+  lk::test::make_symbolic_link("../outside-res", home.install() / "resources");
+  remove_legacy_files(home.install(), home.install() / "lklauncher", {"lklauncher"});
+  EXPECT_EQ(tree_of(home.root() / "outside-res"),
+            (Tree{{"app.asar", "outside"}, {"keep/", ""}, {"keep/notes.txt", "outside"}}));
+  EXPECT_EQ(platform::read_file(home.install() / "lklauncher").value_or(""), "new");
+}
+
 TEST(WriteUpdateStatusTest, TwoLinesWithoutALineEnd) {
   UpdaterHome home;
   ASSERT_TRUE(write_update_status("success", "update applied"));
@@ -313,28 +423,18 @@ TEST(WriteUpdateStatusTest, TwoLinesWithoutALineEnd) {
   EXPECT_EQ(platform::read_file(home.status_file()).value_or(""), "failed\nzip entry rejected");
 }
 
-TEST(CreateWorkingFolderTest, FreshFoldersEachTime) {
-  UpdaterHome home;
-  Result<fs::path> first = create_working_folder(home.temp(), "lklauncher-update-stage-");
-  Result<fs::path> second = create_working_folder(home.temp(), "lklauncher-update-stage-");
-  ASSERT_TRUE(first && second);
-  EXPECT_NE(*first, *second);
-  EXPECT_EQ(first->parent_path(), home.temp());
-  EXPECT_TRUE(first->filename().string().starts_with("lklauncher-update-stage-"));
-}
-
 }  // namespace
 }  // namespace lk::updater
 
 namespace lk::updater {
 namespace {
 
-TEST(JournalPathTest, OneInstallFolderHasOneJournalWhateverItsSpelling) {
-  const std::filesystem::path temp = "/tmp/x";
-  EXPECT_EQ(journal_path_for(temp, "/opt/lk/"), journal_path_for(temp, "/opt/lk"));
-  EXPECT_EQ(journal_path_for(temp, "/opt/./lk"), journal_path_for(temp, "/opt/lk"));
-  EXPECT_NE(journal_path_for(temp, "/opt/lk2"), journal_path_for(temp, "/opt/lk"));
-  EXPECT_EQ(journal_path_for(temp, "/opt/lk").parent_path(), temp);
+TEST(WorkFolderTest, OneInstallFolderHasOneWorkFolderBesideItWhateverItsSpelling) {
+  EXPECT_EQ(work_folder_for("/opt/lk/"), work_folder_for("/opt/lk"));
+  EXPECT_EQ(work_folder_for("/opt/./lk"), work_folder_for("/opt/lk"));
+  EXPECT_NE(work_folder_for("/opt/lk2"), work_folder_for("/opt/lk"));
+  EXPECT_EQ(work_folder_for("/opt/lk").parent_path(), std::filesystem::path("/opt"));
+  EXPECT_EQ(work_folder_for("/opt/lk").filename().string().size(), std::string(".lkselfrenew-").size() + 16);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "support/temp_dir.h"
 #include "support/zip_writer.h"
 
@@ -112,5 +115,45 @@ inline ZipWriterEntry package_entry(std::string name, std::string content, bool 
   if (executable) entry.unix_mode = 0100755;
   return entry;
 }
+
+#ifndef _WIN32
+// chattr +i for the life of the object: a file or a folder that even root
+// cannot change (set() says whether the file system allows it).
+class Immutable {
+ public:
+  explicit Immutable(std::filesystem::path path) : m_path(std::move(path)) { m_set = chattr("+i"); }
+  ~Immutable() { release(); }
+  bool set() const { return m_set; }
+  void release() {
+    if (m_set) chattr("-i");
+    m_set = false;
+  }
+
+ private:
+  bool chattr(const char* flag) const {
+    Result<platform::ProcessOutcome> ran =
+        platform::run_process({.program = "/usr/bin/chattr", .arguments = {flag, m_path.string()}},
+                              {.timeout = std::chrono::seconds(10)});
+    return ran && ran->exit_code == 0;
+  }
+  std::filesystem::path m_path;
+  bool m_set = false;
+};
+
+// A file the updater cannot replace, for the life of the object.
+using Blocker = Immutable;
+#else
+// A file held open without sharing its removal, which Windows will not let
+// another program replace, for the life of the object.
+class Blocker {
+ public:
+  explicit Blocker(const std::filesystem::path& path) : m_file(std::in_place, path, std::ios::binary) {}
+  bool set() const { return m_file && m_file->is_open(); }
+  void release() { m_file.reset(); }
+
+ private:
+  std::optional<std::ifstream> m_file;
+};
+#endif
 
 }  // namespace lk::test

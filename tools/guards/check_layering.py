@@ -14,7 +14,14 @@ Fails when
     into text with string(), generic_string(), wstring() or u8string():
     portable code takes a path's text from text/path_text.h, the same on
     every system (no other type of the project or the standard library it
-    uses has a member of these names).
+    uses has a member of these names);
+  * a file outside src/platform/ removes a folder tree with remove_all():
+    the platform's remove_tree() (platform/tree_removal.h) never enters a
+    link or a mount point;
+  * a file that the Windows build compiles (any outside the posix/, curl/
+    and gtk/ folders) asks the C++ library about links with symlink_status()
+    or is_symlink(): mingw-w64's library sees no junction or symbolic link
+    there; platform::entry_kind() (platform/files.h) reads the attributes.
 
 A file belongs to the module declared by the nearest CMakeLists.txt above it.
 
@@ -40,6 +47,9 @@ OS_HEADER = re.compile(
 )
 PATH_TEXT_CALL = re.compile(r"(?:\.|->)(?:generic_)?(?:u8|w)?string\(\)")
 PATH_TEXT_HOME = "text/path_text.cpp"
+LINUX_ONLY_FOLDERS = {"posix", "curl", "gtk"}
+TREE_REMOVAL_CALL = re.compile(r"\bremove_all\s*\(")
+LINK_QUESTION_CALL = re.compile(r"\b(?:symlink_status|is_symlink)\s*\(")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 DECLARATION = re.compile(r"\blk_(module|program)\s*\(([^)]*)\)", re.DOTALL)
 KEYWORDS = {"SOURCES", "DEPS", "LIBS"}
@@ -106,6 +116,28 @@ def path_text_calls(path, text):
     if in_system_folder(path) or path.relative_to(SRC).as_posix() == PATH_TEXT_HOME:
         return []
     return [number for number, line in enumerate(text.splitlines(), 1) if PATH_TEXT_CALL.search(line)]
+
+
+def code_lines(text):
+    """The numbered lines of a source file without their // comments."""
+    return [(number, line.split("//", 1)[0]) for number, line in enumerate(text.splitlines(), 1)]
+
+
+def link_rule_problems(path, where, text):
+    """Tree removals outside the platform folder, and the library's link
+    questions in code that the Windows build compiles."""
+    relative = path.relative_to(SRC).parts
+    in_platform = relative[0] == "platform"
+    linux_only = any(part in LINUX_ONLY_FOLDERS for part in relative[:-1])
+    problems = []
+    for number, line in code_lines(text):
+        if not in_platform and TREE_REMOVAL_CALL.search(line):
+            problems.append(f"{where}:{number}: removes a folder tree with remove_all(); use platform::remove_tree "
+                            "(platform/tree_removal.h)")
+        if not linux_only and LINK_QUESTION_CALL.search(line):
+            problems.append(f"{where}:{number}: asks the C++ library about a link, which it does not see on "
+                            "Windows; use platform::entry_kind (platform/files.h)")
+    return problems
 
 
 def find_cycle(graph):
@@ -182,6 +214,7 @@ def main():
             problems.append(f"{where}: not inside any module folder")
             continue
         text = path.read_text(encoding="utf-8", errors="replace")
+        problems.extend(link_rule_problems(path, where, text))
         for number in path_text_calls(path, text):
             problems.append(f"{where}:{number}: turns a path into text itself; use text::path_to_utf8 "
                             "(text/path_text.h)")

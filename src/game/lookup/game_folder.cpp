@@ -45,6 +45,11 @@ std::optional<std::string> find_game_executable(std::string_view folder) {
   return std::nullopt;
 }
 
+bool is_game_folder_mark(std::string_view name) {
+  return name == kGameExecutableName || name == "EmberwakeH2.exe" || name == kGameDataFolderName ||
+         is_family_program(text::utf8_to_path(name));
+}
+
 bool is_game_folder(std::string_view folder) {
   if (find_game_executable(folder)) return true;
   std::error_code failure;

@@ -20,4 +20,8 @@ std::optional<std::string> find_game_executable(std::string_view folder);
 // find_game_executable() finds one, or "Emberwake_Data" exists in the folder.
 bool is_game_folder(std::string_view folder);
 
+// True for the names by which is_game_folder() knows a game folder: the
+// game's executables and its data folder.
+bool is_game_folder_mark(std::string_view name);
+
 }  // namespace lk

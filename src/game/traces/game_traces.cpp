@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/system_tools.h"
+#include "platform/tree_removal.h"
 #include "platform/windows_path.h"
 #include "text/path_text.h"
 
@@ -18,9 +19,7 @@ constexpr std::array<std::string_view, 2> kProductNames = {"Emberwake", "엠버�
 constexpr std::string_view kMaker = "Vantor";
 
 void remove_folder_if_present(const std::filesystem::path& folder) {
-  if (!platform::path_exists(folder)) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  if (platform::path_exists(folder)) (void)platform::remove_tree(folder);
 }
 
 void remove_file_if_present(const std::filesystem::path& file) {

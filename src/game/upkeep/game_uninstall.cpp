@@ -1,14 +1,12 @@
 #include "game/upkeep/game_uninstall.h"
 
-#include <system_error>
-
 #include "debug_log/debug_log.h"
 #include "game/lookup/game_folder.h"
+#include "game/lookup/game_folder_removal.h"
 #include "game/lookup/protected_folder.h"
 #include "game/lookup/uninstall_entry.h"
 #include "game/traces/game_traces.h"
 #include "platform/files.h"
-#include "platform/os_error.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
 #include "text/path_text.h"
@@ -48,9 +46,8 @@ Result<void> uninstall_installed_game(const AppConfig& config, std::string_view 
     if (std::optional<std::string> reason = reason_to_keep_folder(folder)) {
       debug_log(config, "uninstall.folder_kept", "folder=" + install_path + ", reason=" + *reason);
     } else {
-      std::error_code error;
-      std::filesystem::remove_all(folder, error);
-      if (error) return remove_install_folder_context(install_path, platform::os_error(error.value()));
+      if (Result<void> removed = remove_game_folder(folder); !removed)
+        return remove_install_folder_context(install_path, removed.error());
     }
   }
   delete_uninstall_entries(config, install_path);

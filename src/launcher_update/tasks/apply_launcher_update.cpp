@@ -1,6 +1,7 @@
 #include "launcher_update/tasks/apply_launcher_update.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include "net/http_client.h"
 #include "patch/archive_download.h"
 #include "patch/files/partial_file.h"
+#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "platform/program_files.h"
@@ -58,11 +60,16 @@ Result<std::string> checked_package_address(const LauncherUpdateService& service
 }
 
 // One GET of the package, written chunk by chunk into the package file,
-// with a progress event after each chunk.
+// with a progress event after each chunk, within the service's bounds.
 class PackageDownload {
  public:
-  PackageDownload(shell::Host& host, net::HttpClient& client, std::string address, fs::path package)
-      : m_host(host), m_client(client), m_address(std::move(address)), m_package(std::move(package)) {}
+  PackageDownload(shell::Host& host, net::HttpClient& client, std::string address, fs::path package,
+                  const PackageDownloadBounds& bounds)
+      : m_host(host),
+        m_client(client),
+        m_address(std::move(address)),
+        m_package(std::move(package)),
+        m_bounds(bounds) {}
 
   Result<void> run() {
     net::Request request;
@@ -86,13 +93,33 @@ class PackageDownload {
   net::Flow on_head(const net::ResponseHead& head) {
     if (head.status >= 400 && head.status <= 599) return stop(net::status_error(head));
     m_total = parse_content_length(head.content_length().value_or(""));
+    if (m_total > m_bounds.max_bytes) return stop(too_large());
+    m_window_start = std::chrono::steady_clock::now();
     Result<PartialFile> file = PartialFile::open(m_package, PartialFile::Open::create_empty);
     if (!file) return stop(std::move(file).error());
     m_file.emplace(std::move(*file));
     return net::Flow::Continue;
   }
 
+  Error too_large() const {
+    return Error("launcher package is larger than " + std::to_string(m_bounds.max_bytes) + " bytes");
+  }
+
+  // Fewer bytes than the minimum speed asks for over a whole window.
+  bool too_slow(std::size_t chunk) {
+    m_window_bytes += chunk;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_window_start < m_bounds.slow_window) return false;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - m_window_start).count();
+    if (m_window_bytes < m_bounds.min_bytes_per_second * static_cast<std::uint64_t>(seconds)) return true;
+    m_window_start = now;
+    m_window_bytes = 0;
+    return false;
+  }
+
   net::Flow on_chunk(std::string_view chunk) {
+    if (m_downloaded + chunk.size() > m_bounds.max_bytes) return stop(too_large());
+    if (too_slow(chunk.size())) return stop(Error("launcher download is too slow"));
     if (Result<void> written = m_file->append(chunk); !written) return stop(std::move(written).error());
     m_downloaded += chunk.size();
     const double percentage =
@@ -105,10 +132,13 @@ class PackageDownload {
   net::HttpClient& m_client;
   const std::string m_address;
   const fs::path m_package;
+  const PackageDownloadBounds m_bounds;
   std::optional<PartialFile> m_file;
   std::optional<Error> m_failure;
   std::uint64_t m_total = 0;
   std::uint64_t m_downloaded = 0;
+  std::chrono::steady_clock::time_point m_window_start{};
+  std::uint64_t m_window_bytes = 0;
 };
 
 Result<void> download_package(shell::Host& host, const LauncherUpdateService& service,
@@ -116,10 +146,14 @@ Result<void> download_package(shell::Host& host, const LauncherUpdateService& se
   std::error_code failure;
   fs::create_directories(package.parent_path(), failure);
   if (failure) return system_error(failure);
-  if (fs::exists(fs::symlink_status(package, failure))) fs::remove(package, failure);
+  if (platform::entry_kind(package).value_or(platform::EntryKind::Missing) != platform::EntryKind::Missing)
+    fs::remove(package, failure);
   emit_launcher_update_progress(host, "downloading", 0.0, "Downloading launcher update");
   if (!service.client) return Error("failed to build HTTP client");
-  if (Result<void> downloaded = PackageDownload(host, *service.client, address, package).run(); !downloaded) {
+  if (Result<void> downloaded =
+          PackageDownload(host, *service.client, address, package, service.package_bounds).run();
+      !downloaded) {
+    fs::remove(package, failure);
     return downloaded;
   }
   const std::uintmax_t size = fs::file_size(package, failure);

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "crypto/base64.h"
 #include "platform/elevation.h"
@@ -15,8 +17,20 @@ namespace lk {
 
 namespace fs = std::filesystem;
 
+void remove_earlier_updater_copies(const fs::path& temp_folder) {
+  std::vector<fs::path> copies;
+  std::error_code failure;
+  for (fs::directory_iterator list(temp_folder, failure), end; !failure && list != end;
+       list.increment(failure))
+    copies.push_back(list->path() / platform::program_file_name("selfrenew"));
+  for (const fs::path& copy : copies)
+    platform::remove_private_copy(copy, temp_folder, records::kUpdaterCopyFolderPrefix);
+}
+
 Result<fs::path> copy_updater_for_this_run(const fs::path& updater) {
-  return platform::copy_into_private_folder(updater, platform::temp_folder(), "lkselfrenew-",
+  remove_earlier_updater_copies(platform::temp_folder());
+  return platform::copy_into_private_folder(updater, platform::temp_folder(),
+                                            records::kUpdaterCopyFolderPrefix,
                                             platform::program_file_name("selfrenew"));
 }
 

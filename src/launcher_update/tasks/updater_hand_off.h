@@ -15,8 +15,14 @@ namespace lk {
 // Copies the updater into a new folder under the temp folder that only this
 // run uses (random name, created exclusively, owner-only access) and
 // answers the copy's path, named as the updater is ("selfrenew.exe" on
-// Windows). Fails with the system's text.
+// Windows). Earlier copies go first. Fails with the system's text.
 Result<std::filesystem::path> copy_updater_for_this_run(const std::filesystem::path& updater);
+
+// Removes the copies earlier runs left in `temp_folder`: in each folder
+// named as those are (and no link), the updater's file, then the folder
+// when nothing else is in it. A copy that a running updater still uses
+// stays where the system keeps it (Windows); every failure is ignored.
+void remove_earlier_updater_copies(const std::filesystem::path& temp_folder);
 
 // A path as the payload carries it, or "launcher path is not valid Unicode".
 Result<std::string> payload_path_text(const std::filesystem::path& path);

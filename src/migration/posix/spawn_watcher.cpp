@@ -11,6 +11,7 @@
 #include "platform/private_copy.h"
 #include "platform/process.h"
 #include "platform/program_files.h"
+#include "platform/tree_removal.h"
 
 namespace lk::migration {
 
@@ -31,13 +32,13 @@ Result<void> start_watcher_copy(const fs::path& launcher, const fs::path& instal
   if (!watcher) return watcher.error();
   const Result<std::uint32_t> started = platform::start_detached({
       .program = *watcher,
-      .arguments = watcher_arguments({migration_status_path(), launcher, installer_copy}),
+      .arguments =
+          watcher_arguments({migration_status_path(installer_copy.parent_path()), launcher, installer_copy}),
       .creation_flags =
           platform::kCreateNoWindow | platform::kDetachedProcess | platform::kCreateNewProcessGroup,
   });
   if (!started) {
-    std::error_code ignored;
-    fs::remove_all(watcher->parent_path(), ignored);
+    (void)platform::remove_tree(watcher->parent_path());
     return started.error();
   }
   return ok();

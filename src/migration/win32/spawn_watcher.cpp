@@ -42,8 +42,8 @@ Result<void> start_watcher_script(const fs::path& launcher, const fs::path& inst
   Result<fs::path> powershell = powershell_path();
   if (!powershell) return powershell.error();
   const std::string script =
-      migration_watcher_script(text::path_to_utf8(migration_status_path()), text::path_to_utf8(launcher),
-                               text::path_to_utf8(installer_copy));
+      migration_watcher_script(text::path_to_utf8(migration_status_path(installer_copy.parent_path())),
+                               text::path_to_utf8(launcher), text::path_to_utf8(installer_copy));
   const Result<std::uint32_t> started = platform::start_detached({
       .program = *powershell,
       .arguments = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-WindowStyle", "Hidden", "-EncodedCommand",

@@ -9,6 +9,7 @@
 #include "game/game_info.h"
 #include "game/installation_record.h"
 #include "game/local_installation.h"
+#include "patch/install_folder.h"
 #include "patch/update/changed_files.h"
 #include "patch/update/listed_path.h"
 #include "patch/update/real_folders.h"
@@ -153,6 +154,9 @@ Result<void> run_game_update(const GameUpdateRun& run, const records::GameInfo& 
   if (!local) return local.error();
   if (!*local) return Error("game not installed");
   const std::string& game_folder = (*local)->folder;
+  // A relative folder (from an older launcher's settings or an uninstall
+  // entry) would have the game written into the working folder.
+  if (Result<void> absolute = check_absolute_install_folder(game_folder); !absolute) return absolute;
 
   if (Result<void> updated = bring_files_up_to_date(run, remote, text::utf8_to_path(game_folder)); !updated) {
     debug_log(service.config, "game.update.error",

@@ -12,6 +12,7 @@
 
 #include "crypto/sha256_many_files.h"
 #include "patch/update/listed_path.h"
+#include "platform/files.h"
 #include "text/path_text.h"
 
 namespace lk {
@@ -70,17 +71,15 @@ void walk(const std::filesystem::path& folder, const std::string& prefix, const 
   std::filesystem::directory_iterator it(folder, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     // The entry's type as the listing gave it, where the system tells it
-    // (no call per entry); asked for otherwise.
-    std::error_code status_error;
-    if (it->is_symlink(status_error) || status_error) continue;
+    // (no call per entry); asked for otherwise. A link is never followed.
+    const Result<platform::EntryKind> kind = platform::listed_entry_kind(*it);
+    if (!kind || *kind == platform::EntryKind::Symlink || *kind == platform::EntryKind::Missing) continue;
     const std::string name = text::path_to_utf8(it->path().filename());
     const std::string relative = prefix.empty() ? name : prefix + "/" + name;
-    const bool is_folder = it->is_directory(status_error);
-    if (status_error) continue;
-    if (is_folder) {
+    if (*kind == platform::EntryKind::Directory) {
       if (names.folders.contains(relative)) walk(it->path(), relative, names, found);
     } else if (names.files.contains(relative)) {
-      found.add(it->path(), relative, it->is_regular_file(status_error) && !status_error);
+      found.add(it->path(), relative, *kind == platform::EntryKind::RegularFile);
     }
   }
 }

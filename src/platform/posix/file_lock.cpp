@@ -23,6 +23,16 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file) {
   return FileLock(fd.release());
 }
 
+Result<std::optional<FileLock>> FileLock::try_acquire(const std::filesystem::path& lock_file) {
+  UniqueFd fd(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd.valid()) return last_os_error();
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return std::optional<FileLock>();
+    if (errno != EINTR) return last_os_error();
+  }
+  return std::optional<FileLock>(FileLock(fd.release()));
+}
+
 // Closing the descriptor lets the lock go.
 void FileLock::release() {
   if (m_handle == kNoHandle) return;

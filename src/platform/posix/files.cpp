@@ -117,6 +117,18 @@ Result<void> flush_file_to_disk(const fs::path& path) {
   return ok();
 }
 
+Result<void> flush_file_system(const fs::path& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return last_os_error();
+  if (::syncfs(fd.get()) != 0) return last_os_error();
+  return ok();
+}
+
+Result<void> link_with_destination_rights(const fs::path& source, const fs::path& destination) {
+  if (::link(source.c_str(), destination.c_str()) != 0) return last_os_error();
+  return ok();
+}
+
 bool path_exists(const fs::path& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
@@ -132,6 +144,23 @@ Result<EntryKind> entry_kind(const fs::path& path) {
   if (S_ISDIR(status.st_mode)) return EntryKind::Directory;
   if (S_ISLNK(status.st_mode)) return EntryKind::Symlink;
   return EntryKind::Other;
+}
+
+// The listing's own type of the entry (d_type), with no call per entry
+// where the file system gives it.
+Result<EntryKind> listed_entry_kind(const fs::directory_entry& entry) {
+  std::error_code failure;
+  EntryKind kind = EntryKind::Other;
+  if (entry.is_symlink(failure)) {
+    kind = EntryKind::Symlink;
+  } else if (!failure && entry.is_directory(failure)) {
+    kind = EntryKind::Directory;
+  } else if (!failure && entry.is_regular_file(failure)) {
+    kind = EntryKind::RegularFile;
+  }
+  if (!failure) return kind;
+  if (failure == std::errc::no_such_file_or_directory) return EntryKind::Missing;
+  return os_error(failure.value());
 }
 
 Result<void> make_startable(const fs::path& path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/tree_removal.h"
 
 namespace lk::platform {
 
@@ -76,8 +77,7 @@ Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path
   const fs::path copy = folder / file_name;
   Result<void> copied = copy_in_pieces(source, copy, on_piece);
   if (!copied) {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    (void)remove_tree(folder);
     return copied.error();
   }
   return copy;

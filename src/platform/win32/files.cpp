@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/atomic_write_support.h"
 #include "platform/os_error.h"
 #include "platform/win32/handle_io.h"
@@ -94,13 +96,34 @@ Result<void> flush_file_to_disk(const fs::path& path) {
   return ok();
 }
 
+Result<void> flush_file_system(const fs::path& path) {
+  std::wstring volume(MAX_PATH + 1, L'\0');
+  if (!::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+    return last_os_error();
+  volume.resize(volume.find(L'\0'));
+  // The volume "C:\" is flushed through its device, "\\.\C:".
+  if (volume.size() != 3 || volume[1] != L':') return os_error(ERROR_INVALID_FUNCTION);
+  const std::wstring device = L"\\\\.\\" + volume.substr(0, 2);
+  const UniqueHandle handle(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                          nullptr));
+  if (!handle.valid()) return last_os_error();
+  if (!::FlushFileBuffers(handle.get())) return last_os_error();
+  return ok();
+}
+
+Result<void> link_with_destination_rights(const fs::path& /*source*/, const fs::path& /*destination*/) {
+  return os_error(ERROR_NOT_SUPPORTED);
+}
+
 bool path_exists(const fs::path& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A reparse point is a link when it is a symbolic link or a junction (a
-// folder link); other reparse points (cloud files, deduplicated files) are
-// what their attributes say.
+// folder link), or when its tag cannot be read (wine shows the host's links
+// so); other reparse points (cloud files, deduplicated files) are what their
+// attributes say.
 Result<EntryKind> entry_kind(const fs::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
@@ -110,15 +133,19 @@ Result<EntryKind> entry_kind(const fs::path& path) {
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(path.c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      ::FindClose(search);
-      if (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)
-        return EntryKind::Symlink;
-    }
+    if (search == INVALID_HANDLE_VALUE) return EntryKind::Symlink;
+    ::FindClose(search);
+    if (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT ||
+        found.dwReserved0 == 0)
+      return EntryKind::Symlink;
   }
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Directory;
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
   return EntryKind::RegularFile;
+}
+
+Result<EntryKind> listed_entry_kind(const fs::directory_entry& entry) {
+  return entry_kind(entry.path());
 }
 
 // Windows has no execute bit: every file may be started.

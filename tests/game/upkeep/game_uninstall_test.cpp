@@ -149,6 +149,24 @@ TEST(GameUninstallTest, OutsideLiveTheLiveEntryGoesOnlyWhenItNamesTheSameFolder)
   }
 }
 
+// A link in the game folder goes as a link: the folder it points to keeps
+// every file.
+TEST(GameUninstallTest, LinksInTheGameFolderAreNeverFollowed) {
+  UpkeepHome home;
+  const fs::path folder = home.home() / "Games" / "Emberwake";
+  const fs::path outside = home.home() / "outside";
+  home.write(folder / "Emberwake.exe", "game");
+  home.write(outside / "notes.txt", "mine");
+  fs::create_directories(folder / "Emberwake_Data");
+  fs::create_directory_symlink(outside, folder / "Emberwake_Data" / "saves");
+  fs::create_symlink(outside / "notes.txt", folder / "notes-link.txt");
+  const Installed installed(home, folder);
+
+  ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(platform::read_file(outside / "notes.txt").value_or(""), "mine");
+}
+
 TEST(GameUninstallTest, AFolderThatCannotBeRemovedKeepsTheRecordForARetry) {
   UpkeepHome home;
   const fs::path folder = home.home() / "Games" / "Emberwake";

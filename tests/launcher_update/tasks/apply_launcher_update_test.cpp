@@ -13,6 +13,7 @@
 #include "crypto/base64.h"
 #include "crypto/sha256.h"
 #include "launcher_update/tasks/check_launcher_update.h"
+#include "launcher_update/tasks/updater_hand_off.h"
 #include "platform/known_folders.h"
 #include "records/launcher_update.h"
 #include "records/update_payload.h"
@@ -246,7 +247,7 @@ TEST_F(ApplyLauncherUpdateTest, BadDownloadsFailBeforeTheDigestIsLookedAt) {
   const std::string truncated =
       apply_error(offer(test::launcher_package(), std::nullopt, {.truncate_after = 100}));
   EXPECT_NE(truncated, "<applied>");
-  EXPECT_EQ(platform::read_file(home.package_path()).value_or("").size(), 100u) << "the partial file stays";
+  EXPECT_FALSE(platform::path_exists(home.package_path())) << "nothing of a failed download stays";
 
   EXPECT_FALSE(home.exit_requested());
   EXPECT_FALSE(platform::path_exists(home.record_path()));
@@ -268,7 +269,34 @@ TEST_F(ApplyLauncherUpdateTest, ASlowButMovingDownloadCompletesAndAStalledOneTim
   EXPECT_NE(stalled.find("timed out"), std::string::npos) << stalled;
 }
 
-TEST_F(ApplyLauncherUpdateTest, EveryRunCopiesTheUpdaterIntoAFreshPrivateFolder) {
+// A body longer than the bound (announced or not) and one that trickles
+// below the minimum speed for a whole window both stop, and nothing of them
+// stays on the disk.
+TEST_F(ApplyLauncherUpdateTest, AnEndlessAndATricklingBodyStopAtTheirBounds) {
+  home.place_updater_stand_in();
+  home.use_package_bounds(
+      {.max_bytes = 20000, .min_bytes_per_second = 2000, .slow_window = std::chrono::seconds(1)});
+  const std::string package = test::launcher_package({{.name = "big.bin",
+                                                       .content = std::string(30000, 'b'),
+                                                       .method = archive::CompressionMethod::stored}});
+  for (bool announced : {true, false}) {
+    EXPECT_EQ(apply_error(offer(package, std::nullopt, {.announce_length = announced})),
+              "launcher package is larger than 20000 bytes")
+        << announced;
+    EXPECT_FALSE(platform::path_exists(home.package_path())) << announced;
+  }
+  const std::string slow = test::launcher_package({{.name = "slow.bin",
+                                                    .content = std::string(5000, 's'),
+                                                    .method = archive::CompressionMethod::stored}});
+  EXPECT_EQ(apply_error(offer(slow, std::nullopt, {.bytes_per_second = 500})),
+            "launcher download is too slow");
+  EXPECT_FALSE(platform::path_exists(home.package_path()));
+  EXPECT_FALSE(home.exit_requested());
+}
+
+// Each run makes a fresh private copy and removes the copies of earlier
+// runs, whose updaters have ended.
+TEST_F(ApplyLauncherUpdateTest, EveryRunCopiesTheUpdaterIntoAFreshPrivateFolderAndRemovesEarlierCopies) {
   home.place_updater_stand_in();
   std::vector<fs::path> folders;
   for (int run = 0; run < 2; ++run) {
@@ -279,12 +307,33 @@ TEST_F(ApplyLauncherUpdateTest, EveryRunCopiesTheUpdaterIntoAFreshPrivateFolder)
     fs::remove(home.record_path());
   }
   EXPECT_NE(folders[0], folders[1]);
-  for (const fs::path& folder : folders) {
-    struct stat status {};
-    ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
-  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folders[0]))) << "the earlier copy is gone";
+  struct stat status {};
+  ASSERT_EQ(::lstat(folders[1].c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u) << folders[1];
   EXPECT_FALSE(platform::path_exists(home.temp_dir() / "lkselfrenew"));
+}
+
+// Only the updater's file goes, and its folder when that leaves it empty;
+// a link named like a copy is never followed.
+TEST_F(ApplyLauncherUpdateTest, RemovingEarlierCopiesTakesNothingElse) {
+  const fs::path temp = home.temp_dir();
+  fs::create_directories(temp / "lkselfrenew-aaaaaa");
+  ASSERT_TRUE(platform::write_file_atomically(temp / "lkselfrenew-aaaaaa" / "selfrenew", "copy"));
+  fs::create_directories(temp / "lkselfrenew-bbbbbb");
+  ASSERT_TRUE(platform::write_file_atomically(temp / "lkselfrenew-bbbbbb" / "selfrenew", "copy"));
+  ASSERT_TRUE(platform::write_file_atomically(temp / "lkselfrenew-bbbbbb" / "other", "kept"));
+  const fs::path elsewhere = home.temp_dir() / "elsewhere";
+  fs::create_directories(elsewhere);
+  ASSERT_TRUE(platform::write_file_atomically(elsewhere / "selfrenew", "kept"));
+  fs::create_directory_symlink(elsewhere, temp / "lkselfrenew-cccccc");
+  fs::create_directories(temp / "lkselfrenew-longer-name");
+  remove_earlier_updater_copies(temp);
+  EXPECT_FALSE(fs::exists(temp / "lkselfrenew-aaaaaa"));
+  EXPECT_FALSE(fs::exists(temp / "lkselfrenew-bbbbbb" / "selfrenew"));
+  EXPECT_TRUE(fs::exists(temp / "lkselfrenew-bbbbbb" / "other"));
+  EXPECT_TRUE(fs::exists(elsewhere / "selfrenew"));
+  EXPECT_TRUE(fs::exists(temp / "lkselfrenew-longer-name"));
 }
 
 TEST_F(ApplyLauncherUpdateTest, AFailedElevatedStartKeepsTheLauncherRunningWithThePackageAndTheCopy) {

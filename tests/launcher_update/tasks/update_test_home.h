@@ -80,11 +80,15 @@ class UpdateTestHome {
   // Another launcher folder; call it before state().
   void use_launcher_dir(std::filesystem::path folder) { m_launcher_dir = std::move(folder); }
 
+  // Other download bounds; call it before state().
+  void use_package_bounds(PackageDownloadBounds bounds) { m_package_bounds = bounds; }
+
   // The state with a launcher-update client of these settings.
   AppState& state(net::ClientSettings settings = launcher_update_client_settings()) {
     if (m_state) return *m_state;
     LauncherUpdateService service;
     service.config = config();
+    service.package_bounds = m_package_bounds;
     Result<std::shared_ptr<net::HttpClient>> client = net::make_http_client(settings);
     EXPECT_TRUE(client);
     if (client) service.client = std::move(*client);
@@ -153,6 +157,7 @@ class UpdateTestHome {
   GameTestHome m_home;
   HttpServer m_server;
   std::optional<std::filesystem::path> m_launcher_dir;
+  PackageDownloadBounds m_package_bounds{};
   std::unique_ptr<AppState> m_state;
   std::shared_ptr<std::ostringstream> m_output = std::make_shared<std::ostringstream>();
   shell::headless::HeadlessHost m_host{std::make_shared<std::istringstream>(), m_output};

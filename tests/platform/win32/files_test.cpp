@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/folder_link.h"
 #include "support/temp_dir.h"
 
 namespace lk::platform {
@@ -86,6 +87,15 @@ TEST(FilesTest, TellsTheKindOfAnEntry) {
   EXPECT_FALSE(is_regular_file_no_follow(temp.path() / "folder"));
   EXPECT_TRUE(path_exists(temp.path() / "folder"));
   EXPECT_FALSE(path_exists(temp.path() / "missing"));
+}
+
+// Wine shows a link of the host to a folder as a reparse point without a tag.
+TEST(FilesTest, AFolderLinkIsALink) {
+  lk::test::TempDir temp;
+  fs::create_directory(temp.path() / "outside");
+  lk::test::make_symbolic_link("outside", temp.path() / "link");
+  EXPECT_EQ(entry_kind(temp.path() / "link").value(), EntryKind::Symlink);
+  EXPECT_TRUE(is_symbolic_link(temp.path() / "link"));
 }
 
 }  // namespace
