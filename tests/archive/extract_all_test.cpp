@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sample_data.h"
+#include "support/folder_link.h"
 #include "support/zip_writer.h"
 #include "temp_folder.h"
 #include "text/path_text.h"
@@ -274,6 +275,23 @@ TEST(ExtractAll, NeverWritesThroughALinkAlreadyInTheFolder) {
 
   std::map<std::string, std::string> outside = {{"victim.txt", "untouched"}};
   EXPECT_TRUE(tree(folder / "elsewhere") == outside);
+}
+
+// A link to a folder already in the folder is never extracted through, on
+// every system: the link is made as the system makes one (under wine by the
+// host, whose links Windows sees as reparse points).
+TEST(ExtractAll, NeverExtractsThroughAFolderLink) {
+  test::TempFolder folder;
+  fs::create_directories(folder / "out");
+  fs::create_directories(folder / "elsewhere");
+  write_file(folder / "elsewhere/victim.txt", "untouched");
+  lk::test::make_symbolic_link("../elsewhere", folder / "out/linked-folder");
+
+  Outcome into_folder = extract(folder, {{.name = "linked-folder/victim.txt", .content = "replaced"}}, {});
+  ASSERT_FALSE(into_folder.result);
+  EXPECT_TRUE(into_folder.result.error().message().starts_with("refusing to extract through the link"))
+      << into_folder.result.error().message();
+  EXPECT_EQ(read_file(folder / "elsewhere/victim.txt"), "untouched");
 }
 
 // A failing entry leaves its destination as it was (a previous version, or

@@ -21,8 +21,6 @@ namespace lk::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using lk::testing::read_text;
-using lk::testing::write_text;
 
 // The child's answers, as its exit code.
 enum ChildAnswer {
@@ -45,7 +43,7 @@ int remove_around_mount(const MountCase& row, const fs::path& tree, const fs::pa
   const int mounted = row.type == nullptr ? ::mount(outside.c_str(), point.c_str(), nullptr, MS_BIND, nullptr)
                                           : ::mount(row.type, point.c_str(), row.type, 0, nullptr);
   if (mounted != 0) return kNoMount;
-  write_text(point / "on-the-mount.txt", "kept");
+  lk::testing::write_text(point / "on-the-mount.txt", "kept");
   const TreeRemoval removal = remove_tree(tree);
   if (removal.mount_points != std::vector<fs::path>{point} || !removal.failures.empty()) return kWrongReport;
   if (removal.outcome().error().message() != "a mounted file system is left in place: " + point.string())
@@ -59,9 +57,9 @@ TEST(TreeRemovalMountTest, LeavesAMountInsideAndReportsIt) {
     lk::test::TempDir temp;
     const fs::path tree = temp.path() / "game";
     const fs::path outside = temp.path() / "outside";
-    write_text(tree / "Emberwake.exe", "game");
+    lk::testing::write_text(tree / "Emberwake.exe", "game");
     fs::create_directories(tree / "Emberwake_Data" / "mounted");
-    write_text(outside / "notes.txt", "mine");
+    lk::testing::write_text(outside / "notes.txt", "mine");
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -73,7 +71,7 @@ TEST(TreeRemovalMountTest, LeavesAMountInsideAndReportsIt) {
     if (answer == kNoNamespace || answer == kNoMount)
       GTEST_SKIP() << "mounting needs CAP_SYS_ADMIN in a mount namespace of its own, which this run lacks";
     EXPECT_EQ(answer, kRemovedAroundTheMount) << row.name;
-    EXPECT_EQ(read_text(outside / "notes.txt"), "mine") << row.name;
+    EXPECT_EQ(lk::testing::read_text(outside / "notes.txt"), "mine") << row.name;
   }
 }
 
