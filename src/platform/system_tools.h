@@ -6,7 +6,10 @@
 // formats and exit codes: reg keeps its keys in one store file for every
 // program and mode (below $XDG_DATA_HOME/lklauncher-registry/), tasklist
 // reads /proc and taskkill sends signals. The code that builds the command
-// lines and reads the output is therefore the same on both systems.
+// lines and reads the output is therefore the same on both systems. The
+// output is UTF-8 text: on Windows it is decoded from the OEM code page, in
+// which the tools write to a pipe (a letter outside that code page reaches
+// us as the tool wrote it, "?").
 //
 //   Result<SystemToolOutput> out = run_system_tool("reg", {"query", key, "/v", "Mode"});
 //   if (!out) ...;                 // could not be started: the system's error text

@@ -49,19 +49,14 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-std::vector<std::string_view> split_words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t index = 0;
-  const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; };
-  while (index < line.size()) {
-    while (index < line.size() && is_blank(line[index]))
-      ++index;
-    const std::size_t start = index;
-    while (index < line.size() && !is_blank(line[index]))
-      ++index;
-    if (index > start) words.push_back(line.substr(start, index - start));
-  }
-  return words;
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view without_leading_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front()))
+    text.remove_prefix(1);
+  return text;
 }
 
 }  // namespace
@@ -138,15 +133,6 @@ std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& 
   return std::nullopt;
 }
 
-bool names_same_folder(std::string_view a, std::string_view b) {
-  const auto without_trailing_separators = [](std::string_view folder) {
-    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/'))
-      folder.remove_suffix(1);
-    return folder;
-  };
-  return without_trailing_separators(a) == without_trailing_separators(b);
-}
-
 void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder) {
   const std::vector<std::string> keys = uninstall_key_paths(config);
   (void)run_reg({"delete", keys.front(), "/f"});
@@ -161,25 +147,29 @@ void delete_uninstall_key_naming(std::string_view key, std::string_view install_
   if (!listing || listing->exit_code != 0) return;
   const std::optional<std::string> location =
       parse_reg_query_value(text::to_valid_utf8(listing->standard_output), "InstallLocation");
-  if (!location || !names_same_folder(*location, install_folder)) return;
+  if (!location || !platform::same_folder_name(*location, install_folder)) return;
   (void)run_reg({"delete", std::string(key), "/f"});
 }
 
+// reg.exe prints a value as "    <name>    <type>    <data>": the data is
+// everything after the four blanks that follow the type, blanks included.
 std::optional<std::string> parse_reg_query_value(std::string_view output, std::string_view value_name) {
   while (!output.empty()) {
     const std::size_t feed = output.find('\n');
     std::string_view line = output.substr(0, feed);
     output = feed == std::string_view::npos ? std::string_view() : output.substr(feed + 1);
-    line = text::trim_unicode(line);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = without_leading_blanks(line);
     if (!starts_with(line, value_name)) continue;
-    const std::vector<std::string_view> words = split_words(line);
-    if (words.size() < 3 || words[0] != value_name || !starts_with(words[1], "REG_")) continue;
-    std::string data;
-    for (std::size_t i = 2; i < words.size(); ++i) {
-      if (!data.empty()) data += ' ';
-      data.append(words[i]);
-    }
-    if (!data.empty()) return data;
+    line.remove_prefix(value_name.size());
+    if (line.empty() || !is_blank(line.front())) continue;
+    line = without_leading_blanks(line);
+    if (!starts_with(line, "REG_")) continue;
+    const std::size_t type_end = line.find_first_of(" \t");
+    if (type_end == std::string_view::npos) continue;
+    line.remove_prefix(type_end);
+    line = starts_with(line, "    ") ? line.substr(4) : without_leading_blanks(line);
+    if (!line.empty()) return std::string(line);
   }
   return std::nullopt;
 }

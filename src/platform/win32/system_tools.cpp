@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/system_tool_switch.h"
 #include "platform/win32/system_folder.h"
+#include "platform/win32/wide_text.h"
 #include "text/ascii.h"
 
 namespace lk::platform {
@@ -23,6 +24,17 @@ Result<std::filesystem::path> tool_path(std::string_view name) {
   return *folder / (ascii_lower(name) + ".exe");
 }
 
+// The tools write to a pipe in the OEM code page, not in UTF-8.
+std::string oem_text_to_utf8(const std::string& text) {
+  if (text.empty()) return text;
+  const int size = static_cast<int>(text.size());
+  const int length = ::MultiByteToWideChar(CP_OEMCP, 0, text.data(), size, nullptr, 0);
+  if (length <= 0) return text;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_OEMCP, 0, text.data(), size, wide.data(), length);
+  return win32::to_utf8(wide);
+}
+
 }  // namespace
 
 Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vector<std::string>& arguments,
@@ -36,8 +48,8 @@ Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vecto
   Result<ProcessOutcome> outcome = run_process(
       {.program = *program, .arguments = arguments, .creation_flags = creation_flags | kCreateNoWindow});
   if (!outcome) return outcome.error();
-  return SystemToolOutput{outcome->exit_code.value_or(1), std::move(outcome->standard_output),
-                          std::move(outcome->standard_error)};
+  return SystemToolOutput{outcome->exit_code.value_or(1), oem_text_to_utf8(outcome->standard_output),
+                          oem_text_to_utf8(outcome->standard_error)};
 }
 
 }  // namespace lk::platform

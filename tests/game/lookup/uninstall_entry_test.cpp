@@ -86,11 +86,13 @@ TEST(ParseRegQueryValueTest, ReadsTheListingLineOfTheValue) {
       "    DisplayVersion    REG_SZ    \r\n"
       "    InstallLocationOld    REG_SZ    C:\\Old\r\n"
       "    InstallLocation    REG_SZ    C:\\Games   Ember\twake\r\n"
+      "    Padded    REG_SZ     two  blanks \r\n"
       "    EstimatedSize    REG_DWORD    0xc00";
   const QueryCase cases[] = {
-      {"InstallLocation", "C:\\Games Ember wake"},
-      {"DisplayVersion", std::nullopt},  // empty data counts as missing
-      {"EstimatedSize", "0xc00"},        // the last line has no line feed
+      {"InstallLocation", "C:\\Games   Ember\twake"},  // blanks are data
+      {"DisplayVersion", std::nullopt},                // empty data counts as missing
+      {"Padded", " two  blanks "},
+      {"EstimatedSize", "0xc00"},  // the last line has no line feed
       {"Install", std::nullopt},
       {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Emberwake", std::nullopt},
   };

@@ -23,6 +23,18 @@ using namespace std::chrono_literals;
 
 constexpr const char* kKey = "HKCU\\Software\\LKLauncherPlatformTest";
 
+// reg writes to a pipe in the OEM code page; the output arrives as UTF-8.
+TEST(SystemToolTest, RegOutputArrivesAsUtf8) {
+  const std::string folder = "C:\\Spiele und Spa\xC3\x9F";
+  const Result<SystemToolOutput> added =
+      run_system_tool("reg", {"add", kKey, "/v", "Folder", "/t", "REG_SZ", "/d", folder, "/f"});
+  ASSERT_TRUE(added && added->exit_code == 0);
+  const Result<SystemToolOutput> queried = run_system_tool("reg", {"query", kKey, "/v", "Folder"});
+  ASSERT_TRUE(queried);
+  EXPECT_THAT(queried->standard_output, ::testing::HasSubstr("    REG_SZ    " + folder + "\r\n"));
+  ASSERT_TRUE(run_system_tool("reg", {"delete", kKey, "/f"}));
+}
+
 TEST(SystemToolTest, RegAddsQueriesAndDeletesAValue) {
   const Result<SystemToolOutput> added =
       run_system_tool("reg", {"add", kKey, "/v", "Mode", "/t", "REG_SZ", "/d", "review copy", "/f"});
