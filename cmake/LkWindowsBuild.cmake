@@ -58,6 +58,7 @@ set(LK_WINDOWS_FOLDERS
   tests/stores
   tests/support
   tests/text
+  tests/tools
   tests/uninstaller
   tests/updater
   tests/windows_programs)
