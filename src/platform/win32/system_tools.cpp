@@ -24,14 +24,24 @@ Result<std::filesystem::path> tool_path(std::string_view name) {
   return *folder / (ascii_lower(name) + ".exe");
 }
 
-// The tools write to a pipe in the OEM code page, not in UTF-8.
+// The system's OEM code page. Not CP_OEMCP: our programs' manifests make
+// both of their own code pages UTF-8, while the tools keep the system's.
+UINT system_oem_code_page() {
+  DWORD code_page = 0;
+  const int read = ::GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTCODEPAGE | LOCALE_RETURN_NUMBER,
+                                    reinterpret_cast<LPWSTR>(&code_page), sizeof code_page / sizeof(wchar_t));
+  return read > 0 && code_page != 0 ? code_page : 437;
+}
+
+// The tools write to a pipe in the system's OEM code page, not in UTF-8.
 std::string oem_text_to_utf8(const std::string& text) {
   if (text.empty()) return text;
+  const UINT code_page = system_oem_code_page();
   const int size = static_cast<int>(text.size());
-  const int length = ::MultiByteToWideChar(CP_OEMCP, 0, text.data(), size, nullptr, 0);
+  const int length = ::MultiByteToWideChar(code_page, 0, text.data(), size, nullptr, 0);
   if (length <= 0) return text;
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_OEMCP, 0, text.data(), size, wide.data(), length);
+  ::MultiByteToWideChar(code_page, 0, text.data(), size, wide.data(), length);
   return win32::to_utf8(wide);
 }
 
