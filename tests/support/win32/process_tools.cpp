@@ -5,9 +5,10 @@
 // process list (a Toolhelp32 snapshot), and the answers are those of the
 // real tools, formatted by the same code as Linux's emulation
 // (platform/tool_emulation): the same options, output and exit codes.
+#include <windows.h>
+// After windows.h, which they need.
 #include <psapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -44,8 +45,8 @@ std::vector<ProcessEntry> snapshot_processes() {
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
        more = ::Process32NextW(snapshot.get(), &entry))
-    processes.push_back(
-        {entry.th32ProcessID, to_utf8(entry.szExeFile), working_set_kib(entry.th32ProcessID)});
+    processes.push_back({static_cast<std::uint32_t>(entry.th32ProcessID), to_utf8(entry.szExeFile),
+                         working_set_kib(entry.th32ProcessID)});
   return processes;
 }
 
