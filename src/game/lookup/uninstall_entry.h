@@ -52,14 +52,14 @@ std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& 
 // InstallLocation names `install_folder`; every failure is ignored.
 void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder);
 
-// Deletes the key only when its InstallLocation names `install_folder`
-// (names_same_folder); every failure is ignored.
+// Deletes the key only when its InstallLocation names `install_folder` as
+// the system compares folders (platform::names_same_folder); every failure
+// is ignored.
 void delete_uninstall_key_naming(std::string_view key, std::string_view install_folder);
 
-// The two folder texts are equal apart from trailing separators.
-bool names_same_folder(std::string_view a, std::string_view b);
-
-// The data of one value in reg.exe's listing of a key, or none.
+// The data of one value in reg.exe's listing of a key ("    Name    REG_SZ
+// data"), exactly as printed: blanks inside and at its end kept. None when
+// the value is not listed or its data is empty.
 std::optional<std::string> parse_reg_query_value(std::string_view output, std::string_view value_name);
 
 }  // namespace lk

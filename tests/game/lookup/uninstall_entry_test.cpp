@@ -85,10 +85,14 @@ TEST(ParseRegQueryValueTest, ReadsTheListingLineOfTheValue) {
       "\r\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Emberwake\r\n"
       "    DisplayVersion    REG_SZ    \r\n"
       "    InstallLocationOld    REG_SZ    C:\\Old\r\n"
-      "    InstallLocation    REG_SZ    C:\\Games   Ember\twake\r\n"
+      "    InstallLocation    REG_SZ    C:\\Games   Ember\twake  \r\n"
+      "    Install Date    REG_SZ    20260101\r\n"
+      "    UninstallString    REG_SZ      \"C:\\Games\\uninstall.exe\"\r\n"
       "    EstimatedSize    REG_DWORD    0xc00";
   const QueryCase cases[] = {
-      {"InstallLocation", "C:\\Games Ember wake"},
+      {"InstallLocation", "C:\\Games   Ember\twake  "},  // as printed: every blank kept
+      {"UninstallString", "  \"C:\\Games\\uninstall.exe\""},
+      {"Install Date", "20260101"},
       {"DisplayVersion", std::nullopt},  // empty data counts as missing
       {"EstimatedSize", "0xc00"},        // the last line has no line feed
       {"Install", std::nullopt},
