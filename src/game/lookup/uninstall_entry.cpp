@@ -73,6 +73,20 @@ std::optional<std::string_view> listed_data(std::string_view line, std::string_v
   return skip_blanks(rest, 4);
 }
 
+// reg.exe's listing of the key; none when it cannot be listed (a key that
+// does not exist among them).
+std::optional<std::string> key_listing(std::string_view key) {
+  Result<platform::SystemToolOutput> listing = run_reg({"query", std::string(key)});
+  if (!listing || listing->exit_code != 0) return std::nullopt;
+  return text::to_valid_utf8(listing->standard_output);
+}
+
+std::optional<std::string> delete_key(std::string_view key) {
+  Result<platform::SystemToolOutput> deleted = run_reg({"delete", std::string(key), "/f"});
+  if (!deleted) return "failed to invoke reg.exe: " + deleted.error().chain();
+  return platform::system_tool_failure(*deleted);
+}
+
 }  // namespace
 
 std::string uninstall_key_path(std::string_view mode) {
@@ -121,6 +135,8 @@ void register_uninstall_entry(const AppConfig& config, std::string_view display_
     if (!outcome) {
       debug_log(config, kWarningEvent,
                 "failed to invoke reg.exe for " + value.name + ": " + outcome.error().chain());
+    } else if (const std::optional<std::string> failure = platform::system_tool_failure(*outcome)) {
+      debug_log(config, kWarningEvent, "reg.exe failed for " + value.name + ": " + *failure);
     }
   }
 }
@@ -149,20 +165,23 @@ std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& 
 
 void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder) {
   const std::vector<std::string> keys = uninstall_key_paths(config);
-  (void)run_reg({"delete", keys.front(), "/f"});
+  const auto report = [&](const std::string& key, const std::optional<std::string>& failure) {
+    if (failure) debug_log(config, kWarningEvent, "failed to delete " + key + ": " + *failure);
+  };
+  if (key_listing(keys.front())) report(keys.front(), delete_key(keys.front()));
   // Outside live, the live key may belong to another installation of the
   // game; it goes only when it names the same folder.
   for (std::size_t i = 1; i < keys.size(); ++i)
-    delete_uninstall_key_naming(keys[i], install_folder);
+    report(keys[i], delete_uninstall_key_naming(keys[i], install_folder));
 }
 
-void delete_uninstall_key_naming(std::string_view key, std::string_view install_folder) {
-  Result<platform::SystemToolOutput> listing = run_reg({"query", std::string(key)});
-  if (!listing || listing->exit_code != 0) return;
-  const std::optional<std::string> location =
-      parse_reg_query_value(text::to_valid_utf8(listing->standard_output), "InstallLocation");
-  if (!location || !platform::names_same_folder(*location, install_folder)) return;
-  (void)run_reg({"delete", std::string(key), "/f"});
+std::optional<std::string> delete_uninstall_key_naming(std::string_view key,
+                                                       std::string_view install_folder) {
+  const std::optional<std::string> listing = key_listing(key);
+  if (!listing) return std::nullopt;
+  const std::optional<std::string> location = parse_reg_query_value(*listing, "InstallLocation");
+  if (!location || !platform::names_same_folder(*location, install_folder)) return std::nullopt;
+  return delete_key(key);
 }
 
 std::optional<std::string> parse_reg_query_value(std::string_view output, std::string_view value_name) {

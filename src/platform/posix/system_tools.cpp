@@ -29,6 +29,7 @@ emulation::EndOutcome send_signal(std::uint32_t pid, bool force) {
 Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vector<std::string>& arguments,
                                          std::uint32_t /*creation_flags*/) {
   if (!system_tool_startable(name)) return os_error(ENOENT);
+  if (std::optional<SystemToolOutput> refused = system_tool_refusal(name)) return *std::move(refused);
   if (equal_ignoring_ascii_case(name, "reg")) {
     Result<posix::RegistryStore> store = posix::RegistryStore::open_default();
     if (!store) return store.error();
