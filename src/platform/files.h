@@ -32,11 +32,6 @@ Result<void> flush_file_to_disk(const std::filesystem::path& path);
 // folder or anything else exists there.
 bool path_exists(const std::filesystem::path& path);
 
-// Whether two folder texts (UTF-8) name the same folder as this system
-// compares paths, a trailing separator aside: on Windows without regard to
-// letter case or to "\\" versus "/"; on Linux byte for byte.
-bool same_folder_name(std::string_view a, std::string_view b);
-
 enum class EntryKind { Missing, RegularFile, Directory, Symlink, Other };
 
 // What the path itself is, without following a final link. A path that does

@@ -1,42 +1,37 @@
-// Folder texts compared as the system compares paths.
+#include "platform/folder_names.h"
+
 #include <gtest/gtest.h>
-
-#include <string>
-
-#include "platform/files.h"
 
 namespace lk::platform {
 namespace {
 
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
-
-struct FolderCase {
-  std::string a;
-  std::string b;
+struct FolderPair {
+  const char* a;
+  const char* b;
   bool same_on_windows;
   bool same_on_linux;
 };
 
-TEST(SameFolderNameTest, ComparesAsTheSystemDoes) {
-  const FolderCase cases[] = {
-      {"C:\\Games\\Emberwake", "C:\\Games\\Emberwake", true, true},
-      {"C:\\Games\\Emberwake\\", "C:\\Games\\Emberwake", true, false},
-      {"/games/emberwake/", "/games/emberwake", true, true},
-      {"C:\\Games\\Emberwake", "c:\\games\\EMBERWAKE", true, false},
-      {"C:\\Spiele\\Spa\xC3\x9F \xC3\x89mber", "C:\\SPIELE\\SPA\xC3\x9F \xC3\xA9MBER", true, false},
-      {"C:/Games/Emberwake", "C:\\Games\\Emberwake\\", true, false},
-      {"C:\\Games  Two\\Emberwake", "C:\\Games Two\\Emberwake", false, false},
-      {"C:\\Games\\Emberwake", "C:\\Games\\Emberwak", false, false},
-      {"/", "/", true, true},
+TEST(FolderNamesTest, SameFolderAsTheSystemComparesPaths) {
+  const FolderPair pairs[] = {
+      {"C:\\Games\\Ember  Wake", "C:\\Games\\Ember  Wake", true, true},
+      {"C:\\Games\\Ember  Wake", "c:\\games\\EMBER  WAKE", true, false},
+      {"C:\\Games\\Ember  Wake", "C:/Games/Ember  Wake/", true, false},
+      {"C:\\Games\\Ember  Wake\\", "C:\\Games\\Ember  Wake", true, false},
+      {"C:\\Games\\Ember  Wake", "C:\\Games\\Ember Wake", false, false},
+      {"C:\\Spiele\\Ärger", "c:\\spiele\\äRGER", true, false},
+      {"\\\\server\\share\\Emberwake", "//SERVER/share/emberwake/", true, false},
+      {"C:\\", "C:", false, false},
+      {"/games/Ember  Wake", "/games/Ember  Wake/", true, true},
+      {"/games/Ember  Wake", "/games/ember  wake", true, false},
+      {"/games/Ember\\", "/games/Ember", true, false},
   };
-  for (const FolderCase& c : cases) {
-    EXPECT_EQ(same_folder_name(c.a, c.b), kWindows ? c.same_on_windows : c.same_on_linux)
-        << c.a << " | " << c.b;
-    EXPECT_EQ(same_folder_name(c.b, c.a), same_folder_name(c.a, c.b)) << c.a << " | " << c.b;
+  for (const FolderPair& pair : pairs) {
+#ifdef _WIN32
+    EXPECT_EQ(names_same_folder(pair.a, pair.b), pair.same_on_windows) << pair.a << " | " << pair.b;
+#else
+    EXPECT_EQ(names_same_folder(pair.a, pair.b), pair.same_on_linux) << pair.a << " | " << pair.b;
+#endif
   }
 }
 

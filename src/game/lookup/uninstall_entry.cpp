@@ -7,6 +7,7 @@
 
 #include "debug_log/debug_log.h"
 #include "platform/files.h"
+#include "platform/folder_names.h"
 #include "platform/program_files.h"
 #include "platform/system_tools.h"
 #include "platform/utc_time.h"
@@ -45,18 +46,45 @@ Result<platform::SystemToolOutput> run_reg(const std::vector<std::string>& argum
   return platform::run_system_tool("reg", arguments);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string_view without_leading_blanks(std::string_view text) {
-  while (!text.empty() && is_blank(text.front()))
-    text.remove_prefix(1);
-  return text;
+std::string_view skip_blanks(std::string_view text, std::size_t most = std::string_view::npos) {
+  std::size_t count = 0;
+  while (count < text.size() && count < most && is_blank(text[count]))
+    ++count;
+  return text.substr(count);
+}
+
+// The data of a listing line "    Name    REG_TYPE    data" for the value
+// name, as reg.exe printed it: every blank inside and at the end kept.
+std::optional<std::string_view> listed_data(std::string_view line, std::string_view value_name) {
+  line = skip_blanks(line);
+  if (!line.starts_with(value_name)) return std::nullopt;
+  std::string_view rest = line.substr(value_name.size());
+  const std::string_view after_name = skip_blanks(rest);
+  if (after_name.size() == rest.size() || !after_name.starts_with("REG_")) return std::nullopt;
+  std::size_t type_end = 0;
+  while (type_end < after_name.size() && !is_blank(after_name[type_end]))
+    ++type_end;
+  rest = after_name.substr(type_end);
+  // reg.exe puts four blanks between the type and the data.
+  return skip_blanks(rest, 4);
+}
+
+// reg.exe's listing of the key; none when it cannot be listed (a key that
+// does not exist among them).
+std::optional<std::string> key_listing(std::string_view key) {
+  Result<platform::SystemToolOutput> listing = run_reg({"query", std::string(key)});
+  if (!listing || listing->exit_code != 0) return std::nullopt;
+  return text::to_valid_utf8(listing->standard_output);
+}
+
+std::optional<std::string> delete_key(std::string_view key) {
+  Result<platform::SystemToolOutput> deleted = run_reg({"delete", std::string(key), "/f"});
+  if (!deleted) return "failed to invoke reg.exe: " + deleted.error().chain();
+  return platform::system_tool_failure(*deleted);
 }
 
 }  // namespace
@@ -107,6 +135,8 @@ void register_uninstall_entry(const AppConfig& config, std::string_view display_
     if (!outcome) {
       debug_log(config, kWarningEvent,
                 "failed to invoke reg.exe for " + value.name + ": " + outcome.error().chain());
+    } else if (const std::optional<std::string> failure = platform::system_tool_failure(*outcome)) {
+      debug_log(config, kWarningEvent, "reg.exe failed for " + value.name + ": " + *failure);
     }
   }
 }
@@ -135,41 +165,33 @@ std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& 
 
 void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder) {
   const std::vector<std::string> keys = uninstall_key_paths(config);
-  (void)run_reg({"delete", keys.front(), "/f"});
+  const auto report = [&](const std::string& key, const std::optional<std::string>& failure) {
+    if (failure) debug_log(config, kWarningEvent, "failed to delete " + key + ": " + *failure);
+  };
+  if (key_listing(keys.front())) report(keys.front(), delete_key(keys.front()));
   // Outside live, the live key may belong to another installation of the
   // game; it goes only when it names the same folder.
   for (std::size_t i = 1; i < keys.size(); ++i)
-    delete_uninstall_key_naming(keys[i], install_folder);
+    report(keys[i], delete_uninstall_key_naming(keys[i], install_folder));
 }
 
-void delete_uninstall_key_naming(std::string_view key, std::string_view install_folder) {
-  Result<platform::SystemToolOutput> listing = run_reg({"query", std::string(key)});
-  if (!listing || listing->exit_code != 0) return;
-  const std::optional<std::string> location =
-      parse_reg_query_value(text::to_valid_utf8(listing->standard_output), "InstallLocation");
-  if (!location || !platform::same_folder_name(*location, install_folder)) return;
-  (void)run_reg({"delete", std::string(key), "/f"});
+std::optional<std::string> delete_uninstall_key_naming(std::string_view key,
+                                                       std::string_view install_folder) {
+  const std::optional<std::string> listing = key_listing(key);
+  if (!listing) return std::nullopt;
+  const std::optional<std::string> location = parse_reg_query_value(*listing, "InstallLocation");
+  if (!location || !platform::names_same_folder(*location, install_folder)) return std::nullopt;
+  return delete_key(key);
 }
 
-// reg.exe prints a value as "    <name>    <type>    <data>": the data is
-// everything after the four blanks that follow the type, blanks included.
 std::optional<std::string> parse_reg_query_value(std::string_view output, std::string_view value_name) {
   while (!output.empty()) {
     const std::size_t feed = output.find('\n');
     std::string_view line = output.substr(0, feed);
     output = feed == std::string_view::npos ? std::string_view() : output.substr(feed + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = without_leading_blanks(line);
-    if (!starts_with(line, value_name)) continue;
-    line.remove_prefix(value_name.size());
-    if (line.empty() || !is_blank(line.front())) continue;
-    line = without_leading_blanks(line);
-    if (!starts_with(line, "REG_")) continue;
-    const std::size_t type_end = line.find_first_of(" \t");
-    if (type_end == std::string_view::npos) continue;
-    line.remove_prefix(type_end);
-    line = starts_with(line, "    ") ? line.substr(4) : without_leading_blanks(line);
-    if (!line.empty()) return std::string(line);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::optional<std::string_view> data = listed_data(line, value_name);
+    if (data && !data->empty()) return std::string(*data);
   }
   return std::nullopt;
 }

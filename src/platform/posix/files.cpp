@@ -122,15 +122,6 @@ bool path_exists(const fs::path& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
-bool same_folder_name(std::string_view a, std::string_view b) {
-  const auto without_trailing_separators = [](std::string_view folder) {
-    while (folder.size() > 1 && folder.back() == '/')
-      folder.remove_suffix(1);
-    return folder;
-  };
-  return without_trailing_separators(a) == without_trailing_separators(b);
-}
-
 Result<EntryKind> entry_kind(const fs::path& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) {

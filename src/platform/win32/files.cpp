@@ -2,13 +2,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 #include "platform/atomic_write_support.h"
 #include "platform/os_error.h"
 #include "platform/win32/handle_io.h"
 #include "platform/win32/unique_handle.h"
-#include "platform/win32/wide_text.h"
 
 namespace lk::platform {
 
@@ -95,20 +92,6 @@ Result<void> flush_file_to_disk(const fs::path& path) {
   if (!file.valid()) return last_os_error();
   if (!::FlushFileBuffers(file.get())) return last_os_error();
   return ok();
-}
-
-bool same_folder_name(std::string_view a, std::string_view b) {
-  const auto comparable = [](std::string_view folder) {
-    std::wstring wide = win32::to_wide(folder);
-    std::replace(wide.begin(), wide.end(), L'/', L'\\');
-    while (wide.size() > 1 && wide.back() == L'\\')
-      wide.pop_back();
-    return wide;
-  };
-  const std::wstring left = comparable(a);
-  const std::wstring right = comparable(b);
-  return ::CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(),
-                                static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
 }
 
 bool path_exists(const fs::path& path) {

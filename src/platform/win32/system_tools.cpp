@@ -53,6 +53,7 @@ Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vecto
   for (const std::string_view tool : kTools)
     known = known || equal_ignoring_ascii_case(tool, name);
   if (!known || !system_tool_startable(name)) return os_error(ERROR_FILE_NOT_FOUND);
+  if (std::optional<SystemToolOutput> refused = system_tool_refusal(name)) return *std::move(refused);
   Result<std::filesystem::path> program = tool_path(name);
   if (!program) return program.error();
   Result<ProcessOutcome> outcome = run_process(
