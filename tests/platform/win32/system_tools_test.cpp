@@ -28,14 +28,15 @@ constexpr const char* kKey = "HKCU\\Software\\LKLauncherPlatformTest";
 
 // reg writes to a pipe in the OEM code page; the output arrives as UTF-8.
 TEST(SystemToolTest, RegOutputArrivesAsUtf8) {
+  const std::string key = std::string(kKey) + "Utf8";  // a key of its own: the tests run at once
   const std::string folder = "C:\\Spiele und Spa\xC3\x9F";
   const Result<SystemToolOutput> added =
-      run_system_tool("reg", {"add", kKey, "/v", "Folder", "/t", "REG_SZ", "/d", folder, "/f"});
+      run_system_tool("reg", {"add", key, "/v", "Folder", "/t", "REG_SZ", "/d", folder, "/f"});
   ASSERT_TRUE(added && added->exit_code == 0);
-  const Result<SystemToolOutput> queried = run_system_tool("reg", {"query", kKey, "/v", "Folder"});
+  const Result<SystemToolOutput> queried = run_system_tool("reg", {"query", key, "/v", "Folder"});
   ASSERT_TRUE(queried);
   EXPECT_THAT(queried->standard_output, ::testing::HasSubstr("    REG_SZ    " + folder + "\r\n"));
-  ASSERT_TRUE(run_system_tool("reg", {"delete", kKey, "/f"}));
+  ASSERT_TRUE(run_system_tool("reg", {"delete", key, "/f"}));
 }
 
 TEST(SystemToolTest, RegAddsQueriesAndDeletesAValue) {

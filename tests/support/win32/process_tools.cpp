@@ -18,6 +18,7 @@
 #include "platform/tool_emulation/process_entry.h"
 #include "platform/tool_emulation/taskkill_tool.h"
 #include "platform/tool_emulation/tasklist_tool.h"
+#include "platform/win32/oem_text.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 #include "text/ascii.h"
@@ -117,7 +118,8 @@ int wmain(int count, wchar_t** words) {
   } else {
     output = {1, {}, "ERROR: this program answers only as tasklist.exe or taskkill.exe.\r\n"};
   }
-  write_all(STD_OUTPUT_HANDLE, output.standard_output);
-  write_all(STD_ERROR_HANDLE, output.standard_error);
+  // Like the real tools, in the system's OEM code page.
+  write_all(STD_OUTPUT_HANDLE, lk::platform::win32::utf8_to_oem_text(output.standard_output));
+  write_all(STD_ERROR_HANDLE, lk::platform::win32::utf8_to_oem_text(output.standard_error));
   return output.exit_code;
 }

@@ -99,7 +99,8 @@ class WindowsRoadTest : public ::testing::Test {
     server.serve(test::kArchivePath, {.body = archive});
     serve_game_version(test::expected_tree(game_entries), "1.0.0");
     environment.set("LK_TEST_GAME_REPORT", text::path_to_utf8(report));
-    environment.set("LK_TEST_GAME_RUN_MS", "1500");
+    // Long enough to be seen running at the watch's first look, 3 s after the start.
+    environment.set("LK_TEST_GAME_RUN_MS", "6000");
   }
 
   // The game information of `version`, its file list and its files.
