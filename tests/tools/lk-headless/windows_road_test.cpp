@@ -201,6 +201,8 @@ TEST_F(WindowsRoadTest, InstallVerifyUpdatePlayAndUninstallThroughTheEntry) {
   EXPECT_EQ(entry_value("InstallLocation"), folder_text);
   EXPECT_EQ(entry_value("UninstallString"), "\"" + folder_text + "\\uninstall.exe\"");
   EXPECT_EQ(entry_value("QuietUninstallString"), "\"" + folder_text + "\\uninstall.exe\" /S");
+  EXPECT_EQ(entry_value("DisplayName"), "Emberwake");
+  EXPECT_EQ(entry_value("DisplayVersion"), "1.0.0");
 
   // Verify and repair: a damaged file and a missing one come back.
   const std::string damaged = "Emberwake_Data/part3.bin";
@@ -220,6 +222,7 @@ TEST_F(WindowsRoadTest, InstallVerifyUpdatePlayAndUninstallThroughTheEntry) {
   EXPECT_EQ(test::tree_difference(installed_tree(), updated), "");
   EXPECT_NE(installed_games().find("\"installedVersion\": \"1.1.0\""), std::string::npos)
       << installed_games();
+  EXPECT_EQ(entry_value("DisplayVersion"), "1.1.0");
 
   // The game starts in its folder and its end reaches the page.
   EXPECT_EQ(call(*session, 5, "launch_game"), json::Value());
