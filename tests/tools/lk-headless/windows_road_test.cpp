@@ -16,7 +16,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,7 @@
 #include "patch/install_fixture.h"
 #include "platform/files.h"
 #include "platform/scoped_environment.h"
-#include "platform/win32/process_start.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 #include "support/http_server.h"
 #include "support/win32/headless_session.h"
@@ -117,10 +118,9 @@ class WindowsRoadTest : public ::testing::Test {
     server.serve(kGameBase + version + "/filelist.json", {.body = list + "]}"});
   }
 
-  Result<HeadlessSession> start_launcher(const std::vector<std::string>& arguments = {}) const {
-    std::vector<std::string> all = {"--cdn-host", server.origin()};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return HeadlessSession::start(launcher / kBuiltTool.filename(), all, home.root() / "launcher-errors.txt");
+  Result<HeadlessSession> start_launcher() const {
+    return HeadlessSession::start(launcher / kBuiltTool.filename(), {"--cdn-host", server.origin()},
+                                  home.root() / "launcher-errors.txt");
   }
 
   std::string launcher_errors() const { return bytes_of(home.root() / "launcher-errors.txt"); }
@@ -176,6 +176,8 @@ class WindowsRoadTest : public ::testing::Test {
   lk::testing::ScopedEnvironment environment;
   test::HttpServer server;
   fs::path launcher = home.root() / text::utf8_to_path("Lärk  Launcher 런처");
+  // The uninstaller reads the game folder back from reg.exe's listing, which
+  // is in the system's OEM code page: its letters are ones that page holds.
   fs::path folder = home.root() / text::utf8_to_path("Spiele  und Spaß") / text::utf8_to_path("Émberwake");
   fs::path report = home.root() / "game-report.txt";
   std::vector<test::ZipWriterEntry> game_entries = test::game_entries(12, 6'000);
