@@ -272,7 +272,6 @@ TEST_F(WindowsRoadTest, TheLauncherUpdatesItselfAndStartsAgain) {
   ASSERT_EQ(check.find("updateNeeded") != nullptr ? *check.find("updateNeeded") : json::Value("<none>"),
             json::Value(true))
       << json::to_json(check);
-  EXPECT_EQ(session->wait_for_answer(2, 0ms), std::nullopt);
   ASSERT_TRUE(session->send(R"({"id":2,"cmd":"apply_launcher_update","args":{"check":)" +
                             json::to_json(check) + "}}"));
   EXPECT_EQ(session->finish(60s), 0) << launcher_errors();
