@@ -60,6 +60,7 @@ set(LK_WINDOWS_FOLDERS
   tests/stores
   tests/support
   tests/text
+  tests/tools
   tests/uninstaller
   tests/updater
   tests/windows_programs)

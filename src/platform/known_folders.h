@@ -59,9 +59,10 @@ Result<std::filesystem::path> current_working_folder();
 Result<std::filesystem::path> absolute_from_current_folder(const std::filesystem::path& path);
 
 // The folder that stands for the system drive when the SystemDrive variable
-// does not name one, as text ending in a separator: on Windows the root of
-// the current folder ("C:\\"); on Linux the user's home folder ("/home/ana/"),
-// the folder below which a user may install.
+// does not name one, as text ending in a separator: on Windows the prefix of
+// the current folder with a backslash ("C:\\", "\\\\server\\share\\" on a
+// network share, "\\" without a prefix); on Linux the user's home folder
+// ("/home/ana/"), the folder below which a user may install.
 Result<std::string> default_system_drive();
 
 }  // namespace lk::platform

@@ -1,5 +1,6 @@
 #include "platform/system_tool_switch.h"
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@ namespace {
 
 std::mutex g_unstartable_mutex;
 std::set<std::string> g_unstartable;
+std::map<std::string, std::string> g_refusals;
 
 // Named in the comma-separated list of the variable, for tests that run a
 // whole program as a child.
@@ -40,14 +42,34 @@ void set_system_tool_startable_for_testing(std::string_view name, bool can_start
   }
 }
 
+void set_system_tool_refusing_for_testing(std::string_view name, std::optional<std::string> error_text) {
+  const std::lock_guard lock(g_unstartable_mutex);
+  if (error_text) {
+    g_refusals[ascii_upper(name)] = std::move(*error_text);
+  } else {
+    g_refusals.erase(ascii_upper(name));
+  }
+}
+
 bool system_tool_startable(std::string_view name) {
   if (listed_in_environment(name)) return false;
   const std::lock_guard lock(g_unstartable_mutex);
   return !g_unstartable.contains(ascii_upper(name));
 }
+
+std::optional<SystemToolOutput> system_tool_refusal(std::string_view name) {
+  const std::lock_guard lock(g_unstartable_mutex);
+  const auto refusal = g_refusals.find(ascii_upper(name));
+  if (refusal == g_refusals.end()) return std::nullopt;
+  return SystemToolOutput{1, {}, refusal->second};
+}
 #else
 bool system_tool_startable(std::string_view) {
   return true;
+}
+
+std::optional<SystemToolOutput> system_tool_refusal(std::string_view) {
+  return std::nullopt;
 }
 #endif
 

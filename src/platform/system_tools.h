@@ -6,7 +6,10 @@
 // formats and exit codes: reg keeps its keys in one store file for every
 // program and mode (below $XDG_DATA_HOME/lklauncher-registry/), tasklist
 // reads /proc and taskkill sends signals. The code that builds the command
-// lines and reads the output is therefore the same on both systems.
+// lines and reads the output is therefore the same on both systems. The
+// output is UTF-8 text: on Windows it is decoded from the OEM code page, in
+// which the tools write to a pipe (a letter outside that code page reaches
+// us as the tool wrote it, "?").
 //
 //   Result<SystemToolOutput> out = run_system_tool("reg", {"query", key, "/v", "Mode"});
 //   if (!out) ...;                 // could not be started: the system's error text
@@ -14,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +39,24 @@ struct SystemToolOutput {
 Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vector<std::string>& arguments,
                                          std::uint32_t creation_flags = 0);
 
+// Why a tool that ran failed: nullopt for exit code 0, else "exit code N"
+// and the tool's own error text (its standard error or, where that is empty,
+// its standard output: wine's reg prints its errors there), blanks and line
+// ends at either end trimmed:
+//   "exit code 1: ERROR: Access is denied."
+std::optional<std::string> system_tool_failure(const SystemToolOutput& output);
+
 #if LK_DEVELOPMENT_BUILD
 // Makes run_system_tool() fail for `name` as if the program were missing,
 // until called again with true. "powershell" leaves the message boxes of
 // Windows not shown (platform/message_box).
 void set_system_tool_startable_for_testing(std::string_view name, bool startable);
+
+// Makes run_system_tool() answer for `name` as if the tool had run and
+// refused: exit code 1 and `error_text` on standard error, until called
+// again with nullopt. For the refusals a test cannot cause here: the tests
+// run as root, and wine's registry refuses nothing.
+void set_system_tool_refusing_for_testing(std::string_view name, std::optional<std::string> error_text);
 
 // The same for a whole program started by a test: the tools named in this
 // variable, separated by commas ("reg,tasklist"), cannot be started.

@@ -62,6 +62,34 @@ std::optional<std::string_view> windows_volume_prefix(std::string_view path) {
   return path.substr(0, share_end);
 }
 
+std::optional<std::string_view> windows_path_prefix(std::string_view path) {
+  if (has_windows_drive_prefix(path)) return path.substr(0, 2);
+  if (!is_windows_unc_path(path)) return std::nullopt;
+  // The end of the component that starts at `start`; a verbatim path has
+  // only backslashes for separators.
+  const auto component_end = [&](std::size_t start, bool verbatim) {
+    while (start < path.size() && !(verbatim ? path[start] == '\\' : is_windows_separator(path[start])))
+      ++start;
+    return start;
+  };
+  // The server, and the share when one follows it.
+  const auto server_and_share = [&](std::size_t start, bool verbatim) {
+    const std::size_t server_end = component_end(start, verbatim);
+    if (server_end == path.size()) return path;
+    return path.substr(0, component_end(server_end + 1, verbatim));
+  };
+  if (path.size() >= 4 && path.substr(0, 4) == "\\\\?\\") {
+    const std::string_view rest = path.substr(4);
+    if (rest.size() >= 4 && equal_ignoring_ascii_case(rest.substr(0, 3), "UNC") && rest[3] == '\\')
+      return server_and_share(8, true);
+    if (has_windows_drive_prefix(rest)) return path.substr(0, 6);
+    return path.substr(0, component_end(4, true));
+  }
+  if (path.size() >= 4 && path[2] == '.' && is_windows_separator(path[3]))
+    return path.substr(0, component_end(4, false));
+  return server_and_share(2, false);
+}
+
 bool is_windows_reserved_name(std::string_view component) {
   std::string_view stem = component.substr(0, component.find('.'));
   while (!stem.empty() && stem.back() == ' ')

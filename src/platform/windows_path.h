@@ -22,6 +22,13 @@ bool is_windows_unc_path(std::string_view path);
 // "\\.\").
 std::optional<std::string_view> windows_volume_prefix(std::string_view path);
 
+// The prefix that an absolute Windows path begins with, as its first
+// component, in the path's own text: a drive ("C:"), a UNC server and share
+// ("\\server\share"), a device name space ("\\.\pipe"), or one of
+// these in verbatim form ("\\?\C:", "\\?\UNC\server\share",
+// "\\?\Volume{...}"). nullopt when the path has none ("\Games", "Games").
+std::optional<std::string_view> windows_path_prefix(std::string_view path);
+
 // Names of devices that Windows opens in every folder: CON, PRN, AUX, NUL,
 // CONIN$, CONOUT$, COM1-COM9 and LPT1-LPT9 (also with a superscript 1, 2 or
 // 3) in any letter case, also with an extension ("nul.txt") and with

@@ -19,7 +19,7 @@ std::vector<std::string> uninstall_keys_for_edition(std::string_view edition) {
 
 void delete_uninstall_keys(std::string_view edition, std::string_view install_dir) {
   for (const std::string& key : uninstall_keys_for_edition(edition))
-    delete_uninstall_key_naming(key, install_dir);
+    (void)delete_uninstall_key_naming(key, install_dir);
 }
 
 }  // namespace lk::uninstaller

@@ -8,6 +8,7 @@
 #include "json/writer.h"
 #include "platform/files.h"
 #include "state/create_app_state.h"
+#include "text/path_text.h"
 
 namespace lk::test {
 
@@ -83,7 +84,7 @@ records::GameInfo test_game_info(std::string version) {
 
 std::string install_request_json(const fs::path& folder, const records::GameInfo& info) {
   std::string path;
-  json::append_quoted(path, folder.string());
+  json::append_quoted(path, text::path_to_utf8(folder));
   return R"({"installPath":)" + path + R"(,"gameInfo":)" + records::game_info_to_json(info) + "}";
 }
 

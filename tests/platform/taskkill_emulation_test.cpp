@@ -6,15 +6,15 @@
 
 #include "fixture.h"
 #include "image_copy.h"
-#include "platform/posix/taskkill_tool.h"
 #include "platform/process.h"
 #include "platform/system_tools.h"
+#include "platform/tool_emulation/taskkill_tool.h"
 
 namespace lk::platform {
 namespace {
 
+using emulation::ProcessEntry;
 using lk::testing::platform_fixture;
-using posix::ProcessEntry;
 
 const std::vector<ProcessEntry> kProcesses = {
     {736, "lklauncher.exe", 84},
@@ -32,7 +32,7 @@ struct KillCase {
   int exit_code;
   const char* stdout_fixture;
   const char* stderr_fixture;
-  std::vector<std::pair<std::uint32_t, int>> signals;
+  std::vector<std::pair<std::uint32_t, bool>> ends;  // pid, forced
 };
 
 // Names the row in test names and failure messages.
@@ -44,16 +44,16 @@ class TaskkillFormatTest : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(TaskkillFormatTest, SignalsAndPrintsWhatTaskkillPrints) {
   const KillCase& row = GetParam();
-  std::vector<std::pair<std::uint32_t, int>> sent;
-  const auto record = [&](std::uint32_t pid, int signal) {
-    sent.emplace_back(pid, signal);
-    return 0;
+  std::vector<std::pair<std::uint32_t, bool>> sent;
+  const auto record = [&](std::uint32_t pid, bool force) {
+    sent.emplace_back(pid, force);
+    return emulation::EndOutcome::Ended;
   };
-  const SystemToolOutput output = posix::run_taskkill(row.arguments, *row.processes, kOwnPid, record);
+  const SystemToolOutput output = emulation::run_taskkill(row.arguments, *row.processes, kOwnPid, record);
   EXPECT_EQ(output.exit_code, row.exit_code);
   EXPECT_EQ(output.standard_output, *row.stdout_fixture ? platform_fixture(row.stdout_fixture) : "");
   EXPECT_EQ(output.standard_error, *row.stderr_fixture ? platform_fixture(row.stderr_fixture) : "");
-  EXPECT_EQ(sent, row.signals);
+  EXPECT_EQ(sent, row.ends);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,16 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "taskkill_forced_pid.txt",
                  "",
-                 {{4812, SIGKILL}}},
+                 {{4812, true}}},
         KillCase{
-            "gentle_pid", {"/pid", "4812"}, &kProcesses, 0, "taskkill_gentle_pid.txt", "", {{4812, SIGTERM}}},
+            "gentle_pid", {"/pid", "4812"}, &kProcesses, 0, "taskkill_gentle_pid.txt", "", {{4812, false}}},
         KillCase{"forced_image_every_match",
                  {"/F", "/IM", "UNZIPPER.EXE"},
                  &kProcesses,
                  0,
                  "taskkill_forced_image.txt",
                  "",
-                 {{5120, SIGKILL}, {5124, SIGKILL}}},
+                 {{5120, true}, {5124, true}}},
         KillCase{"image_not_found",
                  {"/F", "/IM", "Unzipper.exe"},
                  &kWithoutUnzipper,
@@ -90,29 +90,30 @@ TEST(TaskkillFormatTest, NeverEndsItsOwnProcessByImageName) {
   std::vector<std::uint32_t> signalled;
   const std::vector<ProcessEntry> processes = {{kOwnPid, "shiftover.exe", 1},
                                                {kOwnPid + 1, "shiftover.exe", 1}};
-  const SystemToolOutput output =
-      posix::run_taskkill({"/F", "/IM", "shiftover.exe"}, processes, kOwnPid, [&](std::uint32_t pid, int) {
-        signalled.push_back(pid);
-        return 0;
-      });
+  const SystemToolOutput output = emulation::run_taskkill({"/F", "/IM", "shiftover.exe"}, processes, kOwnPid,
+                                                          [&](std::uint32_t pid, bool) {
+                                                            signalled.push_back(pid);
+                                                            return emulation::EndOutcome::Ended;
+                                                          });
   EXPECT_EQ(output.exit_code, 0);
   EXPECT_EQ(signalled, std::vector<std::uint32_t>{kOwnPid + 1});
 }
 
 TEST(TaskkillFormatTest, ReportsADeniedSignalAndBadArguments) {
-  const SystemToolOutput denied = posix::run_taskkill({"/F", "/PID", "736"}, kProcesses, kOwnPid,
-                                                      [](std::uint32_t, int) { return EPERM; });
+  const SystemToolOutput denied =
+      emulation::run_taskkill({"/F", "/PID", "736"}, kProcesses, kOwnPid,
+                              [](std::uint32_t, bool) { return emulation::EndOutcome::Denied; });
   EXPECT_EQ(denied.exit_code, 1);
   EXPECT_EQ(denied.standard_error,
             "ERROR: The process with PID 736 could not be terminated.\r\nReason: Access is denied.\r\n");
 
-  const auto no_signal = [](std::uint32_t, int) { return 0; };
-  EXPECT_EQ(posix::run_taskkill({"/F"}, kProcesses, kOwnPid, no_signal).standard_error,
+  const auto no_signal = [](std::uint32_t, bool) { return emulation::EndOutcome::Ended; };
+  EXPECT_EQ(emulation::run_taskkill({"/F"}, kProcesses, kOwnPid, no_signal).standard_error,
             "ERROR: Invalid syntax. Neither /FI nor /PID nor /IM were specified.\r\nType \"TASKKILL /?\" for "
             "usage.\r\n");
   for (const auto& arguments :
        std::vector<std::vector<std::string>>{{"/PID", "-1"}, {"/IM"}, {"/Q", "/PID", "1"}}) {
-    const SystemToolOutput output = posix::run_taskkill(arguments, kProcesses, kOwnPid, no_signal);
+    const SystemToolOutput output = emulation::run_taskkill(arguments, kProcesses, kOwnPid, no_signal);
     EXPECT_EQ(output.exit_code, 1);
     EXPECT_EQ(output.standard_error, "ERROR: Invalid syntax.\r\nType \"TASKKILL /?\" for usage.\r\n");
   }

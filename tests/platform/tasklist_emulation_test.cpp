@@ -6,9 +6,9 @@
 
 #include "fixture.h"
 #include "image_copy.h"
-#include "platform/posix/tasklist_tool.h"
 #include "platform/process.h"
 #include "platform/system_tools.h"
+#include "platform/tool_emulation/tasklist_tool.h"
 #include "tool_output_parsers.h"
 
 namespace lk::platform {
@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using emulation::ProcessEntry;
 using lk::testing::platform_fixture;
-using posix::ProcessEntry;
 
 struct ListingCase {
   const char* name;
@@ -35,7 +35,7 @@ class TasklistFormatTest : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(TasklistFormatTest, PrintsWhatTasklistPrints) {
   const ListingCase& row = GetParam();
-  const SystemToolOutput output = posix::run_tasklist(row.arguments, row.processes);
+  const SystemToolOutput output = emulation::run_tasklist(row.arguments, row.processes);
   EXPECT_EQ(output.exit_code, 0);
   EXPECT_EQ(output.standard_output, platform_fixture(row.fixture));
   EXPECT_EQ(output.standard_error, "");
@@ -83,7 +83,7 @@ TEST(TasklistFormatTest, RefusesWhatTasklistRefuses) {
       {"/X"},
   };
   for (const auto& arguments : refused) {
-    const SystemToolOutput output = posix::run_tasklist(arguments, kProcesses);
+    const SystemToolOutput output = emulation::run_tasklist(arguments, kProcesses);
     EXPECT_EQ(output.exit_code, 1);
     EXPECT_EQ(output.standard_error, "ERROR: Invalid syntax.\r\nType \"TASKLIST /?\" for usage.\r\n");
   }
@@ -96,7 +96,7 @@ TEST(TasklistFormatTest, MemoryUsageHasThousandsSeparators) {
   };
   for (const Row& row :
        {Row{0, "0 K"}, Row{999, "999 K"}, Row{1000, "1,000 K"}, Row{1'234'567, "1,234,567 K"}}) {
-    EXPECT_EQ(posix::format_memory_usage(row.kib), row.text);
+    EXPECT_EQ(emulation::format_memory_usage(row.kib), row.text);
   }
 }
 

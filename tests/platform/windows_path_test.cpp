@@ -92,5 +92,30 @@ TEST(WindowsPathTest, VolumePrefixOfDrivesAndShares) {
     EXPECT_EQ(windows_volume_prefix(row.path), row.prefix) << row.path;
 }
 
+TEST(WindowsPathTest, PathPrefixIsTheFirstComponentOfAnAbsolutePath) {
+  struct Row {
+    const char* path;
+    std::optional<std::string_view> prefix;
+  };
+  const Row rows[] = {
+      {"E:\\Games", "E:"},
+      {"e:", "e:"},
+      {"\\\\server\\share\\Games", "\\\\server\\share"},
+      {"//server/share", "//server/share"},
+      {"\\\\server", "\\\\server"},
+      {"\\\\.\\pipe\\x", "\\\\.\\pipe"},
+      {"//./COM42", "//./COM42"},
+      {"\\\\?\\C:\\x", "\\\\?\\C:"},
+      {"\\\\?\\UNC\\server\\share\\x", "\\\\?\\UNC\\server\\share"},
+      {"\\\\?\\unc\\server/x\\share", "\\\\?\\unc\\server/x\\share"},
+      {"\\\\?\\Volume{1234}\\x", "\\\\?\\Volume{1234}"},
+      {"\\Games", std::nullopt},
+      {"Games", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(windows_path_prefix(row.path), row.prefix) << row.path;
+}
+
 }  // namespace
 }  // namespace lk::platform

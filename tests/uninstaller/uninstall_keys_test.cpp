@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/ascii.h"
+#include "text/path_text.h"
 #include "uninstaller_home.h"
 
 namespace lk::uninstaller {
@@ -25,7 +27,10 @@ TEST(UninstallKeysTest, TheEditionAndItsKeys) {
       {"another letter case", "Live", "Live", {kPlainKey, kPlainKey + "_Live"}},
       {"empty", "", "", {kPlainKey, kPlainKey + "_"}},
       {"not trimmed", " dev ", " dev ", {kPlainKey, kPlainKey + "_ dev "}},
+#ifndef _WIN32
+      // (Windows keeps its variables in UTF-16, where this text cannot be set.)
       {"not Unicode", std::string("d\xff"), "review", {kPlainKey, kPlainKey + "_review"}},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +65,27 @@ TEST(UninstallKeysTest, AKeyGoesOnlyWhenItNamesTheFolder) {
   UninstallerHome::add_uninstall_key(kPlainKey + "_review", "/G/Emberwake");
   delete_uninstall_keys("review", folder);
   EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey)) << "another installation's entry stays";
+#ifdef _WIN32
+  EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey + "_review")) << "Windows ignores the letter case";
+#else
   EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey + "_review"));
+#endif
+}
+
+TEST(UninstallKeysTest, TheFolderIsReadAsRegPrintedItAndComparedAsTheSystemDoes) {
+  UninstallerHome home;
+  const std::filesystem::path game = home.root() / "Ember  Wake";
+  const std::string folder = text::path_to_utf8(game);
+#ifdef _WIN32
+  const std::string recorded = ascii_upper(text::generic_path_to_utf8(game)) + "/";
+#else
+  const std::string recorded = folder;
+#endif
+  UninstallerHome::add_uninstall_key(kPlainKey, recorded);
+  UninstallerHome::add_uninstall_key(kPlainKey + "_review", text::path_to_utf8(home.root() / "Ember Wake"));
+  delete_uninstall_keys("review", folder);
+  EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey)) << recorded;
+  EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey + "_review")) << "one blank is another folder";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ LIBRARY_DLL = re.compile(r"(lib.*|zlib1)\.dll", re.IGNORECASE)
 
 # program: (subsystem, requested execution level)
 EXPECTED = {
-    "lklauncher": (GUI, "asInvoker"),
+    "lklauncher": (GUI, "requireAdministrator"),
     "selfrenew": (GUI, "requireAdministrator"),
     "archthaw": (CONSOLE, "requireAdministrator"),
     "purgewell": (CONSOLE, "requireAdministrator"),

@@ -4,33 +4,29 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "app/startup.h"
 #include "config/process_arguments.h"
 #include "context/app_context.h"
 #include "debug_log/debug_log.h"
+#include "platform/thread.h"
 #include "shell/desktop_host.h"
 
 namespace {
 
-// The application context, built on a thread of its own (the system's
-// default thread stack, 8 MiB here) and waited for at once, so that its large
-// tables never sit on the main thread's stack.
+// The application context, built on a thread of its own with an 8 MiB
+// stack (more than the system's default on Windows) and waited for at once,
+// so that its large tables never sit on the main thread's stack.
 lk::context::AppContext build_context() {
   std::optional<lk::Result<lk::context::AppContext>> built;
-  std::thread builder;
-  try {
-    builder = std::thread([&built] {
-      built.emplace(lk::context::app_context(lk::context::AssetSet(lk::context::embedded_assets())));
-    });
-  } catch (const std::system_error&) {
+  const lk::Result<void> ran = lk::platform::run_on_sized_thread("lk-app-context", 8u << 20, [&built] {
+    built.emplace(lk::context::app_context(lk::context::AssetSet(lk::context::embedded_assets())));
+  });
+  if (!ran) {
     std::fputs("unable to create thread with 8MiB stack\n", stderr);
     std::_Exit(101);
   }
-  builder.join();
   if (!*built) {
     std::fprintf(stderr, "the generated Vellum `Context` panicked during creation\n%s\n",
                  built->error().chain().c_str());

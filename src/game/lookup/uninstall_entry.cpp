@@ -7,6 +7,7 @@
 
 #include "debug_log/debug_log.h"
 #include "platform/files.h"
+#include "platform/folder_names.h"
 #include "platform/program_files.h"
 #include "platform/system_tools.h"
 #include "platform/utc_time.h"
@@ -45,23 +46,45 @@ Result<platform::SystemToolOutput> run_reg(const std::vector<std::string>& argum
   return platform::run_system_tool("reg", arguments);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
 }
 
-std::vector<std::string_view> split_words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t index = 0;
-  const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; };
-  while (index < line.size()) {
-    while (index < line.size() && is_blank(line[index]))
-      ++index;
-    const std::size_t start = index;
-    while (index < line.size() && !is_blank(line[index]))
-      ++index;
-    if (index > start) words.push_back(line.substr(start, index - start));
-  }
-  return words;
+std::string_view skip_blanks(std::string_view text, std::size_t most = std::string_view::npos) {
+  std::size_t count = 0;
+  while (count < text.size() && count < most && is_blank(text[count]))
+    ++count;
+  return text.substr(count);
+}
+
+// The data of a listing line "    Name    REG_TYPE    data" for the value
+// name, as reg.exe printed it: every blank inside and at the end kept.
+std::optional<std::string_view> listed_data(std::string_view line, std::string_view value_name) {
+  line = skip_blanks(line);
+  if (!line.starts_with(value_name)) return std::nullopt;
+  std::string_view rest = line.substr(value_name.size());
+  const std::string_view after_name = skip_blanks(rest);
+  if (after_name.size() == rest.size() || !after_name.starts_with("REG_")) return std::nullopt;
+  std::size_t type_end = 0;
+  while (type_end < after_name.size() && !is_blank(after_name[type_end]))
+    ++type_end;
+  rest = after_name.substr(type_end);
+  // reg.exe puts four blanks between the type and the data.
+  return skip_blanks(rest, 4);
+}
+
+// reg.exe's listing of the key; none when it cannot be listed (a key that
+// does not exist among them).
+std::optional<std::string> key_listing(std::string_view key) {
+  Result<platform::SystemToolOutput> listing = run_reg({"query", std::string(key)});
+  if (!listing || listing->exit_code != 0) return std::nullopt;
+  return text::to_valid_utf8(listing->standard_output);
+}
+
+std::optional<std::string> delete_key(std::string_view key) {
+  Result<platform::SystemToolOutput> deleted = run_reg({"delete", std::string(key), "/f"});
+  if (!deleted) return "failed to invoke reg.exe: " + deleted.error().chain();
+  return platform::system_tool_failure(*deleted);
 }
 
 }  // namespace
@@ -112,6 +135,8 @@ void register_uninstall_entry(const AppConfig& config, std::string_view display_
     if (!outcome) {
       debug_log(config, kWarningEvent,
                 "failed to invoke reg.exe for " + value.name + ": " + outcome.error().chain());
+    } else if (const std::optional<std::string> failure = platform::system_tool_failure(*outcome)) {
+      debug_log(config, kWarningEvent, "reg.exe failed for " + value.name + ": " + *failure);
     }
   }
 }
@@ -138,31 +163,25 @@ std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& 
   return std::nullopt;
 }
 
-bool names_same_folder(std::string_view a, std::string_view b) {
-  const auto without_trailing_separators = [](std::string_view folder) {
-    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/'))
-      folder.remove_suffix(1);
-    return folder;
-  };
-  return without_trailing_separators(a) == without_trailing_separators(b);
-}
-
 void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder) {
   const std::vector<std::string> keys = uninstall_key_paths(config);
-  (void)run_reg({"delete", keys.front(), "/f"});
+  const auto report = [&](const std::string& key, const std::optional<std::string>& failure) {
+    if (failure) debug_log(config, kWarningEvent, "failed to delete " + key + ": " + *failure);
+  };
+  if (key_listing(keys.front())) report(keys.front(), delete_key(keys.front()));
   // Outside live, the live key may belong to another installation of the
   // game; it goes only when it names the same folder.
   for (std::size_t i = 1; i < keys.size(); ++i)
-    delete_uninstall_key_naming(keys[i], install_folder);
+    report(keys[i], delete_uninstall_key_naming(keys[i], install_folder));
 }
 
-void delete_uninstall_key_naming(std::string_view key, std::string_view install_folder) {
-  Result<platform::SystemToolOutput> listing = run_reg({"query", std::string(key)});
-  if (!listing || listing->exit_code != 0) return;
-  const std::optional<std::string> location =
-      parse_reg_query_value(text::to_valid_utf8(listing->standard_output), "InstallLocation");
-  if (!location || !names_same_folder(*location, install_folder)) return;
-  (void)run_reg({"delete", std::string(key), "/f"});
+std::optional<std::string> delete_uninstall_key_naming(std::string_view key,
+                                                       std::string_view install_folder) {
+  const std::optional<std::string> listing = key_listing(key);
+  if (!listing) return std::nullopt;
+  const std::optional<std::string> location = parse_reg_query_value(*listing, "InstallLocation");
+  if (!location || !platform::names_same_folder(*location, install_folder)) return std::nullopt;
+  return delete_key(key);
 }
 
 std::optional<std::string> parse_reg_query_value(std::string_view output, std::string_view value_name) {
@@ -170,16 +189,9 @@ std::optional<std::string> parse_reg_query_value(std::string_view output, std::s
     const std::size_t feed = output.find('\n');
     std::string_view line = output.substr(0, feed);
     output = feed == std::string_view::npos ? std::string_view() : output.substr(feed + 1);
-    line = text::trim_unicode(line);
-    if (!starts_with(line, value_name)) continue;
-    const std::vector<std::string_view> words = split_words(line);
-    if (words.size() < 3 || words[0] != value_name || !starts_with(words[1], "REG_")) continue;
-    std::string data;
-    for (std::size_t i = 2; i < words.size(); ++i) {
-      if (!data.empty()) data += ' ';
-      data.append(words[i]);
-    }
-    if (!data.empty()) return data;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::optional<std::string_view> data = listed_data(line, value_name);
+    if (data && !data->empty()) return std::string(*data);
   }
   return std::nullopt;
 }

@@ -39,7 +39,8 @@ struct UninstallEntryInput {
 // the largest REG_DWORD.
 std::vector<UninstallValue> uninstall_entry_values(const AppConfig& config, const UninstallEntryInput& input);
 
-// Writes the seven values under the mode's key; failures are only logged.
+// Writes the seven values under the mode's key; a reg.exe that cannot start
+// or fails is only logged, with its own error text.
 void register_uninstall_entry(const AppConfig& config, std::string_view display_name,
                               std::string_view version, std::string_view install_folder,
                               std::uint64_t estimated_size_kib);
@@ -49,17 +50,18 @@ std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& 
                                                                std::string_view game_id);
 
 // Deletes the mode's key, and the live key of another mode only when its
-// InstallLocation names `install_folder`; every failure is ignored.
+// InstallLocation names `install_folder`. A key that is not there is left
+// alone; a delete that fails is only logged.
 void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder);
 
-// Deletes the key only when its InstallLocation names `install_folder`
-// (names_same_folder); every failure is ignored.
-void delete_uninstall_key_naming(std::string_view key, std::string_view install_folder);
+// Deletes the key only when its InstallLocation names `install_folder` as
+// the system compares folders (platform::names_same_folder). Answers why
+// the delete failed, nullopt when the key is gone or stays by right.
+std::optional<std::string> delete_uninstall_key_naming(std::string_view key, std::string_view install_folder);
 
-// The two folder texts are equal apart from trailing separators.
-bool names_same_folder(std::string_view a, std::string_view b);
-
-// The data of one value in reg.exe's listing of a key, or none.
+// The data of one value in reg.exe's listing of a key ("    Name    REG_SZ
+// data"), exactly as printed: blanks inside and at its end kept. None when
+// the value is not listed or its data is empty.
 std::optional<std::string> parse_reg_query_value(std::string_view output, std::string_view value_name);
 
 }  // namespace lk

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "debug_log/debug_log.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/system_tools.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr std::string_view kMaker = "Vantor";
 constexpr std::string_view kProduct = "Emberwake";
+constexpr std::string_view kLanguageEvent = "game.language.warning";
 
 constexpr std::array<std::pair<std::string_view, std::uint32_t>, 12> kLanguageIndex = {{
     {"ko", 0},
@@ -73,6 +75,8 @@ Result<void> write_unity_language(std::string_view code) {
       reg_add(player_prefs_key(kProduct), player_prefs_value_name("Language"), "REG_DWORD",
               std::to_string(player_prefs_language_index(code)));
   if (!written) return Error("failed to write game language to Unity PlayerPrefs", written.error());
+  if (std::optional<std::string> failure = platform::system_tool_failure(*written))
+    return Error("failed to write game language to Unity PlayerPrefs", Error("reg.exe " + *failure));
   return ok();
 }
 
@@ -83,7 +87,15 @@ Result<void> store_game_language(const AppConfig& config, std::string_view game_
   if (error) return platform::os_error(error.value());
   const std::string content = "{\n  \"language\": \"" + std::string(kGameLanguage) + "\"\n}";
   if (Result<void> saved = platform::write_file_atomically(settings, content); !saved) return saved.error();
-  (void)reg_add(launcher_game_key(game_id), "Language", "REG_SZ", kGameLanguage);
+  // The launcher's own copy of the language: a failure costs the game
+  // nothing, so it is only logged.
+  Result<platform::SystemToolOutput> copied =
+      reg_add(launcher_game_key(game_id), "Language", "REG_SZ", kGameLanguage);
+  if (!copied) {
+    debug_log(config, kLanguageEvent, "failed to invoke reg.exe for Language: " + copied.error().chain());
+  } else if (std::optional<std::string> failure = platform::system_tool_failure(*copied)) {
+    debug_log(config, kLanguageEvent, "reg.exe failed for Language: " + *failure);
+  }
   return write_unity_language(kGameLanguage);
 }
 

@@ -12,6 +12,8 @@
 
 namespace lk::platform::posix {
 
+using emulation::ProcessEntry;
+
 namespace {
 
 std::optional<std::uint32_t> parse_pid(std::string_view text) {

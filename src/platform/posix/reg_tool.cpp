@@ -4,10 +4,14 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/posix/tool_text.h"
+#include "platform/tool_emulation/tool_text.h"
 #include "text/ascii.h"
 
 namespace lk::platform::posix {
+
+using emulation::invalid_syntax;
+using emulation::is_tool_option;
+using emulation::tool_failure;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/environment.h"
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
+#include "platform/windows_path.h"
 
 namespace lk::platform {
 
@@ -92,8 +93,10 @@ Result<fs::path> current_program_path() {
 Result<std::string> default_system_drive() {
   Result<fs::path> current = current_working_folder();
   if (!current) return current.error();
-  const std::u8string root = current->root_path().make_preferred().u8string();
-  return std::string(root.begin(), root.end());
+  // The folder's prefix (a drive or a share's root), or the root of the
+  // current drive when it has none.
+  const std::string folder = win32::to_utf8(current->native());
+  return std::string(windows_path_prefix(folder).value_or("")) + "\\";
 }
 
 }  // namespace lk::platform

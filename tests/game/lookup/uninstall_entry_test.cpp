@@ -85,10 +85,14 @@ TEST(ParseRegQueryValueTest, ReadsTheListingLineOfTheValue) {
       "\r\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Emberwake\r\n"
       "    DisplayVersion    REG_SZ    \r\n"
       "    InstallLocationOld    REG_SZ    C:\\Old\r\n"
-      "    InstallLocation    REG_SZ    C:\\Games   Ember\twake\r\n"
+      "    InstallLocation    REG_SZ    C:\\Games   Ember\twake  \r\n"
+      "    Install Date    REG_SZ    20260101\r\n"
+      "    UninstallString    REG_SZ      \"C:\\Games\\uninstall.exe\"\r\n"
       "    EstimatedSize    REG_DWORD    0xc00";
   const QueryCase cases[] = {
-      {"InstallLocation", "C:\\Games Ember wake"},
+      {"InstallLocation", "C:\\Games   Ember\twake  "},  // as printed: every blank kept
+      {"UninstallString", "  \"C:\\Games\\uninstall.exe\""},
+      {"Install Date", "20260101"},
       {"DisplayVersion", std::nullopt},  // empty data counts as missing
       {"EstimatedSize", "0xc00"},        // the last line has no line feed
       {"Install", std::nullopt},
@@ -165,6 +169,30 @@ TEST_F(UninstallEntryRegistryTest, RegThatCannotStartIsLoggedAndEndsInNone) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("[registry.legacy_game.warning] failed to query " + kLiveKey + ": "), std::string::npos);
+}
+
+TEST_F(UninstallEntryRegistryTest, RegThatRefusesIsLoggedWithItsOwnText) {
+  const AppConfig live = config_in_mode("live", home.path() / "data");
+  ASSERT_TRUE(set_debug_marker(live, true));
+  register_uninstall_entry(live, "Emberwake", "1.0", game_folder.string(), 1);
+  platform::set_system_tool_refusing_for_testing("reg", "ERROR: Access is denied.\r\n");
+  register_uninstall_entry(live, "Emberwake", "1.1", game_folder.string(), 1);
+  platform::set_system_tool_refusing_for_testing("reg", std::nullopt);
+  std::string log = platform::read_file(debug_log_path(live)).value_or("");
+  for (const char* value : {"DisplayName", "EstimatedSize"}) {
+    EXPECT_NE(log.find(std::string("[registry.legacy_game.warning] reg.exe failed for ") + value +
+                       ": exit code 1: ERROR: Access is denied.\n"),
+              std::string::npos)
+        << log;
+  }
+
+  // Deleting the entry, and then deleting it again when it is not there,
+  // is no failure.
+  delete_uninstall_entries(live, game_folder.string());
+  EXPECT_EQ(read_uninstall_entry(live, "emberwake"), std::nullopt);
+  delete_uninstall_entries(live, game_folder.string());
+  log = platform::read_file(debug_log_path(live)).value_or("");
+  EXPECT_EQ(log.find("failed to delete"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "debug_log/debug_log.h"
+#include "platform/files.h"
 #include "platform/system_tools.h"
 #include "upkeep_fixture.h"
 
@@ -71,6 +73,25 @@ TEST(GameLanguageTest, FailuresOfEachStep) {
   platform::set_system_tool_startable_for_testing("reg", true);
   ASSERT_FALSE(unity);
   EXPECT_EQ(unity.error().message(), "failed to write game language to Unity PlayerPrefs");
+}
+
+TEST(GameLanguageTest, ARegThatRefusesFailsTheEngineValueAndIsLoggedForTheOwnCopy) {
+  test::UpkeepHome home;
+  ASSERT_TRUE(set_debug_marker(home.config(), true));
+  platform::set_system_tool_refusing_for_testing("reg", "ERROR: Access is denied.\r\n");
+  const Result<void> stored = store_game_language(home.config(), "emberwake");
+  platform::set_system_tool_refusing_for_testing("reg", std::nullopt);
+  ASSERT_FALSE(stored);
+  EXPECT_EQ(stored.error().message(), "failed to write game language to Unity PlayerPrefs");
+  EXPECT_EQ(
+      stored.error().chain(),
+      "failed to write game language to Unity PlayerPrefs: reg.exe exit code 1: ERROR: Access is denied.");
+  const std::string log = platform::read_file(debug_log_path(home.config())).value_or("");
+  EXPECT_NE(
+      log.find(
+          "[game.language.warning] reg.exe failed for Language: exit code 1: ERROR: Access is denied.\n"),
+      std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
-#include "platform/posix/taskkill_tool.h"
+#include "platform/tool_emulation/taskkill_tool.h"
 
-#include <signal.h>
-
-#include <cerrno>
 #include <charconv>
 #include <optional>
 
-#include "platform/posix/tool_text.h"
+#include "platform/tool_emulation/tool_text.h"
 
-namespace lk::platform::posix {
+namespace lk::platform::emulation {
 
 namespace {
 
@@ -45,15 +42,15 @@ std::optional<std::uint32_t> parse_pid(std::string_view text) {
 
 class Killer {
  public:
-  Killer(bool force, const SignalSender& send_signal) : m_force(force), m_send_signal(send_signal) {}
+  Killer(bool force, const ProcessEnder& end_process) : m_force(force), m_end_process(end_process) {}
 
   // `image_name` is empty when the process was named by its pid.
   void end(std::uint32_t pid, const std::string& image_name) {
-    const int error = m_send_signal(pid, m_force ? SIGKILL : SIGTERM);
+    const EndOutcome outcome = m_end_process(pid, m_force);
     const std::string subject = image_name.empty() ? "process" : "process \"" + image_name + "\"";
-    if (error == ESRCH) {
+    if (outcome == EndOutcome::NotFound) {
       not_found(image_name.empty() ? std::to_string(pid) : image_name);
-    } else if (error != 0) {
+    } else if (outcome == EndOutcome::Denied) {
       m_output.standard_error += "ERROR: The process with PID " + std::to_string(pid) +
                                  " could not be terminated.\r\nReason: Access is denied.\r\n";
       m_failed = true;
@@ -78,7 +75,7 @@ class Killer {
 
  private:
   bool m_force;
-  const SignalSender& m_send_signal;
+  const ProcessEnder& m_end_process;
   SystemToolOutput m_output;
   bool m_failed = false;
   bool m_missing = false;
@@ -88,7 +85,7 @@ class Killer {
 
 SystemToolOutput run_taskkill(const std::vector<std::string>& arguments,
                               const std::vector<ProcessEntry>& processes, std::uint32_t own_pid,
-                              const SignalSender& send_signal) {
+                              const ProcessEnder& end_process) {
   const std::optional<TaskkillCommand> command = parse_command(arguments);
   if (!command) return invalid_syntax("TASKKILL");
   if (command->image_names.empty() && command->pids.empty()) {
@@ -96,7 +93,7 @@ SystemToolOutput run_taskkill(const std::vector<std::string>& arguments,
         "ERROR: Invalid syntax. Neither /FI nor /PID nor /IM were specified.\r\nType \"TASKKILL /?\" for "
         "usage.\r\n");
   }
-  Killer killer(command->force, send_signal);
+  Killer killer(command->force, end_process);
   for (const std::string& text : command->pids) {
     const std::optional<std::uint32_t> pid = parse_pid(text);
     if (!pid) return invalid_syntax("TASKKILL");
@@ -121,4 +118,4 @@ SystemToolOutput run_taskkill(const std::vector<std::string>& arguments,
   return killer.finish();
 }
 
-}  // namespace lk::platform::posix
+}  // namespace lk::platform::emulation

@@ -1,14 +1,14 @@
 // The emulation of tasklist.exe: /FI filters on the image name and the
-// process id, /FO TABLE or CSV, /NH; the rows come from /proc.
+// process id, /FO TABLE or CSV, /NH, over the process list the caller gives.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/posix/process_table.h"
 #include "platform/system_tools.h"
+#include "platform/tool_emulation/process_entry.h"
 
-namespace lk::platform::posix {
+namespace lk::platform::emulation {
 
 SystemToolOutput run_tasklist(const std::vector<std::string>& arguments,
                               const std::vector<ProcessEntry>& processes);
@@ -16,4 +16,4 @@ SystemToolOutput run_tasklist(const std::vector<std::string>& arguments,
 // "12,345 K": a size in KiB with thousands separators, as tasklist writes it.
 std::string format_memory_usage(std::uint64_t kib);
 
-}  // namespace lk::platform::posix
+}  // namespace lk::platform::emulation

@@ -1,12 +1,12 @@
-#include "platform/posix/tasklist_tool.h"
+#include "platform/tool_emulation/tasklist_tool.h"
 
 #include <optional>
 
-#include "platform/posix/process_filter.h"
-#include "platform/posix/tool_text.h"
+#include "platform/tool_emulation/process_filter.h"
+#include "platform/tool_emulation/tool_text.h"
 #include "text/ascii.h"
 
-namespace lk::platform::posix {
+namespace lk::platform::emulation {
 
 namespace {
 
@@ -110,4 +110,4 @@ SystemToolOutput run_tasklist(const std::vector<std::string>& arguments,
   return SystemToolOutput{0, listing(*command, rows), {}};
 }
 
-}  // namespace lk::platform::posix
+}  // namespace lk::platform::emulation

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/process_table.h"
+#include "platform/tool_emulation/process_entry.h"
 
-namespace lk::platform::posix {
+namespace lk::platform::emulation {
 
 class ProcessFilter {
  public:
@@ -30,4 +30,4 @@ class ProcessFilter {
 
 bool matches_all(const std::vector<ProcessFilter>& filters, const ProcessEntry& process);
 
-}  // namespace lk::platform::posix
+}  // namespace lk::platform::emulation

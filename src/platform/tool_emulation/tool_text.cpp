@@ -1,8 +1,8 @@
-#include "platform/posix/tool_text.h"
+#include "platform/tool_emulation/tool_text.h"
 
 #include "text/ascii.h"
 
-namespace lk::platform::posix {
+namespace lk::platform::emulation {
 
 bool is_tool_option(std::string_view argument, std::string_view name) {
   return argument.size() == name.size() + 1 && (argument[0] == '/' || argument[0] == '-') &&
@@ -31,4 +31,4 @@ bool matches_wildcard(std::string_view pattern, std::string_view text) {
   return false;
 }
 
-}  // namespace lk::platform::posix
+}  // namespace lk::platform::emulation

@@ -1,12 +1,12 @@
-#include "platform/posix/process_filter.h"
+#include "platform/tool_emulation/process_filter.h"
 
 #include <charconv>
 #include <string>
 
-#include "platform/posix/tool_text.h"
+#include "platform/tool_emulation/tool_text.h"
 #include "text/ascii.h"
 
-namespace lk::platform::posix {
+namespace lk::platform::emulation {
 
 namespace {
 
@@ -90,4 +90,4 @@ bool matches_all(const std::vector<ProcessFilter>& filters, const ProcessEntry& 
   return true;
 }
 
-}  // namespace lk::platform::posix
+}  // namespace lk::platform::emulation

@@ -6,7 +6,7 @@
 
 #include "platform/system_tools.h"
 
-namespace lk::platform::posix {
+namespace lk::platform::emulation {
 
 // True for "/name" or "-name", the name in any case: how the tools take options.
 bool is_tool_option(std::string_view argument, std::string_view name);
@@ -20,4 +20,4 @@ SystemToolOutput invalid_syntax(std::string_view usage_command);
 // A '*' matches any run of characters, ASCII case ignored.
 bool matches_wildcard(std::string_view pattern, std::string_view text);
 
-}  // namespace lk::platform::posix
+}  // namespace lk::platform::emulation
