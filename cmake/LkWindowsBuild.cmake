@@ -45,6 +45,7 @@ set(LK_WINDOWS_FOLDERS
   tests/crypto
   tests/debug_log
   tests/dispatch
+  tests/game
   tests/json
   tests/launcher_update
   tests/net
