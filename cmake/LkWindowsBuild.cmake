@@ -48,6 +48,7 @@ set(LK_WINDOWS_FOLDERS
   tests/game
   tests/json
   tests/launcher_update
+  tests/migration
   tests/net
   tests/patch
   tests/platform

@@ -24,7 +24,11 @@ TEST(MigrationFiles, GiveTheSystemsTextWhenTheyCannotBeWritten) {
   fs::create_directories(home.temp() / "lklauncher-legacy-migrate-status.txt" / "in the way");
   const Result<void> written = write_migration_status("launching", "starting embedded installer");
   ASSERT_FALSE(written);
+#ifdef _WIN32
+  EXPECT_EQ(written.error().message(), "Access denied (os error 5)");
+#else
   EXPECT_EQ(written.error().message(), "Is a directory (os error 21)");
+#endif
 }
 
 struct StatusCase {

@@ -26,7 +26,9 @@ class MigrationTestHome {
     EXPECT_TRUE(platform::write_file_atomically(boxes_folder() / "answers.txt", "ok\nok\nok\nok\n"));
     test::use_as_home(home());
     test::clear_game_registry();
+    // The temp folder: TMPDIR on Linux, TMP on Windows.
     EXPECT_TRUE(platform::set_environment("TMPDIR", temp().string()));
+    EXPECT_TRUE(platform::set_environment("TMP", temp().string()));
     EXPECT_TRUE(
         platform::set_environment(platform::kMessageBoxScriptDirVariableForTesting, boxes_folder().string()));
     EXPECT_TRUE(platform::unset_environment("DISPLAY"));
