@@ -47,8 +47,10 @@ set(LK_WINDOWS_FOLDERS
   tests/crypto
   tests/debug_log
   tests/dispatch
+  tests/game
   tests/json
   tests/launcher_update
+  tests/migration
   tests/net
   tests/patch
   tests/platform

@@ -6,12 +6,15 @@
 #include <fstream>
 #include <thread>
 
+#include "json/writer.h"
 #include "platform/disk_space.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/program_files.h"
 #include "stores/installed_games_store.h"
 #include "support/headless_tool.h"
 #include "support/temp_dir.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -47,7 +50,10 @@ class MaintenanceCommandsTest : public testing::Test {
 };
 
 // Without SystemDrive the drive on Linux is the home folder, where the
-// suggested install folder can be created by the user.
+// suggested install folder can be created by the user. (Wine gives every
+// process its own SystemDrive, so on Windows the command is tested in
+// process: os_drive_test.cpp.)
+#ifndef _WIN32
 TEST_F(MaintenanceCommandsTest, SystemDrive) {
   struct Case {
     std::map<std::string, std::string> environment;
@@ -55,9 +61,9 @@ TEST_F(MaintenanceCommandsTest, SystemDrive) {
   };
   const std::string home_drive = home.path().string() + "/";
   const Case cases[] = {
-      {{}, home_drive},
       {{{"SystemDrive", "C:"}}, "C:\\"},
       {{{"SystemDrive", " D:\\ "}}, "D:\\"},
+      {{}, home_drive},
       {{{"SystemDrive", "  "}}, home_drive},
       {{{"HOME", home.path().string() + "/"}}, home_drive},
   };
@@ -66,12 +72,13 @@ TEST_F(MaintenanceCommandsTest, SystemDrive) {
     EXPECT_EQ(result.value(1), json::Value(c.drive)) << result.error(1);
   }
 }
+#endif
 
 TEST_F(MaintenanceCommandsTest, FreeSpaceOfAFolderThatDoesNotExistYet) {
-  const std::string planned = (home.path() / "not" / "yet" / "there").string();
-  const test::HeadlessRun result =
-      run({R"({"id":1,"cmd":"get_disk_free_space","args":{"path":")" + planned + R"("}})",
-           R"({"id":2,"cmd":"get_disk_free_space","args":{}})"});
+  const std::string planned = text::path_to_utf8(home.path() / "not" / "yet" / "there");
+  const test::HeadlessRun result = run(
+      {R"({"id":1,"cmd":"get_disk_free_space","args":{"path":)" + json::to_json(json::Value(planned)) + "}}",
+       R"({"id":2,"cmd":"get_disk_free_space","args":{}})"});
   Result<platform::DiskSpace> expected = platform::disk_space(home.path());
   ASSERT_TRUE(expected);
   const json::Value answer = result.value(1);
@@ -134,10 +141,12 @@ TEST_F(MaintenanceCommandsTest, UninstallGameAndTheLaunchersUninstaller) {
   EXPECT_TRUE(fs::exists(home.path() / "Games" / "sentinel"));
   EXPECT_EQ(first.error(2), "launcher uninstaller was not found");
 
+  // The game's stand-in as the launcher's uninstaller: it writes its report
+  // when it runs.
   const fs::path touched = home.path() / "uninstaller-ran";
-  write(launcher / "uninstall", "#!/bin/sh\ntouch '" + touched.string() + "'\n");
-  fs::permissions(launcher / "uninstall", fs::perms::owner_all);
-  const test::HeadlessRun second = run(calls, {"--launcher-dir", launcher.string()});
+  fs::copy_file(LK_TEST_GAME, launcher / platform::program_file_name("uninstall"));
+  const test::HeadlessRun second = run(calls, {"--launcher-dir", launcher.string()},
+                                       {{"LK_TEST_GAME_REPORT", text::path_to_utf8(touched)}});
   EXPECT_EQ(second.error(1), "installed game not found");
   EXPECT_EQ(second.value(2), json::Value());
   // The uninstaller runs beside the launcher; nobody waits for it.
@@ -151,11 +160,11 @@ TEST_F(MaintenanceCommandsTest, UninstallIsRefusedWhileTheGameRuns) {
   const fs::path game = home.path() / "Games" / "Emberwake";
   const fs::path executable = game / ("Emberwake-" + home.path().filename().string() + ".exe");
   fs::create_directories(game);
-  fs::copy_file("/bin/sleep", executable);
+  fs::copy_file(LK_TEST_GAME, executable);
   fs::create_directories(config().data_dir);
   ASSERT_TRUE(save_installed_game(config(), {"emberwake", game.string(), "1.0.0", executable.string()}));
-  Result<platform::ChildProcess> running =
-      platform::ChildProcess::start({.program = executable, .arguments = {"600"}});
+  Result<platform::ChildProcess> running = platform::ChildProcess::start(
+      {.program = executable, .environment = {{"LK_TEST_GAME_RUN_MS", "600000"}}});
   ASSERT_TRUE(running);
 
   const test::HeadlessRun result = run({R"({"id":1,"cmd":"uninstall_game"})"});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/lookup/uninstall_entry.h"
+#include "platform/program_files.h"
 #include "platform/system_tools.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
@@ -52,7 +53,7 @@ TEST_F(InstallationRecordTest, WritesRecordUninstallerEntryAndDefaultPath) {
   EXPECT_EQ((*record)->install_path, game.string());
   EXPECT_EQ((*record)->installed_version, "1.2.0");
   EXPECT_EQ((*record)->executable_path, (game / "Emberwake.exe").string());
-  EXPECT_TRUE(fs::is_regular_file(game / "uninstall"));
+  EXPECT_TRUE(fs::is_regular_file(game / platform::program_file_name("uninstall")));
   EXPECT_EQ(read_launcher_config(config)->default_install_path, game.string());
   EXPECT_EQ(registry_value("DisplayVersion"), "1.2.0");
   EXPECT_EQ(registry_value("InstallLocation"), game.string());
@@ -69,8 +70,8 @@ TEST_F(InstallationRecordTest, MissingUninstallerIsOnlyLogged) {
   ASSERT_TRUE(record_installed_game(config, game.string(), game_info("1.0.0", 1)));
   EXPECT_TRUE(*read_installed_game(config, "emberwake"));
   EXPECT_EQ(registry_value("DisplayVersion"), "1.0.0");
-  EXPECT_NE(home.debug_log_text().find(
-                "[install.uninstaller.warning] failed to deploy game uninstaller: purgewell not found\n"),
+  EXPECT_NE(home.debug_log_text().find("[install.uninstaller.warning] failed to deploy game uninstaller: " +
+                                       platform::program_file_name("purgewell") + " not found\n"),
             std::string::npos)
       << home.debug_log_text();
 }

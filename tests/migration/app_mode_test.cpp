@@ -19,6 +19,13 @@ void set_registry_mode(const std::string& key, const std::string& data) {
   ASSERT_EQ(added->exit_code, 0) << added->standard_error;
 }
 
+// The new launcher's own file name carries the system's suffix.
+#ifdef _WIN32
+#define LK_PROGRAM_SUFFIX ".exe"
+#else
+#define LK_PROGRAM_SUFFIX ""
+#endif
+
 struct NameCase {
   const char* name;
   AppMode expected;
@@ -48,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"LKLauncherOld", AppMode::live}, NameCase{"lklauncher2", AppMode::live},
                       // The names of this program and of the new launcher ask the registry.
                       NameCase{"shiftover", AppMode::dev}, NameCase{"SHIFTOVER", AppMode::dev},
-                      NameCase{"lklauncher", AppMode::dev}, NameCase{"LKLauncher", AppMode::dev},
+                      NameCase{"lklauncher" LK_PROGRAM_SUFFIX, AppMode::dev},
+                      NameCase{"LKLauncher" LK_PROGRAM_SUFFIX, AppMode::dev},
                       // A "_" other than in "_dev" or "_review", another name, no name.
                       NameCase{"lklauncher_beta", AppMode::dev}, NameCase{"Emberwake", AppMode::dev},
                       NameCase{"", AppMode::dev}, NameCase{"lkl\xff_review", AppMode::dev}));

@@ -4,6 +4,8 @@
 
 #include "crypto/sha256.h"
 #include "platform/files.h"
+#include "platform/os_error.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 
 namespace lk::migration {
@@ -48,7 +50,7 @@ TEST_F(FindEmbeddedInstaller, FallsBackToTheVisibleFolder) {
 TEST_F(FindEmbeddedInstaller, FollowsALinkToTheFolderAndSkipsAFileOfThatName) {
   make_file(folder(".migration"), "not a folder");
   make_file(m_install.path() / "elsewhere" / "setup.exe");
-  fs::create_directory_symlink(m_install.path() / "elsewhere", folder("migration"));
+  LK_LINK_OR_SKIP(fs::create_directory_symlink, m_install.path() / "elsewhere", folder("migration"));
   const Result<fs::path> installer = find();
   ASSERT_TRUE(installer) << installer.error().message();
   EXPECT_EQ(*installer, folder("migration") / "setup.exe");
@@ -135,8 +137,12 @@ TEST_F(VerifyInstaller, AnswersACopyInAFreshPrivateFolder) {
   EXPECT_EQ(first->parent_path().parent_path(), temp());
   EXPECT_NE(first->parent_path(), second->parent_path());
   EXPECT_EQ(platform::read_file(*first).value_or(""), kInstallerBytes);
+#ifndef _WIN32
+  // Owner-only mode bits; Windows keeps the copy private through its folder's
+  // security, which the standard library does not show.
   EXPECT_EQ(fs::status(first->parent_path()).permissions(), fs::perms::owner_all);
   EXPECT_EQ(fs::status(*first).permissions(), fs::perms::owner_all);
+#endif
 }
 
 TEST_F(VerifyInstaller, TheCopyIsWhatWasCheckedWhateverHappensToTheOriginal) {
@@ -176,12 +182,17 @@ TEST_F(VerifyInstaller, CopiesNothingWithoutADigestSetting) {
 TEST_F(VerifyInstaller, GivesTheSystemsTextForAMissingInstallerOrTempFolder) {
   const Result<fs::path> missing = verify(kDigest);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message(), "No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().message(), platform::os_error(2).message());
   make_file(installer());
   fs::remove(temp());
   const Result<fs::path> no_temp = verify(kDigest);
   ASSERT_FALSE(no_temp);
-  EXPECT_EQ(no_temp.error().message(), "No such file or directory (os error 2)");
+  // A missing folder on the way: ENOENT on Linux, ERROR_PATH_NOT_FOUND on Windows.
+#ifdef _WIN32
+  EXPECT_EQ(no_temp.error().message(), platform::os_error(3).message());
+#else
+  EXPECT_EQ(no_temp.error().message(), platform::os_error(2).message());
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os_error.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 
 namespace lk::migration {
@@ -34,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExtendedLengthPrefix,
 TEST(ResolveInstallFolder, FollowsLinksToTheFolder) {
   test::TempDir temp;
   fs::create_directories(temp.path() / "real");
-  fs::create_directory_symlink(temp.path() / "real", temp.path() / "link");
+  LK_LINK_OR_SKIP(fs::create_directory_symlink, temp.path() / "real", temp.path() / "link");
   const Result<fs::path> folder = resolve_install_folder(temp.path() / "link" / "LKLauncher_review");
   ASSERT_TRUE(folder) << folder.error().message();
   EXPECT_EQ(*folder, fs::canonical(temp.path() / "real"));
@@ -47,7 +49,7 @@ TEST(ResolveInstallFolder, FailsForAPathWithoutParentOrAMissingFolder) {
   test::TempDir temp;
   const Result<fs::path> missing = resolve_install_folder(temp.path() / "gone" / "LKLauncher");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message(), "No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().message(), platform::os_error(2).message());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/os_error.h"
 #include "support/temp_dir.h"
 
 namespace lk::migration {
@@ -17,8 +18,14 @@ TEST(SpawnMigrationInstaller, NamesTheStartErrorWhenTheCopyCannotRun) {
   fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
   const Result<void> started = spawn_migration_installer(copy, AppMode::dev);
   ASSERT_FALSE(started);
+  // Linux refuses the file for its mode bits, Windows for its content.
+#ifdef _WIN32
+  EXPECT_EQ(started.error().message(),
+            "failed to start migration installer: " + platform::os_error(193).message());
+#else
   EXPECT_EQ(started.error().message(),
             "failed to start migration installer: Permission denied (os error 13)");
+#endif
 }
 
 TEST(MigrationInstallerArguments, NameTheEdition) {

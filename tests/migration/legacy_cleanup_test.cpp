@@ -4,6 +4,8 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/program_files.h"
+#include "support/links.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
@@ -32,7 +34,8 @@ TEST(KillOldUnzipper, RunsTaskkillOnceWithoutAWindowThenPauses) {
         });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].name, "taskkill");
-    EXPECT_EQ(calls[0].arguments, (std::vector<std::string>{"/F", "/IM", "Unzipper"}));
+    EXPECT_EQ(calls[0].arguments,
+              (std::vector<std::string>{"/F", "/IM", platform::program_file_name("Unzipper")}));
     EXPECT_EQ(calls[0].creation_flags, platform::kCreateNoWindow);
     EXPECT_EQ(clock.slept(), std::chrono::milliseconds(500));
   }
@@ -57,7 +60,8 @@ TEST_F(RemoveStaleMeiDirs, RemovesTheFoldersWithEverythingInThem) {
   ASSERT_TRUE(platform::write_file_atomically(temp() / "_MEI12345" / "lib" / "deep" / "a.pyd", "x"));
   fs::create_directories(temp() / "_MEI");
   // A link inside a stale folder goes as a link.
-  fs::create_directory_symlink(outside() / "keep", temp() / "_MEI12345" / "lib" / "to-outside");
+  LK_LINK_OR_SKIP(fs::create_directory_symlink, outside() / "keep",
+                  temp() / "_MEI12345" / "lib" / "to-outside");
 
   remove_stale_mei_dirs(temp());
 
@@ -67,7 +71,7 @@ TEST_F(RemoveStaleMeiDirs, RemovesTheFoldersWithEverythingInThem) {
 }
 
 TEST_F(RemoveStaleMeiDirs, RemovesALinkToAFolderAsALinkOnly) {
-  fs::create_directory_symlink(outside() / "keep", temp() / "_MEI999");
+  LK_LINK_OR_SKIP(fs::create_directory_symlink, outside() / "keep", temp() / "_MEI999");
 
   remove_stale_mei_dirs(temp());
 
@@ -80,8 +84,8 @@ TEST_F(RemoveStaleMeiDirs, LeavesEverythingElse) {
   fs::create_directories(temp() / "x_MEI123");
   fs::create_directories(temp() / "lklauncher-migrate-AbC123");
   ASSERT_TRUE(platform::write_file_atomically(temp() / "_MEIfile", "x"));
-  fs::create_symlink(outside() / "keep" / "precious.txt", temp() / "_MEIfilelink");
-  fs::create_symlink(outside() / "missing", temp() / "_MEIdangling");
+  LK_LINK_OR_SKIP(fs::create_symlink, outside() / "keep" / "precious.txt", temp() / "_MEIfilelink");
+  LK_LINK_OR_SKIP(fs::create_symlink, outside() / "missing", temp() / "_MEIdangling");
 
   remove_stale_mei_dirs(temp());
 

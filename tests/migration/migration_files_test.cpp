@@ -25,7 +25,11 @@ TEST(MigrationFiles, GiveTheSystemsTextWhenTheyCannotBeWritten) {
   const Result<void> written =
       write_migration_status(home.temp(), "launching", "starting embedded installer");
   ASSERT_FALSE(written);
+#ifdef _WIN32
+  EXPECT_EQ(written.error().message(), "Access denied (os error 5)");
+#else
   EXPECT_EQ(written.error().message(), "Is a directory (os error 21)");
+#endif
 }
 
 struct StatusCase {

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/message_box/message_box.h"
 #include "support/temp_dir.h"
+#include "support/test_home.h"
 
 namespace lk::migration::testing {
 
@@ -23,9 +24,11 @@ class MigrationTestHome {
     std::filesystem::create_directories(boxes_folder());
     // Every box is closed with OK.
     EXPECT_TRUE(platform::write_file_atomically(boxes_folder() / "answers.txt", "ok\nok\nok\nok\n"));
-    EXPECT_TRUE(platform::set_environment("HOME", home().string()));
-    EXPECT_TRUE(platform::set_environment("XDG_DATA_HOME", home().string()));
+    test::use_as_home(home());
+    test::clear_game_registry();
+    // The temp folder: TMPDIR on Linux, TMP on Windows.
     EXPECT_TRUE(platform::set_environment("TMPDIR", temp().string()));
+    EXPECT_TRUE(platform::set_environment("TMP", temp().string()));
     EXPECT_TRUE(
         platform::set_environment(platform::kMessageBoxScriptDirVariableForTesting, boxes_folder().string()));
     EXPECT_TRUE(platform::unset_environment("DISPLAY"));

@@ -9,6 +9,7 @@
 
 #include "patch/recorded_events.h"
 #include "platform/files.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 #include "support/zip_writer.h"
 
@@ -118,7 +119,7 @@ TEST_F(GameExtractionTest, HostileNamesAreSkippedAndNothingLeavesTheFolder) {
 TEST_F(GameExtractionTest, NeverWritesThroughALinkInTheFolder) {
   fs::create_directories(outside);
   fs::create_directories(install);
-  fs::create_directory_symlink(outside, install / "Data");
+  LK_LINK_OR_SKIP(fs::create_directory_symlink, outside, install / "Data");
   test::RecordedEvents events;
   EXPECT_FALSE(extract({{.name = "Data/level1", .content = "x"}}, events));
   EXPECT_TRUE(fs::is_empty(outside));

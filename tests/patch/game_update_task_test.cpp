@@ -9,6 +9,7 @@
 #include "support/http_server.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
+#include "support/test_home.h"
 
 namespace lk {
 namespace {
@@ -22,8 +23,8 @@ constexpr std::string_view kGameInfo =
 class GameUpdateTaskTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::set_environment("XDG_DATA_HOME", dir.path().string()));
-    ASSERT_TRUE(platform::set_environment("HOME", dir.path().string()));
+    test::use_as_home(dir.path());
+    test::clear_game_registry();
     ConfigSources sources;
     sources.environment = [](std::string_view) { return std::optional<std::string>(); };
     sources.roaming_app_data = dir.path();

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "stores/installed_games_store.h"
+#include "support/links.h"
 #include "update_fixture.h"
 
 namespace lk {
@@ -74,6 +75,8 @@ TEST(GameUpdateTest, ReplacesChangedAndMissingFilesAndLeavesOthersAlone) {
 
 // A replaced game program must still start where the system keeps an
 // execute bit.
+// Execute bits: Windows has none.
+#ifndef _WIN32
 TEST(GameUpdateTest, AReplacedFileKeepsItsPermissions) {
   UpdateFixture fixture;
   fixture.record_installation();
@@ -90,6 +93,7 @@ TEST(GameUpdateTest, AReplacedFileKeepsItsPermissions) {
   EXPECT_NE(permissions & fs::perms::owner_exec, fs::perms::none);
   EXPECT_NE(permissions & fs::perms::group_exec, fs::perms::none);
 }
+#endif
 
 TEST(GameUpdateTest, NothingToReplaceStillRecordsTheNewVersion) {
   UpdateFixture fixture;
@@ -172,6 +176,8 @@ TEST(GameUpdateTest, TargetThatCannotBeReplacedIsNotTriedAgain) {
   EXPECT_TRUE(leftover_temp_files(fixture.game_folder()).empty());
 }
 
+// A named pipe in a folder (mkfifo): Windows has none.
+#ifndef _WIN32
 TEST(GameUpdateTest, APipeWhereAListedFileShouldBeIsReplacedWithoutBeingOpened) {
   UpdateFixture fixture;
   fixture.record_installation();
@@ -183,6 +189,7 @@ TEST(GameUpdateTest, APipeWhereAListedFileShouldBeIsReplacedWithoutBeingOpened) 
   ASSERT_TRUE(result) << result.error().chain();
   EXPECT_EQ(fixture.read_game_file("pipe"), "content");
 }
+#endif
 
 TEST(GameUpdateTest, WrongDigestIsTriedThreeTimesWithGrowingWaits) {
   UpdateFixture fixture;
@@ -280,8 +287,8 @@ TEST(GameUpdateTest, NeverWritesThroughALink) {
   fs::create_directories(outside);
   std::ofstream(outside / "target.txt") << "sentinel";
   fs::create_directories(fixture.game_folder());
-  fs::create_directory_symlink(outside, fixture.game_folder() / "linked");
-  fs::create_symlink(outside / "target.txt", fixture.game_folder() / "file-link.txt");
+  LK_LINK_OR_SKIP(fs::create_directory_symlink, outside, fixture.game_folder() / "linked");
+  LK_LINK_OR_SKIP(fs::create_symlink, outside / "target.txt", fixture.game_folder() / "file-link.txt");
 
   // A listed file that is a link is replaced by a real file; the link's
   // target keeps its content.

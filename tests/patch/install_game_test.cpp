@@ -10,10 +10,12 @@
 #include "commands/game_commands.h"
 #include "commands/settings_commands.h"
 #include "game/lookup/uninstall_entry.h"
+#include "json/writer.h"
 #include "patch/install_fixture.h"
 #include "patch/install_folder.h"
 #include "patch/recorded_events.h"
 #include "platform/files.h"
+#include "platform/program_files.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
 
@@ -97,12 +99,14 @@ TEST_F(InstallGameTest, FreshInstallLeavesTheTreeTheRecordAndTheEntry) {
   EXPECT_EQ(*installed, records::GameState::ready_to_play);
 
   std::map<std::string, std::string> expected = test::expected_tree(entries);
-  expected["uninstall"] = platform::read_file(home.launcher_dir() / "purgewell").value();
+  expected[platform::program_file_name("uninstall")] =
+      platform::read_file(home.launcher_dir() / platform::program_file_name("purgewell")).value();
   EXPECT_EQ(test::tree_difference(test::read_tree(folder), expected), "");
   EXPECT_EQ(platform::read_file(home.data_dir() / "installed-games.json").value_or(""),
-            "{\n  \"emberwake\": {\n    \"gameId\": \"emberwake\",\n    \"installPath\": \"" +
-                folder.string() + "\",\n    \"installedVersion\": \"1.0.0\",\n    \"executablePath\": \"" +
-                (folder / "Emberwake.exe").string() + "\"\n  }\n}");
+            "{\n  \"emberwake\": {\n    \"gameId\": \"emberwake\",\n    \"installPath\": " +
+                json::to_json(json::Value(folder.string())) +
+                ",\n    \"installedVersion\": \"1.0.0\",\n    \"executablePath\": " +
+                json::to_json(json::Value((folder / "Emberwake.exe").string())) + "\n  }\n}");
   EXPECT_EQ(read_launcher_config(state->config)->default_install_path, folder.string());
   std::optional<records::InstalledGameInfo> entry = read_uninstall_entry(state->config, "emberwake");
   ASSERT_TRUE(entry);
@@ -324,7 +328,8 @@ TEST_F(InstallGameTest, CancelStaysCancellingUntilTheTaskStopsThenInstallResumes
   EXPECT_EQ(server.requests_for(test::kArchivePath).back().header("Range"),
             kept == 0 ? std::nullopt : std::optional<std::string>("bytes=" + std::to_string(kept) + "-"));
   std::map<std::string, std::string> expected = test::expected_tree(entries);
-  expected["uninstall"] = platform::read_file(home.launcher_dir() / "purgewell").value();
+  expected[platform::program_file_name("uninstall")] =
+      platform::read_file(home.launcher_dir() / platform::program_file_name("purgewell")).value();
   EXPECT_EQ(test::tree_difference(test::read_tree(folder), expected), "");
 }
 

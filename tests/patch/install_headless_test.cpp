@@ -13,18 +13,22 @@
 
 #include "game/lookup/uninstall_entry.h"
 #include "json/reader.h"
+#include "json/writer.h"
 #include "patch/install_fixture.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/program_files.h"
 #include "stores/launcher_config_store.h"
 #include "support/headless_tool.h"
+#include "support/test_home.h"
 
 namespace lk {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kTool = fs::path(LK_BINARY_DIR) / "tools" / "lk-headless" / "lk-headless";
+const fs::path kTool =
+    fs::path(LK_BINARY_DIR) / "tools" / "lk-headless" / platform::program_file_name("lk-headless");
 
 // The payloads of the events named `name`, in order.
 std::vector<json::Value> events(const test::HeadlessRun& run, std::string_view name) {
@@ -33,14 +37,6 @@ std::vector<json::Value> events(const test::HeadlessRun& run, std::string_view n
     if (*line.find("event") == json::Value(name)) found.push_back(*line.find("payload"));
   }
   return found;
-}
-
-test::HeadlessRun parse_lines(const std::string& output) {
-  test::HeadlessRun run;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);)
-    run.lines.push_back(test::parse_json(line));
-  return run;
 }
 
 class InstallHeadlessTest : public testing::Test {
@@ -60,8 +56,8 @@ class InstallHeadlessTest : public testing::Test {
                              "LK_LAUNCHER_DEBUG", "LARKMOOR_API_BASE_URL", "API_SERVER_URL"}) {
       options.environment.push_back({name, std::nullopt});
     }
-    options.environment.push_back({"HOME", home.root().string()});
-    options.environment.push_back({"XDG_DATA_HOME", home.root().string()});
+    for (platform::EnvironmentOverride& variable : test::home_environment(home.root()))
+      options.environment.push_back(std::move(variable));
     return options;
   }
 
@@ -79,16 +75,18 @@ class InstallHeadlessTest : public testing::Test {
 
   std::map<std::string, std::string> installed_tree_expected() const {
     std::map<std::string, std::string> expected = test::expected_tree(entries);
-    expected["uninstall"] = platform::read_file(home.launcher_dir() / "purgewell").value();
+    expected[platform::program_file_name("uninstall")] =
+        platform::read_file(home.launcher_dir() / platform::program_file_name("purgewell")).value();
     return expected;
   }
 
   void expect_installed() const {
     EXPECT_EQ(test::tree_difference(test::read_tree(folder), installed_tree_expected()), "");
     EXPECT_EQ(platform::read_file(home.data_dir() / "installed-games.json").value_or(""),
-              "{\n  \"emberwake\": {\n    \"gameId\": \"emberwake\",\n    \"installPath\": \"" +
-                  folder.string() + "\",\n    \"installedVersion\": \"1.0.0\",\n    \"executablePath\": \"" +
-                  (folder / "Emberwake.exe").string() + "\"\n  }\n}");
+              "{\n  \"emberwake\": {\n    \"gameId\": \"emberwake\",\n    \"installPath\": " +
+                  json::to_json(json::Value(folder.string())) +
+                  ",\n    \"installedVersion\": \"1.0.0\",\n    \"executablePath\": " +
+                  json::to_json(json::Value((folder / "Emberwake.exe").string())) + "\n  }\n}");
     AppConfig config = home.config();
     std::optional<records::InstalledGameInfo> entry = read_uninstall_entry(config, "emberwake");
     ASSERT_TRUE(entry);
@@ -201,6 +199,17 @@ TEST_F(InstallHeadlessTest, ADamagedArchiveIsDownloadedAgainAtTheNextInstall) {
     EXPECT_EQ(server.requests_for(test::kArchivePath).back().method, "GET");
     expect_installed();
   }
+}
+
+// The two tests below drive the tool through /bin/sh (input fed while the
+// tool runs, a kill at a chosen point): Linux's.
+#ifndef _WIN32
+test::HeadlessRun parse_lines(const std::string& output) {
+  test::HeadlessRun run;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    run.lines.push_back(test::parse_json(line));
+  return run;
 }
 
 TEST_F(InstallHeadlessTest, CancelThenInstallAgain) {
@@ -323,6 +332,8 @@ TEST_F(InstallHeadlessTest, KilledAnywhereThenInstalledAgainGivesTheSameTree) {
     EXPECT_EQ(file.path().filename().string().find(".unreadable"), std::string::npos) << file.path();
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace lk

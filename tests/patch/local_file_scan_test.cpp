@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "crypto/sha256.h"
+#include "support/links.h"
 #include "support/scarce_descriptors.h"
 #include "support/temp_dir.h"
 
@@ -33,8 +34,8 @@ TEST(LocalFileScanTest, HashesOnlyListedFilesAsTheWalkFindsThem) {
   write(game / "Data/b.bin", "b");
   write(game / "Data/unlisted.bin", "u");
   write(dir.path() / "outside.txt", "o");
-  fs::create_symlink(dir.path() / "outside.txt", game / "link.txt");
-  fs::create_directory_symlink(dir.path(), game / "linked-dir");
+  LK_LINK_OR_SKIP(fs::create_symlink, dir.path() / "outside.txt", game / "link.txt");
+  LK_LINK_OR_SKIP(fs::create_directory_symlink, dir.path(), game / "linked-dir");
   const std::vector<records::ManifestFileEntry> list = {listed("a.txt"),
                                                         listed("Data\\b.bin"),
                                                         listed("Data/b.bin"),

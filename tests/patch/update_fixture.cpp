@@ -10,6 +10,7 @@
 #include "patch/operation_events.h"
 #include "platform/environment.h"
 #include "stores/installed_games_store.h"
+#include "support/test_home.h"
 
 namespace lk::test {
 namespace {
@@ -52,8 +53,8 @@ UpdateFixture::UpdateFixture()
     : m_game_folder(m_dir.path() / "Games" / "Emberwake"),
       m_service(built_service(update_config(m_dir.path() / "data", m_server))) {
   // The registry emulation and the known folders stay inside the test.
-  EXPECT_TRUE(platform::set_environment("XDG_DATA_HOME", m_dir.path().string()));
-  EXPECT_TRUE(platform::set_environment("HOME", m_dir.path().string()));
+  test::use_as_home(m_dir.path());
+  test::clear_game_registry();
   std::filesystem::create_directories(m_service.config.data_dir);
 }
 

@@ -83,9 +83,12 @@ TEST(VerifyHeadlessTest, TheGameProgramIsStartableAfterAnUpdateThatAddsIt) {
         test::run_headless(home.path(), {R"({"id":1,"cmd":")" + std::string(command) + R"("})"},
                            {"--cdn-host", server.origin()});
     EXPECT_EQ(run.value(1), json::Value("readyToPlay")) << run.error(1) << run.error_output;
+#ifndef _WIN32
+    // The execute bits, which Windows does not keep.
     const fs::perms program = fs::status(game / "Emberwake.exe").permissions();
     EXPECT_NE(program & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(fs::status(game / "data.bin").permissions() & fs::perms::owner_exec, fs::perms::none);
+#endif
   }
 }
 

@@ -18,6 +18,7 @@
 #include "support/headless_tool.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
+#include "support/test_home.h"
 
 namespace lk {
 namespace {
@@ -31,8 +32,8 @@ constexpr GameWatchTiming kQuickWatch{.first_pause = 0ms, .appearance_window = 2
 class GameLaunchTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::set_environment("XDG_DATA_HOME", dir.path().string()));
-    ASSERT_TRUE(platform::set_environment("HOME", dir.path().string()));
+    test::use_as_home(dir.path());
+    test::clear_game_registry();
     ASSERT_TRUE(platform::set_environment("LK_TEST_GAME_REPORT", report.string()));
     config.mode = "review";
     config.data_dir = dir.path() / "data";

@@ -9,6 +9,7 @@
 #include "platform/system_tools.h"
 #include "stores/installed_games_store.h"
 #include "support/temp_dir.h"
+#include "support/test_home.h"
 
 namespace lk {
 namespace {
@@ -17,16 +18,19 @@ namespace fs = std::filesystem;
 
 class GameProcessTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(platform::set_environment("XDG_DATA_HOME", dir.path().string())); }
+  void SetUp() override {
+    test::use_as_home(dir.path());
+    test::clear_game_registry();
+  }
   void TearDown() override { platform::set_system_tool_startable_for_testing("tasklist", true); }
 
-  // Starts a real process whose image has the given file name.
+  // Starts a real process whose image has the given file name: a copy of
+  // the game's stand-in that runs for ten minutes.
   platform::ChildProcess start_program_named(const std::string& name) {
     const fs::path program = dir.path() / name;
-    fs::copy_file("/bin/sleep", program);
-    fs::permissions(program, fs::perms::owner_all);
-    Result<platform::ChildProcess> child =
-        platform::ChildProcess::start({.program = program, .arguments = {"600"}});
+    fs::copy_file(LK_TEST_GAME, program);
+    Result<platform::ChildProcess> child = platform::ChildProcess::start(
+        {.program = program, .environment = {{"LK_TEST_GAME_RUN_MS", "600000"}}});
     EXPECT_TRUE(child) << child.error().chain();
     return std::move(*child);
   }

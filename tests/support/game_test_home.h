@@ -14,7 +14,9 @@
 #include "game/game_service.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/program_files.h"
 #include "support/temp_dir.h"
+#include "support/test_home.h"
 #include "text/path_text.h"
 
 namespace lk::test {
@@ -22,8 +24,8 @@ namespace lk::test {
 class GameTestHome {
  public:
   GameTestHome() {
-    EXPECT_TRUE(platform::set_environment("HOME", text::path_to_utf8(m_root.path())));
-    EXPECT_TRUE(platform::set_environment("XDG_DATA_HOME", text::path_to_utf8(m_root.path())));
+    use_as_home(m_root.path());
+    clear_game_registry();
     std::filesystem::create_directories(data_dir());
     std::filesystem::create_directories(launcher_dir());
   }
@@ -52,7 +54,7 @@ class GameTestHome {
 
   // Puts the uninstaller stand-in (a small script) beside the launcher.
   void place_uninstaller_stand_in() const {
-    EXPECT_TRUE(platform::write_file_atomically(launcher_dir() / "purgewell",
+    EXPECT_TRUE(platform::write_file_atomically(launcher_dir() / platform::program_file_name("purgewell"),
                                                 "#!/bin/sh\n# stand-in for the game uninstaller\nexit 0\n"));
   }
 

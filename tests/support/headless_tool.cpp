@@ -4,6 +4,7 @@
 
 #include "json/reader.h"
 #include "platform/process.h"
+#include "support/test_home.h"
 #include "text/path_text.h"
 
 namespace lk::test {
@@ -59,8 +60,8 @@ HeadlessRun run_headless(const std::filesystem::path& home, const std::vector<st
         "LARKMOOR_API_BASE_URL", "API_SERVER_URL", "SystemDrive", "APPDATA"}) {
     options.environment.push_back({name, std::nullopt});
   }
-  options.environment.push_back({"HOME", text::path_to_utf8(home)});
-  options.environment.push_back({"XDG_DATA_HOME", text::path_to_utf8(home)});
+  for (platform::EnvironmentOverride& variable : home_environment(home))
+    options.environment.push_back(std::move(variable));
   for (const auto& [name, value] : environment)
     options.environment.push_back({name, value});
   HeadlessRun run;

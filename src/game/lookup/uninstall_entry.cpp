@@ -81,10 +81,14 @@ std::optional<std::string> key_listing(std::string_view key) {
   return text::to_valid_utf8(listing->standard_output);
 }
 
+// Deletes the key; answers why it is still there, nullopt once it is gone
+// or when it was never there.
 std::optional<std::string> delete_key(std::string_view key) {
   Result<platform::SystemToolOutput> deleted = run_reg({"delete", std::string(key), "/f"});
   if (!deleted) return "failed to invoke reg.exe: " + deleted.error().chain();
-  return platform::system_tool_failure(*deleted);
+  const std::optional<std::string> failure = platform::system_tool_failure(*deleted);
+  if (failure && !key_listing(key)) return std::nullopt;
+  return failure;
 }
 
 }  // namespace
@@ -168,7 +172,7 @@ void delete_uninstall_entries(const AppConfig& config, std::string_view install_
   const auto report = [&](const std::string& key, const std::optional<std::string>& failure) {
     if (failure) debug_log(config, kWarningEvent, "failed to delete " + key + ": " + *failure);
   };
-  if (key_listing(keys.front())) report(keys.front(), delete_key(keys.front()));
+  report(keys.front(), delete_key(keys.front()));
   // Outside live, the live key may belong to another installation of the
   // game; it goes only when it names the same folder.
   for (std::size_t i = 1; i < keys.size(); ++i)

@@ -50,8 +50,8 @@ std::optional<records::InstalledGameInfo> read_uninstall_entry(const AppConfig& 
                                                                std::string_view game_id);
 
 // Deletes the mode's key, and the live key of another mode only when its
-// InstallLocation names `install_folder`. A key that is not there is left
-// alone; a delete that fails is only logged.
+// InstallLocation names `install_folder`. A key that is not there is no
+// failure; a key that stays is only logged.
 void delete_uninstall_entries(const AppConfig& config, std::string_view install_folder);
 
 // Deletes the key only when its InstallLocation names `install_folder` as

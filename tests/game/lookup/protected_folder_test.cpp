@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/known_folders.h"
 #include "platform/scoped_environment.h"
 #include "support/temp_dir.h"
 
@@ -22,6 +23,15 @@ class ProtectedFolderTest : public ::testing::Test {
     environment.set("HOME", home().string());
     environment.set("XDG_DATA_HOME", (home() / ".local" / "share").string());
     environment.set("TMPDIR", (home() / "tmp").string());
+    // Windows takes its temp folder from TMP and, in development builds, its
+    // known folders from these variables.
+    environment.set("TMP", (home() / "tmp").string());
+    using platform::KnownFolder;
+    for (const auto& [folder, path] : {std::pair{KnownFolder::Profile, home()},
+                                       std::pair{KnownFolder::RoamingAppData, home() / ".local" / "share"},
+                                       std::pair{KnownFolder::LocalAppData, home() / "AppData" / "Local"},
+                                       std::pair{KnownFolder::LocalLow, home() / "AppData" / "LocalLow"}})
+      environment.set(std::string(platform::known_folder_variable_for_testing(folder)), path.string());
   }
   fs::path home() const { return root.path() / "home"; }
 

@@ -11,6 +11,7 @@
 #include "platform/system_tools.h"
 #include "stores/installed_games_store.h"
 #include "support/temp_dir.h"
+#include "support/test_home.h"
 
 namespace lk {
 namespace {
@@ -106,7 +107,8 @@ TEST(ParseRegQueryValueTest, ReadsTheListingLineOfTheValue) {
 class UninstallEntryRegistryTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::set_environment("XDG_DATA_HOME", home.path().string()));
+    test::use_as_home(home.path());
+    test::clear_game_registry();
     fs::create_directories(home.path() / "data");
     game_folder = home.path() / "Emberwake Game";
     fs::create_directories(game_folder);

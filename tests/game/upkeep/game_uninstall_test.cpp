@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "text/path_text.h"
 #include "upkeep_fixture.h"
 
 namespace lk {
@@ -32,8 +33,9 @@ struct Installed {
 
 std::vector<fs::path> trace_folders(const UpkeepHome& home) {
   const fs::path low = home.home() / "AppData" / "LocalLow";
-  return {low / "Vantor" / "Emberwake", low / "Unity" / "Vantor_Emberwake", low / "Vantor" / "엠버코어H2",
-          low / "Unity" / "Vantor_엠버코어H2"};
+  return {low / "Vantor" / "Emberwake", low / "Unity" / "Vantor_Emberwake",
+          low / "Vantor" / text::utf8_to_path("엠버코어H2"),
+          low / "Unity" / text::utf8_to_path("Vantor_엠버코어H2")};
 }
 
 std::vector<fs::path> settings_files(const UpkeepHome& home) {

@@ -8,7 +8,11 @@
 #include "platform/system_tools.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#ifndef _WIN32
 #include "support/secret_service.h"
+#endif
+#include "json/writer.h"
+#include "text/path_text.h"
 #include "upkeep_fixture.h"
 
 namespace lk {
@@ -56,7 +60,9 @@ TEST_F(LegacyImportTest, MigrationTakesOverSettingsUserIdAndTheGameOnce) {
   const fs::path game = home.home() / "OldGames" / "Emberwake";
   home.write(game / "EmberwakeH2.exe", "old game");
   std::string document = *home.read(kFixtures / "config.json");
-  document.replace(document.find("@GAME@"), 6, game.string());
+  // The folder as JSON string content (a Windows path's backslashes escaped).
+  const std::string quoted = json::to_json(json::Value(text::path_to_utf8(game)));
+  document.replace(document.find("@GAME@"), 6, quoted.substr(1, quoted.size() - 2));
   home.write(home.config().data_dir / "config.json", document);
 
   ASSERT_TRUE(migrate(home));
@@ -83,9 +89,11 @@ TEST_F(LegacyImportTest, MigrationTakesOverSettingsUserIdAndTheGameOnce) {
 }
 
 TEST_F(LegacyImportTest, TheRememberedUserIdReachesTheSystemCredentialStore) {
+#ifndef _WIN32
   test::PrivateSecretService secrets;
   if (!secrets.skip_reason().empty()) GTEST_SKIP() << secrets.skip_reason();
   ASSERT_TRUE(platform::set_environment("DBUS_SESSION_BUS_ADDRESS", secrets.bus_address()));
+#endif
   UpkeepHome home("dev");
   home.write(home.config().data_dir / "config.json", R"({"vantor_user_id":" player-7 "})");
 

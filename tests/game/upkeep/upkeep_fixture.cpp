@@ -8,12 +8,13 @@
 #include "game/lookup/uninstall_entry.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
+#include "support/test_home.h"
 
 namespace lk::test {
 
 UpkeepHome::UpkeepHome(std::string mode) {
-  EXPECT_TRUE(platform::set_environment("HOME", m_dir.path().string()));
-  EXPECT_TRUE(platform::set_environment("XDG_DATA_HOME", m_dir.path().string()));
+  test::use_as_home(m_dir.path());
+  test::clear_game_registry();
   EXPECT_TRUE(platform::unset_environment("APPDATA"));
   m_config.mode = std::move(mode);
   m_config.data_dir = m_dir.path() / "LKLauncher";

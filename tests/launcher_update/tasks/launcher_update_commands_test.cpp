@@ -8,9 +8,11 @@
 #include "crypto/sha256.h"
 #include "json/value.h"
 #include "platform/process.h"
+#include "platform/program_files.h"
 #include "support/headless_tool.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
+#include "support/test_home.h"
 #include "update_test_home.h"
 
 namespace lk {
@@ -54,15 +56,14 @@ TEST_F(LauncherUpdateCommandsTest, AnInstalledBuildAnswersTheVersionDocument) {
 TEST_F(LauncherUpdateCommandsTest, AProgramInABuildTreesReleaseFolderMakesNoRequest) {
   const fs::path folder = home.path() / "src" / "Target" / "rELease";
   fs::create_directories(folder);
-  const fs::path tool = folder / "lk-headless";
+  const fs::path tool = folder / platform::program_file_name("lk-headless");
   fs::copy_file(LK_HEADLESS_TOOL_FOR_COPY, tool);
   platform::ProcessOptions process{.program = tool, .arguments = options()};
   process.input = std::string(kCheck) + "\n";
-  process.environment = {{"HOME", home.path().string()},
-                         {"XDG_DATA_HOME", home.path().string()},
-                         {"APP_VERSION", "2.0.14"},
-                         {"APP_MODE", std::nullopt},
-                         {"TMPDIR", (home.path() / "tmp").string()}};
+  process.environment = test::home_environment(home.path());
+  process.environment.insert(
+      process.environment.end(),
+      {{"APP_VERSION", "2.0.14"}, {"APP_MODE", std::nullopt}, {"TMPDIR", (home.path() / "tmp").string()}});
   Result<platform::ProcessOutcome> outcome =
       platform::run_process(process, {.timeout = std::chrono::seconds(60)});
   ASSERT_TRUE(outcome) << outcome.error().chain();

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -107,7 +106,10 @@ class UpdateTestHome {
   void place_updater_stand_in(bool startable = true) const {
     const std::filesystem::path updater = launcher_dir() / "selfrenew";
     std::ofstream(updater, std::ios::binary) << (startable ? kStandInScript : "not a program\n");
-    ::chmod(updater.c_str(), 0755);
+    std::filesystem::permissions(
+        updater, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                     std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                     std::filesystem::perms::others_exec);
   }
 
   // The stand-in's record: its own path, then its arguments; empty when it

@@ -71,5 +71,16 @@ TEST(DiskSpaceTest, AnswersForTheVolumeOfTheNearestExistingFolder) {
   }
 }
 
+TEST(KnownFolderTest, TheDefaultSystemDriveIsTheCurrentFoldersRoot) {
+  lk::test::TempDir temp;
+  const fs::path before = fs::current_path();
+  fs::current_path(temp.path());
+  const Result<std::string> drive = default_system_drive();
+  fs::current_path(before);
+  ASSERT_TRUE(drive) << drive.error().message();
+  const std::wstring folder = temp.path().native();
+  EXPECT_EQ(*drive, std::string(1, static_cast<char>(folder[0])) + ":\\");
+}
+
 }  // namespace
 }  // namespace lk::platform
