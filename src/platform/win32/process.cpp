@@ -155,8 +155,10 @@ class WaitLoop {
       ended = wait_once(wait_milliseconds());
     }
     ::WaitForSingleObject(m_state.process.get(), INFINITE);
-    // A child that ended before taking all of its input did not get it.
-    if (m_state.input.open() && !m_outcome.input_error) m_outcome.input_error = os_error(ERROR_BROKEN_PIPE);
+    // A child that ended on its own before taking all of its input did not
+    // get it; one killed at the deadline timed out.
+    if (ended && m_state.input.open() && !m_outcome.input_error)
+      m_outcome.input_error = os_error(ERROR_BROKEN_PIPE);
     drain_streams();
     m_state.close_pipes();
     record_exit();

@@ -161,6 +161,17 @@ TEST(ProcessTest, ADeadlineEndsTheChildAndWhatItStarted) {
   EXPECT_FALSE(is_process_alive(grandchild));
 }
 
+// Killed at the deadline with input it never took: a timeout, not a broken
+// pipe (the input is more than the pipe holds, so a write is still waiting).
+TEST(ProcessTest, AChildThatNeitherReadsNorEndsTimesOut) {
+  ProcessOptions options = test_child({"hang"});
+  options.input = std::string(2 * 1024 * 1024, 'i');
+  const Result<ProcessOutcome> outcome = run_process(options, {.timeout = 500ms});
+  ASSERT_TRUE(outcome) << outcome.error().message();
+  EXPECT_TRUE(outcome->timed_out);
+  EXPECT_FALSE(outcome->input_error) << outcome->input_error->message();
+}
+
 TEST(ProcessTest, ADroppedChildIsEnded) {
   std::uint32_t id = 0;
   {
