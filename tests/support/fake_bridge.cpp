@@ -12,6 +12,8 @@
 // (never ends), "read_input" (false: answers and exits without reading),
 // "wait_for_starts" (answers only once that many starts are logged, which
 // shows that bridge programs run side by side).
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,12 +24,15 @@
 #include <string>
 #include <thread>
 
-#include <sys/inotify.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -58,7 +63,7 @@ void log_start(const fs::path& folder, const std::string& input, bool read) {
   entry["input"] = input;
   const char* mode = std::getenv("MODE");
   entry["mode"] = mode != nullptr ? lk::json::Value(mode) : lk::json::Value();
-  entry["pid"] = static_cast<std::int64_t>(::getpid());
+  entry["pid"] = static_cast<std::int64_t>(lk::platform::current_process_id());
   entry["read"] = read;
   std::ofstream log(folder / "bridge-requests.jsonl", std::ios::binary | std::ios::app);
   log << lk::json::to_json(entry) << '\n';
@@ -72,16 +77,13 @@ std::size_t logged_starts(const fs::path& folder) {
   return count;
 }
 
-// Blocks until the request log holds `count` starts, woken by every change
-// in the folder.
+// Blocks until the request log holds `count` starts, looking every few
+// milliseconds; gives up after a minute, so a test that never makes the
+// other starts fails on its answer instead of hanging.
 void wait_for_starts(const fs::path& folder, std::uint64_t count) {
-  const int watch = ::inotify_init1(IN_CLOEXEC);
-  ::inotify_add_watch(watch, folder.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
-  char events[4096];
-  while (logged_starts(folder) < count) {
-    if (::read(watch, events, sizeof events) < 0) break;
-  }
-  ::close(watch);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (logged_starts(folder) < count && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 bool flag(const lk::json::Value& entry, std::string_view name, bool fallback) {
@@ -94,17 +96,24 @@ std::string text(const lk::json::Value& entry, std::string_view name) {
   return member != nullptr && member->as_string() != nullptr ? *member->as_string() : "";
 }
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+void write_all(std::FILE* stream, std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fflush(stream);
+}
+
+// The bridge's pipes carry JSON bytes: no line-end translation on Windows.
+void use_binary_streams() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
 }
 
 }  // namespace
 
 int main(int, char** argv) {
+  use_binary_streams();
   const fs::path folder = fs::path(argv[0]).parent_path();
   const lk::json::Value scenario = load_scenario(folder);
   // Which entry applies is known only from the input; a start that must not
@@ -120,16 +129,16 @@ int main(int, char** argv) {
   if (const lk::json::Value* starts = entry->find("wait_for_starts"); starts != nullptr && starts->as_u64())
     wait_for_starts(folder, *starts->as_u64());
 
-  write_all(STDOUT_FILENO, text(*entry, "stdout"));
+  write_all(stdout, text(*entry, "stdout"));
   if (const lk::json::Value* count = entry->find("stdout_bytes"); count != nullptr && count->as_u64()) {
     const std::string chunk(65536, 'x');
     for (std::uint64_t left = *count->as_u64(); left > 0;) {
       const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
-      write_all(STDOUT_FILENO, std::string_view(chunk).substr(0, size));
+      write_all(stdout, std::string_view(chunk).substr(0, size));
       left -= size;
     }
   }
-  write_all(STDERR_FILENO, text(*entry, "stderr"));
+  write_all(stderr, text(*entry, "stderr"));
   if (flag(*entry, "hang", false)) {
     for (;;)
       std::this_thread::sleep_for(std::chrono::hours(1));

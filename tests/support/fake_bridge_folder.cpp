@@ -23,7 +23,7 @@ std::string BridgeStart::action() const {
 }
 
 FakeBridgeFolder::FakeBridgeFolder() {
-  fs::create_symlink(LK_FAKE_BRIDGE, program());
+  fs::copy_file(LK_FAKE_BRIDGE, program());
   std::ofstream(library()) << "stand-in for the login SDK library";
   set_scenario("{}");
 }

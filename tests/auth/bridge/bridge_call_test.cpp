@@ -37,6 +37,27 @@ class SteppingClock final : public platform::Clock {
   mutable std::atomic<std::int64_t> m_looks{0};
 };
 
+// More input than a pipe holds: 64 KiB on Linux, the 1 MiB the launcher
+// asks for on Windows.
+constexpr std::size_t kMoreThanAPipeHolds = 2 * 1024 * 1024;
+
+// The error of a write to a program that ended without reading it all.
+#ifdef _WIN32
+constexpr std::string_view kBrokenPipe = "(os error 109)";  // ERROR_BROKEN_PIPE
+#else
+constexpr std::string_view kBrokenPipe = "(os error 32)";  // EPIPE
+#endif
+
+// True once the process is gone and reaped: on Linux an unreaped child still
+// has its /proc entry.
+bool is_reaped(std::uint32_t pid) {
+#ifdef _WIN32
+  return !platform::is_process_alive(pid);
+#else
+  return !fs::exists("/proc/" + std::to_string(pid));
+#endif
+}
+
 std::string json_text(std::string_view text) {
   std::string out;
   json::append_quoted(out, text);
@@ -148,10 +169,10 @@ TEST_F(BridgeCallTest, SecretsOfTheRequestNeverComeBackInTheErrorText) {
 TEST_F(BridgeCallTest, ABridgeThatExitsWithoutReadingFailsTheWrite) {
   bridge.set_scenario(R"({"default":{"read_input":false,"stdout":"{\"success\":true}"}})");
   json::Value body = json::Value::Object{};
-  body["password"] = std::string(512 * 1024, 'p');  // more than a pipe holds
+  body["password"] = std::string(kMoreThanAPipeHolds, 'p');
   const Result<records::BridgeResponse> answer = call_bridge(config, "login", body);
   ASSERT_FALSE(answer) << outcome(answer);
-  EXPECT_NE(answer.error().message().find("(os error 32)"), std::string::npos) << answer.error().message();
+  EXPECT_NE(answer.error().message().find(kBrokenPipe), std::string::npos) << answer.error().message();
   const std::vector<test::BridgeStart> starts = bridge.starts();
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_FALSE(starts[0].read);
@@ -174,9 +195,8 @@ TEST_F(BridgeCallTest, AHangingBridgeIsKilledAtTheDeadline) {
 }
 
 // Whatever way a run ends, the program is gone and reaped before the call
-// returns: an unreaped child would still have its /proc entry. A program
-// that neither reads its input nor exits must not hold the writer past the
-// deadline.
+// returns. A program that neither reads its input nor exits must not hold
+// the writer past the deadline.
 TEST_F(BridgeCallTest, EveryEndedProgramIsReaped) {
   struct Row {
     std::string scenario;
@@ -186,10 +206,11 @@ TEST_F(BridgeCallTest, EveryEndedProgramIsReaped) {
   };
   const Row rows[] = {
       {R"({"default":{"hang":true}})", 0, true, "bridge action timed out: login"},
-      {R"({"default":{"read_input":false,"hang":true}})", 512 * 1024, true, "bridge action timed out: login"},
+      {R"({"default":{"read_input":false,"hang":true}})", kMoreThanAPipeHolds, true,
+       "bridge action timed out: login"},
       {R"({"default":{"hang":true,"stdout_bytes":10485760}})", 0, true, "bridge action timed out: login"},
-      {R"({"default":{"read_input":false,"stdout":"{\"success\":true}"}})", 512 * 1024, false,
-       "(os error 32)"},
+      {R"({"default":{"read_input":false,"stdout":"{\"success\":true}"}})", kMoreThanAPipeHolds, false,
+       std::string(kBrokenPipe)},
       {R"({"default":{"exit":5,"stdout_bytes":10485760}})", 0, false, "bridge process failed: "},
   };
   for (const Row& row : rows) {
@@ -206,7 +227,7 @@ TEST_F(BridgeCallTest, EveryEndedProgramIsReaped) {
         << row.scenario << ": " << answer.error().message();
     const std::vector<test::BridgeStart> starts = bridge.starts();
     ASSERT_EQ(starts.size(), before + 1) << row.scenario;
-    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(starts.back().pid))) << row.scenario;
+    EXPECT_TRUE(is_reaped(starts.back().pid)) << row.scenario;
   }
 }
 
@@ -228,7 +249,7 @@ TEST_F(BridgeCallTest, MissingFilesFailBeforeAnythingStarts) {
   config.launcher_dir = empty.path();
   EXPECT_EQ(outcome(call_bridge(config, "login", json::Value::Object{})),
             "VantorSDK bridge executable not found");
-  fs::create_symlink(bridge.program(), empty.path() / bridge.program().filename());
+  fs::copy_file(bridge.program(), empty.path() / bridge.program().filename());
   EXPECT_EQ(outcome(call_bridge(config, "login", json::Value::Object{})), "VantorSDK.dll not found");
   EXPECT_EQ(log().find("auth.bridge"), std::string::npos);
 }
