@@ -1,5 +1,6 @@
-// The credential-store entries on a real Secret Service (a GNOME Keyring on
-// a private D-Bus session), and the auto-login setting on real files.
+// The credential-store entries on the system's real store (on Linux a GNOME
+// Keyring on a private D-Bus session, on Windows the Credential Manager),
+// and the auto-login setting on real files.
 #include "auth/sign_in/stored_credentials.h"
 
 #include <gtest/gtest.h>
@@ -9,25 +10,36 @@
 #include "platform/credentials/credential_entry.h"
 #include "platform/files.h"
 #include "stores/launcher_config_store.h"
-#include "support/secret_service.h"
 #include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include "support/secret_service.h"
+#endif
 
 namespace lk::sign_in {
 namespace {
 
-// libsecret keeps its bus connection for the life of the process, so the
-// whole suite shares one session, and every test uses modes of its own.
+// Every test uses modes of its own: the store is shared by the whole suite
+// (on Windows by every test of the prefix).
 class StoredCredentialsTest : public testing::Test {
  protected:
+#ifndef _WIN32
+  // libsecret keeps its bus connection for the life of the process, so the
+  // whole suite shares one session.
   static void SetUpTestSuite() {
     s_secrets = std::make_unique<test::PrivateSecretService>();
     if (s_secrets->skip_reason().empty())
       ::setenv("DBUS_SESSION_BUS_ADDRESS", s_secrets->bus_address().c_str(), 1);
   }
-  static void TearDownTestSuite() { s_secrets.reset(); }
+  static void TearDownTestSuite() {
+    s_secrets.reset();
+  }
   void SetUp() override {
     if (!s_secrets->skip_reason().empty()) GTEST_SKIP() << s_secrets->skip_reason();
   }
+
+  static inline std::unique_ptr<test::PrivateSecretService> s_secrets;
+#endif
 
   static std::string read_entry(const std::string& user) {
     Result<platform::CredentialEntry> entry =
@@ -36,8 +48,6 @@ class StoredCredentialsTest : public testing::Test {
     Result<std::string> value = entry->read();
     return value ? *value : value.error().message();
   }
-
-  static inline std::unique_ptr<test::PrivateSecretService> s_secrets;
 };
 
 TEST_F(StoredCredentialsTest, EachModeHasItsOwnPair) {
