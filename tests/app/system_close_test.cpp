@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -73,7 +74,8 @@ class SystemCloseRun {
     };
     shell::win32::Win32Host host(context, std::move(options));
     steps.insert(steps.begin(), [this](Host&) { return tray_added; });
-    Steps running(std::move(steps));
+    // The whole start-up runs inside this limit: a loaded machine needs more than one page's.
+    Steps running(std::move(steps), std::chrono::seconds(45));
     running.start(host);  // its timer runs in the host's loop
     int code = run_app(host, AppStart{{"lklauncher.exe"}, sources});
     return {code, running.done()};

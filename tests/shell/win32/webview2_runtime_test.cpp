@@ -192,6 +192,31 @@ TEST(WebView2Runtime, AnX86OnlyRuntimeIsNamedAsTheWrongOne) {
                 "Runtime and start the launcher again.");
 }
 
+// The variable chooses the runtime, as it does for Microsoft's loader: a
+// folder without the library is named, not passed over for another runtime.
+TEST(WebView2Runtime, TheVariablesFolderWithoutTheLibraryIsNamed) {
+  test::TempDir temp;
+  TestRegistration registration;
+  registration.set_version(L"120.0.2210.91");
+  lay_out_runtime(temp.path() / "installed", "120.0.2210.91");
+  const fs::path fixed = temp.path() / "fixed";
+  fs::create_directories(fixed);
+  ASSERT_TRUE(platform::set_environment("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", text::path_to_utf8(fixed)));
+  Result<FoundRuntime> found = find_runtime({registration.place(temp.path() / "installed")}, false);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().message(),
+            "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names " + text::path_to_utf8(fixed) + ", but " +
+                text::path_to_utf8(client_library(fixed, "")) +
+                " is missing. Repair or reinstall the WebView2 Runtime and start the launcher again.");
+
+  lay_out_runtime(fixed, "");
+  found = find_runtime({registration.place(temp.path() / "installed")}, false);
+  ASSERT_TRUE(found) << found.error().chain();
+  EXPECT_EQ(found->kind, RuntimeKind::FixedVersion);
+  EXPECT_EQ(found->client_library, client_library(fixed, ""));
+  ASSERT_TRUE(platform::unset_environment("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"));
+}
+
 TEST(WebView2Runtime, WithoutALoaderTheHostShowsThePageFromTheInstalledRuntime) {
   test::TempDir temp;
   TestRegistration registration;
