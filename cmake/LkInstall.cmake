@@ -1,7 +1,17 @@
-# cmake --install: the programs together in a folder of their own, so the
-# launcher finds its helpers beside itself; the command bin/lklauncher, a
-# link into that folder; the icon in the hicolor theme; and the desktop entry
-# that registers the launcher as the handler of its sign-in link schemes.
+# cmake --install lays out what a release ships.
+#
+# Windows: the five programs side by side at the top of the prefix (the
+# launcher finds its helpers beside itself), with the WebView2Loader.dll
+# given to the build (src/bin/lklauncher) when there is one. The programs
+# carry their icons and manifests and link only system libraries, so
+# nothing else goes with them.
+#
+#   cmake --install build/windows-release --prefix C:/stage/LKLauncher
+#
+# Linux: the programs together in a folder of their own; the command
+# bin/lklauncher, a link into that folder; the icon in the hicolor theme;
+# and the desktop entry that registers the launcher as the handler of its
+# sign-in link schemes.
 #
 #   cmake --install build/release --prefix ~/.local
 #
@@ -10,8 +20,13 @@
 include_guard(GLOBAL)
 
 set(LK_INSTALLED_PROGRAMS lklauncher selfrenew archthaw purgewell shiftover)
-set(LK_INSTALL_PROGRAM_DIR "lib/lklauncher" CACHE STRING
-    "Folder of the installed programs, below the install prefix")
+if(WIN32)
+  set(lk_program_dir ".")
+else()
+  set(LK_INSTALL_PROGRAM_DIR "lib/lklauncher" CACHE STRING
+      "Folder of the installed programs, below the install prefix")
+  set(lk_program_dir "${LK_INSTALL_PROGRAM_DIR}")
+endif()
 set(lk_desktop_id com.vantor.lklauncher)
 
 # Included once every program target exists; LK_PROGRAMS_TO_INSTALL names
@@ -19,19 +34,20 @@ set(lk_desktop_id com.vantor.lklauncher)
 set(LK_PROGRAMS_TO_INSTALL)
 foreach(program IN LISTS LK_INSTALLED_PROGRAMS)
   if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${LK_INSTALL_PROGRAM_DIR})
+    install(TARGETS ${program} RUNTIME DESTINATION ${lk_program_dir})
     list(APPEND LK_PROGRAMS_TO_INSTALL ${program})
   endif()
 endforeach()
 
-# Windows: the WebView2Loader.dll given to the build (src/bin/lklauncher)
-# goes beside the installed LKLauncher.exe too.
-if(WIN32 AND TARGET lklauncher AND LK_WEBVIEW2_LOADER)
-  install(FILES "${LK_WEBVIEW2_LOADER}" DESTINATION ${LK_INSTALL_PROGRAM_DIR} RENAME WebView2Loader.dll)
+if(WIN32)
+  if(TARGET lklauncher AND LK_WEBVIEW2_LOADER)
+    install(FILES "${LK_WEBVIEW2_LOADER}" DESTINATION ${lk_program_dir} RENAME WebView2Loader.dll)
+  endif()
+  return()
 endif()
 
 # The command: a relative link, so the installed tree can be moved as a whole.
-cmake_path(RELATIVE_PATH LK_INSTALL_PROGRAM_DIR BASE_DIRECTORY bin OUTPUT_VARIABLE program_dir_from_bin)
+cmake_path(RELATIVE_PATH lk_program_dir BASE_DIRECTORY bin OUTPUT_VARIABLE program_dir_from_bin)
 set(command_link "${PROJECT_BINARY_DIR}/install/bin/lklauncher")
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/install/bin")
 file(CREATE_LINK "${program_dir_from_bin}/lklauncher" "${command_link}" SYMBOLIC)

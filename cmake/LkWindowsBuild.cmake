@@ -48,6 +48,7 @@ set(LK_WINDOWS_FOLDERS
   tests/debug_log
   tests/dispatch
   tests/game
+  tests/install
   tests/json
   tests/launcher_update
   tests/migration

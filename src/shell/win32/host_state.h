@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,9 +59,9 @@ struct Win32Host::Impl {
   bool page_view_requested = false;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> webview;
-  bool page_loaded = false;                 // the app page's navigation has completed
-  std::vector<std::string> waiting_events;  // emitted before it had
-  int page_restarts = 0;
+  bool page_loaded = false;                                         // the app page's navigation has completed
+  std::vector<std::string> waiting_events;                          // emitted before it had
+  std::deque<std::chrono::steady_clock::time_point> page_failures;  // the recent ends of its processes
 
   TrayIcon tray;
   TrayMenuHandler on_tray_item;

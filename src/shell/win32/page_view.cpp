@@ -5,7 +5,9 @@
 
 #include <shlwapi.h>
 
+#include <chrono>
 #include <cstdio>
+#include <deque>
 #include <iostream>
 
 #include "json/reader.h"
@@ -58,8 +60,9 @@ Error bridge_refused(HRESULT result) {
                hresult_text(result) + ").");
 }
 
-// How often the page view is made anew after its browser process ended.
-constexpr int k_page_restart_limit = 3;
+// How often the page view is made anew after its browser process ended
+// within the options' page_failure_window; one more failure ends the run.
+constexpr std::size_t k_page_restart_limit = 3;
 
 // A string the runtime handed over (CoTaskMemAlloc'ed), as UTF-8.
 std::string take_string(LPWSTR text) {
@@ -339,13 +342,23 @@ void release_page_view(Win32Host::Impl& host) {
   host.page_loaded = false;
 }
 
+// Counts a failure; true when too many lie within the window.
+bool page_fails_too_often(Win32Host::Impl& host) {
+  const auto now = std::chrono::steady_clock::now();
+  std::deque<std::chrono::steady_clock::time_point>& failures = host.page_failures;
+  while (!failures.empty() && now - failures.front() > host.options.page_failure_window)
+    failures.pop_front();
+  failures.push_back(now);
+  return failures.size() > k_page_restart_limit;
+}
+
 // A page whose process has ended stays blank: it is made anew, with a new
-// environment when the browser itself has gone, until that has happened
-// too often.
+// environment when the browser itself has gone, unless that happens too
+// often in a short time.
 void restart_page_view(Win32Host::Impl& host, bool browser_ended) {
   if (host.window == nullptr || !host.controller) return;
   release_page_view(host);
-  if (++host.page_restarts > k_page_restart_limit) {
+  if (page_fails_too_often(host)) {
     host.fail(
         "The launcher's page stopped again and again: WebView2's browser process keeps ending. Start the "
         "launcher again; if this goes on, repair the WebView2 Runtime.");

@@ -284,13 +284,15 @@ using CreateEnvironmentFunction = HRESULT(STDAPICALLTYPE*)(
 // CreateWebViewEnvironmentWithOptionsInternal of the runtime's own
 // EmbeddedBrowserWebView.dll, which the loader calls once it has found the
 // runtime: whether to join a browser process already running for the same
-// folder, the kind of runtime (k_installed_runtime for the Evergreen one),
+// folder, the kind of runtime (k_installed_runtime for the Evergreen one,
+// k_fixed_version_runtime for a fixed-version folder),
 // the user-data folder, the options and the handler.
 using CreateRuntimeEnvironmentFunction =
     HRESULT(STDAPICALLTYPE*)(bool join_running_browser, int runtime_kind, PCWSTR user_data_folder,
                              ICoreWebView2EnvironmentOptions* options,
                              ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 inline constexpr int k_installed_runtime = 0;
+inline constexpr int k_fixed_version_runtime = 1;
 
 }  // namespace lk::shell::win32
 

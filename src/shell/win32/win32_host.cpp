@@ -206,6 +206,22 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The launcher runs with administrator rights, and the system drops the
+// messages of processes without them (Explorer's among them) unless the
+// window lets them in: the taskbar's "TaskbarCreated" after it has started
+// again, and the tray icon's clicks.
+void let_explorer_reach(Win32Host::Impl& host) {
+  for (UINT message : {host.taskbar_created, k_tray_message}) {
+    if (message == 0) continue;
+    if (!host.options.change_message_filter(host.window, message, MSGFLT_ALLOW, nullptr)) {
+      std::cerr << Error("the window cannot let the taskbar's message " + std::to_string(message) + " in",
+                         platform::last_os_error())
+                       .chain()
+                << '\n';
+    }
+  }
+}
+
 Result<void> create_main_window(Win32Host::Impl& host) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   host.icon = window_icon(host.context.default_window_icon);
@@ -238,6 +254,7 @@ Result<void> create_main_window(Win32Host::Impl& host) {
   if (host.window == nullptr) return Error("cannot create the window", platform::last_os_error());
   host.window_alive = true;
   host.taskbar_created = ::RegisterWindowMessageW(L"TaskbarCreated");
+  let_explorer_reach(host);
   if (settings.visible) {
     ::ShowWindow(host.window, SW_SHOWNORMAL);
     if (settings.focus) ::SetForegroundWindow(host.window);

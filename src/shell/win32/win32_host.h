@@ -35,9 +35,14 @@ struct Win32HostOptions : DesktopHostOptions {
   std::function<void(std::string_view message)> report_failure;
   // Shell_NotifyIconW; tests watch the tray through their own.
   std::function<BOOL(DWORD message, NOTIFYICONDATAW* data)> notify_icon = ::Shell_NotifyIconW;
+  // ChangeWindowMessageFilterEx; tests watch what the window lets in through their own.
+  std::function<BOOL(HWND window, UINT message, DWORD action, CHANGEFILTERSTRUCT* status)>
+      change_message_filter = ::ChangeWindowMessageFilterEx;
   // How often and how far apart the tray icon is tried while the taskbar is not up.
   int tray_attempts = 10;
   std::chrono::milliseconds tray_retry_pause{1000};
+  // Ends of the page's processes count against the restart limit for this long.
+  std::chrono::milliseconds page_failure_window{std::chrono::minutes(5)};
   // How long a second start waits for the first instance to take its start.
   std::chrono::milliseconds forward_timeout{10000};
 };

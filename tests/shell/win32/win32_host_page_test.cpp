@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "platform/environment.h"
@@ -38,6 +40,12 @@ struct TrayCall {
   HWND window;
 };
 
+struct FilterCall {
+  HWND window;
+  UINT message;
+  DWORD action;
+};
+
 // One run of the host on the stand-in runtime, with its page data and tray
 // calls kept in the test's own place.
 class StandInRun {
@@ -52,6 +60,10 @@ class StandInRun {
     options.notify_icon = [this](DWORD message, NOTIFYICONDATAW* data) {
       tray_calls.push_back({message, data->hWnd});
       return tray_answers.empty() ? TRUE : std::exchange(tray_answers, tray_answers.substr(1))[0] == '1';
+    };
+    options.change_message_filter = [this](HWND window, UINT message, DWORD action, CHANGEFILTERSTRUCT*) {
+      filter_calls.push_back({window, message, action});
+      return TRUE;
     };
   }
 
@@ -84,6 +96,7 @@ class StandInRun {
   std::function<void(Host&)> on_close;
   std::vector<std::string> reports;
   std::vector<TrayCall> tray_calls;
+  std::vector<FilterCall> filter_calls;
   std::string tray_answers;  // "0" fails one NIM_ADD or NIM_DELETE, "1" succeeds; then all succeed
   int setups = 0;
 };
@@ -189,6 +202,21 @@ TEST(Win32HostPage, TheTrayIconComesBackWhenTheTaskbarDoesAndIsTriedAgainUntilIt
     EXPECT_EQ(run.tray_calls[call].message, static_cast<DWORD>(NIM_ADD));
   EXPECT_EQ(run.tray_calls[4].message, static_cast<DWORD>(NIM_DELETE));
   EXPECT_TRUE(run.reports.empty());
+}
+
+// Explorer runs without administrator rights: the elevated launcher's
+// window must let its messages in, or the system drops them.
+TEST(Win32HostPage, TheWindowLetsInTheTaskbarsMessagesFromProcessesWithoutAdministratorRights) {
+  StandInRun run;
+  HWND window = nullptr;
+  EXPECT_EQ(run.run({run.wait_for("loaded"), act([&window](Host&) { window = main_window(); })}), 0);
+  ASSERT_NE(window, nullptr);
+  for (UINT message : {::RegisterWindowMessageW(L"TaskbarCreated"), k_tray_message}) {
+    bool allowed = std::any_of(run.filter_calls.begin(), run.filter_calls.end(), [&](const FilterCall& call) {
+      return call.window == window && call.message == message && call.action == MSGFLT_ALLOW;
+    });
+    EXPECT_TRUE(allowed) << "message " << message;
+  }
 }
 
 TEST(Win32HostPage, ATrayIconThatCannotBeAddedIsReportedAndTheLauncherGoesOn) {
@@ -297,6 +325,29 @@ TEST(Win32HostPage, ABrowserProcessThatKeepsEndingEndsTheRunWithAReport) {
   EXPECT_EQ(run.run(std::move(steps)), 1);
   ASSERT_EQ(run.reports.size(), 1U);
   EXPECT_NE(run.reports[0].find("browser process keeps ending"), std::string::npos) << run.reports[0];
+}
+
+// Only ends close together count: a page that stops now and then over a
+// long run is made anew every time.
+TEST(Win32HostPage, BrowserEndsFarApartNeverEndTheRun) {
+  StandInRun run;
+  run.options.page_failure_window = std::chrono::milliseconds(300);
+  std::chrono::steady_clock::time_point reloaded;
+  std::vector<Step> steps{run.wait_for("loaded")};
+  for (std::size_t loads = 2; loads <= 6; ++loads) {
+    steps.push_back(act([&](Host&) { run.runtime.fail_process(0); }));
+    steps.push_back([&, loads](Host&) {
+      if (count(run.log(), "loaded") != loads) return false;
+      reloaded = std::chrono::steady_clock::now();
+      return true;
+    });
+    // Past the window, counted from after the host has noted the end.
+    steps.push_back(
+        [&](Host&) { return std::chrono::steady_clock::now() - reloaded > std::chrono::milliseconds(400); });
+  }
+  EXPECT_EQ(run.run(std::move(steps)), 0);
+  EXPECT_TRUE(run.reports.empty()) << run.reports[0];
+  EXPECT_EQ(count(run.log(), "loaded"), 6U);
 }
 
 TEST(Win32HostPage, AStartThatFailsNamesItsCause) {

@@ -21,7 +21,7 @@ class StandInRuntime {
   bool loaded() const { return m_library != nullptr; }
 
   // What the runtime saw, one line a happening:
-  //   "environment loader|runtime version=V data=FOLDER"
+  //   "environment loader|runtime|fixed-version runtime version=V data=FOLDER"
   //   "controller", "controller aborted", "closed", "visible 0|1", "moved"
   //   "served STATUS BYTES CONTENT-TYPE", "loaded", "cancelled URI"
   //   "to-page loaded=0|1 JSON"

@@ -11,7 +11,9 @@
 // NavigationStarting, asks the host's WebResourceRequested handler for the
 // document and then raises NavigationCompleted. What it sees goes to a log
 // that the tests read (stand_in_control.h), as do their requests: web
-// messages from the page and the end of a process.
+// messages from the page and the end of a process. A test that runs the
+// launcher as a program of its own names a file in LK_STAND_IN_LOG: every
+// line goes there too, after "attached PATH" (the library was loaded).
 #include <windows.h>
 
 #include <cwchar>
@@ -62,8 +64,29 @@ Runtime& runtime() {
   return state;
 }
 
+// The file LK_STAND_IN_LOG names, opened for appending; null without one.
+HANDLE log_file() {
+  static HANDLE file = [] {
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = ::GetEnvironmentVariableW(L"LK_STAND_IN_LOG", path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    return ::CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }();
+  return file;
+}
+
+void write_to_log_file(const std::string& line) {
+  if (HANDLE file = log_file(); file != INVALID_HANDLE_VALUE) {
+    std::string text = line + "\n";
+    DWORD written = 0;
+    ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+}
+
 void note(const std::string& line) {
   runtime().log += line + "\n";
+  write_to_log_file(line);
 }
 
 constexpr UINT k_run_later = WM_APP + 40;
@@ -498,6 +521,14 @@ std::string target_version(ICoreWebView2EnvironmentOptions* options) {
 
 extern "C" {
 
+BOOL WINAPI DllMain(HINSTANCE library, DWORD reason, LPVOID) {
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(library, path, MAX_PATH);
+  write_to_log_file("attached " + utf8(path));
+  return TRUE;
+}
+
 __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
     PCWSTR, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions*,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
@@ -507,8 +538,9 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOp
 __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
     bool, int runtime_kind, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-  if (runtime_kind != k_installed_runtime) return E_INVALIDARG;
-  return create_environment("runtime version=" + target_version(options), user_data_folder, handler);
+  if (runtime_kind != k_installed_runtime && runtime_kind != k_fixed_version_runtime) return E_INVALIDARG;
+  std::string how = runtime_kind == k_installed_runtime ? "runtime" : "fixed-version runtime";
+  return create_environment(how + " version=" + target_version(options), user_data_folder, handler);
 }
 
 __declspec(dllexport) const char* lk_stand_in_log() {
