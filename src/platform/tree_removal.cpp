@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/removal_names.h"
+#include "platform/tree_removal_rules.h"
 #include "text/path_text.h"
 
 namespace lk::platform {
@@ -53,6 +53,12 @@ Result<std::vector<fs::path>> entry_steps(const fs::path& entry) {
   }
   if (steps.empty()) return refused();
   return steps;
+}
+
+bool is_link_entry(std::uint32_t attributes, std::uint32_t reparse_tag) {
+  constexpr std::uint32_t kReparsePoint = 0x400;        // FILE_ATTRIBUTE_REPARSE_POINT
+  constexpr std::uint32_t kNameSurrogate = 0x20000000;  // the tag bit IsReparseTagNameSurrogate reads
+  return (attributes & kReparsePoint) != 0 && (reparse_tag == 0 || (reparse_tag & kNameSurrogate) != 0);
 }
 
 }  // namespace lk::platform

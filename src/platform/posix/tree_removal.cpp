@@ -16,7 +16,7 @@
 
 #include "platform/os_error.h"
 #include "platform/posix/unique_fd.h"
-#include "platform/removal_names.h"
+#include "platform/tree_removal_rules.h"
 #include "text/path_text.h"
 
 namespace lk::platform {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
-#include "platform/removal_names.h"
+#include "platform/tree_removal_rules.h"
 #include "platform/win32/unique_handle.h"
 #include "text/path_text.h"
 
@@ -63,12 +63,20 @@ struct Look {
   DWORD tag = 0;
 
   bool is_folder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
-  // A name surrogate points at another file. A reparse point whose tag the
-  // system did not give is taken for one too: the safe side.
-  bool is_link() const {
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (tag == 0 || IsReparseTagNameSurrogate(tag));
-  }
+  bool is_link() const { return is_link_entry(attributes, tag); }
 };
+
+// What the entry at `system` itself is, as its folder's listing tells (a
+// link is not followed); nullopt with the system's error set when it cannot
+// be looked at.
+std::optional<Look> look_at(const fs::path& system) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search =
+      ::FindFirstFileExW(system.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  ::FindClose(search);
+  return Look{found.dwFileAttributes, found.dwReserved0};
+}
 
 // Opens the entry itself, not what a link there points to, sharing
 // everything but its deletion or renaming.
@@ -101,7 +109,8 @@ bool same_file(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_INFOR
 
 // A folder that a volume is mounted on: Windows names a volume for it. A
 // junction to a folder, or a symbolic link, names none.
-bool is_volume_mount_point(const fs::path& system) {
+bool is_volume_mount_point(const fs::path& system, const Look& look) {
+  if (!look.is_folder() || !look.is_link()) return false;
   std::wstring folder = system.native();
   if (folder.empty() || folder.back() != L'\\') folder += L'\\';
   wchar_t volume[MAX_PATH] = {};
@@ -148,12 +157,12 @@ class TreeWalk {
 
   // Removes the entry at `place`, whatever it is; a missing one is nothing.
   void remove_named(const Place& place) {
-    const std::optional<Opened> opened = describe(open_entry(place.system));
-    if (!opened) {
+    const std::optional<Look> look = look_at(place.system);
+    if (!look) {
       note_failure(place);
       return;
     }
-    remove(place, opened->look);
+    remove(place, *look);
   }
 
   void remove(const Place& place, const Look& look) {
@@ -170,7 +179,7 @@ class TreeWalk {
   // A link goes as itself: RemoveDirectoryW and DeleteFileW never touch
   // what it points to. A mounted volume stays.
   void remove_link(const Place& place, const Look& look) {
-    if (look.is_folder() && is_volume_mount_point(place.system)) {
+    if (is_volume_mount_point(place.system, look)) {
       m_report.mount_points.push_back(place.shown);
       return;
     }
@@ -255,6 +264,41 @@ Place place_of(const fs::path& given) {
   return {shown, long_form(shown)};
 }
 
+// An entry on the way to the ones removed, looked at and then held open.
+struct Passage {
+  enum class Kind { Missing, Link, Mount, Entry };
+  Kind kind = Kind::Missing;
+  UniqueHandle held;
+  Opened opened;
+};
+
+// Looks at the entry at `place` without following a link and, unless it is
+// a link or a mounted volume, holds it open. An error is the system's.
+Result<Passage> pass(const Place& place) {
+  Passage passage;
+  const std::optional<Look> look = look_at(place.system);
+  if (!look) {
+    if (is_missing_error(::GetLastError())) return passage;
+    return last_os_error();
+  }
+  if (is_volume_mount_point(place.system, *look)) {
+    passage.kind = Passage::Kind::Mount;
+  } else if (look->is_link()) {
+    passage.kind = Passage::Kind::Link;
+  } else {
+    passage.held = open_entry(place.system);
+    const std::optional<Opened> opened = describe(passage.held);
+    if (!opened) {
+      if (is_missing_error(::GetLastError())) return passage;
+      return last_os_error();
+    }
+    // Swapped for a link since the look: the handle says so.
+    passage.kind = opened->look.is_link() ? Passage::Kind::Link : Passage::Kind::Entry;
+    passage.opened = *opened;
+  }
+  return passage;
+}
+
 }  // namespace
 
 TreeRemoval remove_tree(const fs::path& given_root) {
@@ -293,24 +337,24 @@ Result<std::optional<RemovalFolder>> RemovalFolder::open(const fs::path& given_f
   if (!parent) return parent.error();
   if (!*parent) return std::optional<RemovalFolder>();
   const std::string shown = text::path_to_utf8(place.shown);
-  auto handles = std::make_unique<Handles>();
-  handles->parent = std::move((*parent)->first);
-  handles->place = place;
-  handles->folder = open_entry(place.system);
-  const std::optional<Opened> opened = describe(handles->folder);
-  if (!opened) {
-    if (is_missing_error(::GetLastError())) return std::optional<RemovalFolder>();
-    return Error(shown, last_os_error());
-  }
-  if (opened->look.is_link()) {
-    if (opened->look.is_folder() && is_volume_mount_point(place.system))
+  Result<Passage> passage = pass(place);
+  if (!passage) return Error(shown, passage.error());
+  switch (passage->kind) {
+    case Passage::Kind::Missing:
+      return std::optional<RemovalFolder>();
+    case Passage::Kind::Link:
+      return link_refusal(place.shown);
+    case Passage::Kind::Mount:
       return Error("a mounted file system is left in place: " + shown);
-    return link_refusal(place.shown);
+    case Passage::Kind::Entry:
+      break;
   }
-  if (!opened->look.is_folder()) return Error(shown, os_error(ERROR_DIRECTORY));
-  handles->volume = opened->information.dwVolumeSerialNumber;
-  if (handles->volume != (*parent)->second.information.dwVolumeSerialNumber)
+  if (!passage->opened.look.is_folder()) return Error(shown, os_error(ERROR_DIRECTORY));
+  const DWORD volume = passage->opened.information.dwVolumeSerialNumber;
+  if (volume != (*parent)->second.information.dwVolumeSerialNumber)
     return Error("a mounted file system is left in place: " + shown);
+  auto handles = std::make_unique<Handles>(
+      Handles{std::move((*parent)->first), std::move(passage->held), place, volume});
   return std::optional<RemovalFolder>(RemovalFolder(place.shown, std::move(handles)));
 }
 
@@ -336,21 +380,19 @@ TreeRemoval RemovalFolder::remove(const fs::path& entry) const {
   std::vector<UniqueHandle> held;
   for (const fs::path& step : *steps) {
     place = place.child(step);
-    held.push_back(open_entry(place.system));
-    const std::optional<Opened> opened = describe(held.back());
-    if (!opened) {
-      if (!is_missing_error(::GetLastError())) report.failures.push_back({place.shown, last_os_error()});
+    Result<Passage> passage = pass(place);
+    if (!passage) {
+      report.failures.push_back({place.shown, passage.error()});
       return report;
     }
-    if (opened->look.is_link()) {
+    if (passage->kind == Passage::Kind::Link)
       report.failures.push_back({m_path / entry, link_refusal(place.shown)});
-      return report;
-    }
-    if (!opened->look.is_folder()) return report;
-    if (opened->information.dwVolumeSerialNumber != m_handles->volume) {
-      report.mount_points.push_back(place.shown);
-      return report;
-    }
+    const bool mounted = passage->kind == Passage::Kind::Mount ||
+                         (passage->kind == Passage::Kind::Entry &&
+                          passage->opened.information.dwVolumeSerialNumber != m_handles->volume);
+    if (mounted) report.mount_points.push_back(place.shown);
+    if (passage->kind != Passage::Kind::Entry || mounted || !passage->opened.look.is_folder()) return report;
+    held.push_back(std::move(passage->held));
   }
   TreeWalk(m_handles->volume, report).remove_named(place.child(last));
   return report;

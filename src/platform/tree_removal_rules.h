@@ -1,6 +1,7 @@
-// The name rules of the tree removal, the same on every system.
+// The rules of the tree removal, pure functions tested on every system.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -22,5 +23,12 @@ Result<void> check_root_name(const std::filesystem::path& root);
 // The names of `entry` below a folder, or an error when it is absolute, empty
 // or holds "..". "." names and empty ones (a trailing separator) are skipped.
 Result<std::vector<std::filesystem::path>> entry_steps(const std::filesystem::path& entry);
+
+// True when a Windows entry with these file attributes and reparse tag is a
+// link to another file: a reparse point whose tag is a name surrogate
+// (symbolic links, junctions, volume mount points). A reparse point with
+// another tag (a cloud placeholder, a deduplicated file) is the entry
+// itself. One whose tag is unknown (0) is taken for a link: the safe side.
+bool is_link_entry(std::uint32_t attributes, std::uint32_t reparse_tag);
 
 }  // namespace lk::platform
