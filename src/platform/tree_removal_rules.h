@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/tree_removal.h"
 
 namespace lk::platform {
 
@@ -13,16 +14,22 @@ namespace lk::platform {
 // the way to it: "refused to remove through a link: <link>".
 Error link_refusal(const std::filesystem::path& link);
 
-// `path` without its trailing separators ("a/b/" is "a/b"); a root stays.
-std::filesystem::path without_trailing_separators(const std::filesystem::path& path);
+// The root that `given` names, without its trailing separators ("a/b/" is
+// "a/b"), or the refusal of one whose last name is "." or "..", which would
+// name a folder other than the one the path seems to end in.
+Result<std::filesystem::path> removal_root(const std::filesystem::path& given);
 
-// A root the removal may name: its last name is neither "." nor "..", which
-// would name a folder other than the one the path seems to end in.
-Result<void> check_root_name(const std::filesystem::path& root);
+// The names of `entry` below a folder: the folders on the way and the last
+// name. An error when it is absolute, empty or holds ".."; "." names and
+// empty ones (a trailing separator) are skipped.
+struct EntrySteps {
+  std::vector<std::filesystem::path> way;
+  std::filesystem::path last;
+};
+Result<EntrySteps> entry_steps(const std::filesystem::path& entry);
 
-// The names of `entry` below a folder, or an error when it is absolute, empty
-// or holds "..". "." names and empty ones (a trailing separator) are skipped.
-Result<std::vector<std::filesystem::path>> entry_steps(const std::filesystem::path& entry);
+// The report of a removal that failed before it began.
+TreeRemoval failed_removal(const std::filesystem::path& path, Error error);
 
 // True when a Windows entry with these file attributes and reparse tag is a
 // link to another file: a reparse point whose tag is a name surrogate

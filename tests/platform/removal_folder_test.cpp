@@ -6,48 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include "linked_tree.h"
 #include "platform/files.h"
 #include "platform/tree_removal.h"
 #include "support/folder_link.h"
-#include "support/temp_dir.h"
 #include "text/path_text.h"
-#include "text_files.h"
 
 namespace lk::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using lk::testing::read_text;
-using lk::testing::write_text;
+using namespace lk::testing;
 
-// A game folder beside a folder of the user's.
-struct Folders {
-  lk::test::TempDir temp;
-  fs::path game = temp.path() / "Emberwake";
-  fs::path docs = temp.path() / "Docs";
-
-  Folders() {
-    write_text(game / "Emberwake.exe", "game");
-    write_text(game / "Emberwake_Data" / "level0", "level");
-    write_text(docs / "notes.txt", "mine");
-    write_text(docs / "Emberwake_Data" / "level0", "my level");
-  }
-
-  RemovalFolder open() const {
-    Result<std::optional<RemovalFolder>> opened = RemovalFolder::open(game);
-    if (!opened || !*opened) throw std::runtime_error("the game folder did not open");
-    return std::move(**opened);
-  }
-
-  void expect_docs() const {
-    EXPECT_EQ(read_text(docs / "notes.txt"), "mine");
-    EXPECT_EQ(read_text(docs / "Emberwake_Data" / "level0"), "my level");
-  }
-};
+RemovalFolder open_tree(const LinkedTree& fixture) {
+  Result<std::optional<RemovalFolder>> opened = RemovalFolder::open(fixture.tree);
+  if (!opened || !*opened) throw std::runtime_error("the game folder did not open");
+  return std::move(**opened);
+}
 
 TEST(RemovalFolderTest, ListsAndRemovesEntriesAndThenItself) {
-  Folders folders;
-  RemovalFolder opened = folders.open();
+  LinkedTree fixture;
+  RemovalFolder opened = open_tree(fixture);
   std::vector<fs::path> names = opened.entry_names().value();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<fs::path>{"Emberwake.exe", "Emberwake_Data"}));
@@ -56,55 +35,55 @@ TEST(RemovalFolderTest, ListsAndRemovesEntriesAndThenItself) {
     EXPECT_TRUE(opened.remove(entry).complete()) << entry;
   EXPECT_TRUE(opened.entry_names().value().empty());
   EXPECT_TRUE(opened.remove_itself());
-  EXPECT_FALSE(path_exists(folders.game));
-  folders.expect_docs();
+  EXPECT_FALSE(path_exists(fixture.tree));
+  EXPECT_TRUE(fixture.outside_kept());
 }
 
 // The folder given with a trailing separator is the folder, or the link.
 TEST(RemovalFolderTest, RefusesAFolderThatIsALink) {
-  Folders folders;
-  const fs::path link = folders.temp.path() / "DocsLink";
-  lk::test::make_symbolic_link("Docs", link);
+  LinkedTree fixture;
+  const fs::path link = fixture.temp.path() / "link";
+  lk::test::make_symbolic_link("outside", link);
   for (const fs::path& given : {link, fs::path(link.native() + fs::path("/").native())}) {
     const Result<std::optional<RemovalFolder>> opened = RemovalFolder::open(given);
     ASSERT_FALSE(opened) << text::path_to_utf8(given);
     EXPECT_EQ(opened.error().message(), "refused to remove through a link: " + text::path_to_utf8(link));
   }
-  EXPECT_FALSE(RemovalFolder::open(folders.game / "Emberwake.exe"));
-  EXPECT_FALSE(RemovalFolder::open(folders.game / ".."));
-  const Result<std::optional<RemovalFolder>> missing = RemovalFolder::open(folders.temp.path() / "none");
+  EXPECT_FALSE(RemovalFolder::open(fixture.tree / "Emberwake.exe"));
+  EXPECT_FALSE(RemovalFolder::open(fixture.tree / ".."));
+  const Result<std::optional<RemovalFolder>> missing = RemovalFolder::open(fixture.temp.path() / "none");
   ASSERT_TRUE(missing);
   EXPECT_FALSE(*missing);
-  folders.expect_docs();
+  EXPECT_TRUE(fixture.outside_kept());
 }
 
 TEST(RemovalFolderTest, KeepsAnEntryReachedThroughALinkAndReportsIt) {
-  Folders folders;
-  lk::test::make_symbolic_link("../Docs", folders.game / "saves");
-  const RemovalFolder opened = folders.open();
-  for (const char* entry : {"saves/notes.txt", "saves/Emberwake_Data", "saves/Emberwake_Data/level0"}) {
+  LinkedTree fixture;
+  lk::test::make_symbolic_link("../outside", fixture.tree / "saves");
+  const RemovalFolder opened = open_tree(fixture);
+  for (const char* entry : {"saves/notes.txt", "saves/pics", "saves/pics/cat.png"}) {
     const TreeRemoval removal = opened.remove(entry);
     ASSERT_EQ(removal.failures.size(), 1U) << entry;
-    EXPECT_EQ(removal.failures.front().path, folders.game / entry);
+    EXPECT_EQ(removal.failures.front().path, fixture.tree / entry);
     EXPECT_EQ(removal.failures.front().error.message(),
-              "refused to remove through a link: " + text::path_to_utf8(folders.game / "saves"));
+              "refused to remove through a link: " + text::path_to_utf8(fixture.tree / "saves"));
   }
-  folders.expect_docs();
+  EXPECT_TRUE(fixture.outside_kept());
 }
 
 TEST(RemovalFolderTest, RefusesNamesOutsideTheFolder) {
-  Folders folders;
-  const RemovalFolder opened = folders.open();
+  LinkedTree fixture;
+  const RemovalFolder opened = open_tree(fixture);
   for (const fs::path& entry :
-       {fs::path(".."), fs::path("../Docs/notes.txt"), fs::path("Emberwake_Data/../.."),
-        folders.docs / "notes.txt", fs::path(), fs::path(".")}) {
+       {fs::path(".."), fs::path("../outside/notes.txt"), fs::path("Emberwake_Data/../.."),
+        fixture.outside / "notes.txt", fs::path(), fs::path(".")}) {
     const TreeRemoval removal = opened.remove(entry);
     ASSERT_EQ(removal.failures.size(), 1U) << text::path_to_utf8(entry);
     EXPECT_EQ(removal.failures.front().error.message(),
               "refused to remove an entry outside the folder: " + text::path_to_utf8(entry));
   }
-  EXPECT_EQ(read_text(folders.game / "Emberwake.exe"), "game");
-  folders.expect_docs();
+  EXPECT_EQ(read_text(fixture.tree / "Emberwake.exe"), "game");
+  EXPECT_TRUE(fixture.outside_kept());
 }
 
 // The folder is the one opened, whatever its path names later: on Linux the
@@ -112,30 +91,32 @@ TEST(RemovalFolderTest, RefusesNamesOutsideTheFolder) {
 // removal stays in the opened folder; Windows refuses to rename a folder
 // held open.
 TEST(RemovalFolderTest, RemovesFromTheFolderOpenedNotFromItsPath) {
-  Folders folders;
-  RemovalFolder opened = folders.open();
-  const fs::path moved = folders.temp.path() / "moved";
+  LinkedTree fixture;
+  write_text(fixture.outside / "Emberwake.exe", "user's copy");
+  RemovalFolder opened = open_tree(fixture);
+  const fs::path moved = fixture.temp.path() / "moved";
   std::error_code renamed;
-  fs::rename(folders.game, moved, renamed);
+  fs::rename(fixture.tree, moved, renamed);
 #ifdef _WIN32
   ASSERT_TRUE(renamed) << "Windows renamed a folder held open";
 #else
   ASSERT_FALSE(renamed) << renamed.message();
-  lk::test::make_symbolic_link("Docs", folders.game);
+  lk::test::make_symbolic_link("outside", fixture.tree);
 #endif
   EXPECT_TRUE(opened.remove("Emberwake_Data").complete());
   EXPECT_TRUE(opened.remove("Emberwake.exe").complete());
   EXPECT_TRUE(opened.entry_names().value().empty());
 #ifdef _WIN32
   EXPECT_TRUE(opened.remove_itself());
-  EXPECT_FALSE(path_exists(folders.game));
+  EXPECT_FALSE(path_exists(fixture.tree));
 #else
   // The name is the link's by now: neither goes.
   EXPECT_FALSE(opened.remove_itself());
-  EXPECT_TRUE(is_symbolic_link(folders.game));
+  EXPECT_TRUE(is_symbolic_link(fixture.tree));
   EXPECT_TRUE(fs::is_empty(moved));
 #endif
-  folders.expect_docs();
+  EXPECT_EQ(read_text(fixture.outside / "Emberwake.exe"), "user's copy");
+  EXPECT_TRUE(fixture.outside_kept());
 }
 
 }  // namespace

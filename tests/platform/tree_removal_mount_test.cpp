@@ -24,7 +24,7 @@ enum ChildAnswer { kRemovedAroundTheMount = 0, kWrongReport = 12, kLost = 13 };
 
 TreeRemoval remove_from_opened(const fs::path& tree, const fs::path& entry) {
   Result<std::optional<RemovalFolder>> opened = RemovalFolder::open(tree);
-  if (!opened || !*opened) return TreeRemoval{.failures = {{tree, Error("the folder did not open")}}};
+  if (!opened || !*opened) return TreeRemoval{.mount_points = {}, .failures = {{tree, Error("not opened")}}};
   return (*opened)->remove(entry);
 }
 
@@ -70,7 +70,9 @@ TEST(TreeRemovalMountTest, LeavesAMountAndReportsIt) {
       if (!answer) GTEST_SKIP() << "mounting needs CAP_SYS_ADMIN in a mount namespace of its own";
       EXPECT_EQ(*answer, kRemovedAroundTheMount) << row.name << (bind ? ", bind mount" : ", tmpfs");
       EXPECT_EQ(lk::testing::read_text(outside / "notes.txt"), "mine") << row.name;
-      if (bind) EXPECT_EQ(lk::testing::read_text(outside / "slot1"), "kept") << row.name;
+      if (bind) {
+        EXPECT_EQ(lk::testing::read_text(outside / "slot1"), "kept") << row.name;
+      }
     }
   }
 }

@@ -6,33 +6,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "linked_tree.h"
 #include "platform/files.h"
 #include "platform/tree_removal_rules.h"
 #include "support/folder_link.h"
 #include "support/temp_dir.h"
 #include "text/path_text.h"
-#include "text_files.h"
 
 namespace lk::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using lk::testing::LinkedTree;
 using lk::testing::read_text;
 using lk::testing::write_text;
-
-// A game folder beside a folder of the user's, each in the same temp folder.
-struct LinkedTree {
-  lk::test::TempDir temp;
-  fs::path tree = temp.path() / "game";
-  fs::path outside = temp.path() / "outside";
-
-  LinkedTree() {
-    write_text(tree / "Emberwake.exe", "game");
-    write_text(tree / "Emberwake_Data" / "level0", "level");
-    write_text(outside / "notes.txt", "mine");
-    write_text(outside / "pics" / "cat.png", "cat");
-  }
-};
 
 TEST(TreeRemovalTest, RemovesAWholeTreeWithReadOnlyFiles) {
   LinkedTree fixture;

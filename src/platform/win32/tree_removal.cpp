@@ -259,9 +259,10 @@ Result<std::optional<std::pair<UniqueHandle, Opened>>> open_parent(const Place& 
   return std::optional<std::pair<UniqueHandle, Opened>>(std::pair{std::move(held), *opened});
 }
 
-Place place_of(const fs::path& given) {
-  const fs::path shown = without_trailing_separators(given);
-  return {shown, long_form(shown)};
+Result<Place> place_of(const fs::path& given) {
+  Result<fs::path> root = removal_root(given);
+  if (!root) return root.error();
+  return Place{*root, long_form(*root)};
 }
 
 // An entry on the way to the ones removed, looked at and then held open.
@@ -302,18 +303,12 @@ Result<Passage> pass(const Place& place) {
 }  // namespace
 
 TreeRemoval remove_tree(const fs::path& given_root) {
+  const Result<Place> root = place_of(given_root);
+  if (!root) return failed_removal(given_root, root.error());
+  Result<std::optional<std::pair<UniqueHandle, Opened>>> parent = open_parent(*root);
+  if (!parent) return failed_removal(given_root, parent.error());
   TreeRemoval report;
-  const Place root = place_of(given_root);
-  if (Result<void> named = check_root_name(root.shown); !named) {
-    report.failures.push_back({given_root, named.error()});
-    return report;
-  }
-  Result<std::optional<std::pair<UniqueHandle, Opened>>> parent = open_parent(root);
-  if (!parent) {
-    report.failures.push_back({given_root, parent.error()});
-  } else if (*parent) {
-    TreeWalk((*parent)->second.information.dwVolumeSerialNumber, report).remove_named(root);
-  }
+  if (*parent) TreeWalk((*parent)->second.information.dwVolumeSerialNumber, report).remove_named(*root);
   return report;
 }
 
@@ -324,15 +319,14 @@ struct RemovalFolder::Handles {
   DWORD volume = 0;
 };
 
-RemovalFolder::RemovalFolder(fs::path path, std::unique_ptr<Handles> handles)
-    : m_path(std::move(path)), m_handles(std::move(handles)) {}
-RemovalFolder::RemovalFolder(RemovalFolder&& other) noexcept = default;
-RemovalFolder& RemovalFolder::operator=(RemovalFolder&& other) noexcept = default;
-RemovalFolder::~RemovalFolder() = default;
+void RemovalFolder::HandlesDeleter::operator()(Handles* handles) const {
+  delete handles;
+}
 
 Result<std::optional<RemovalFolder>> RemovalFolder::open(const fs::path& given_folder) {
-  const Place place = place_of(given_folder);
-  if (Result<void> named = check_root_name(place.shown); !named) return named.error();
+  const Result<Place> root = place_of(given_folder);
+  if (!root) return root.error();
+  const Place& place = *root;
   Result<std::optional<std::pair<UniqueHandle, Opened>>> parent = open_parent(place);
   if (!parent) return parent.error();
   if (!*parent) return std::optional<RemovalFolder>();
@@ -353,8 +347,7 @@ Result<std::optional<RemovalFolder>> RemovalFolder::open(const fs::path& given_f
   const DWORD volume = passage->opened.information.dwVolumeSerialNumber;
   if (volume != (*parent)->second.information.dwVolumeSerialNumber)
     return Error("a mounted file system is left in place: " + shown);
-  auto handles = std::make_unique<Handles>(
-      Handles{std::move((*parent)->first), std::move(passage->held), place, volume});
+  HeldHandles handles(new Handles{std::move((*parent)->first), std::move(passage->held), place, volume});
   return std::optional<RemovalFolder>(RemovalFolder(place.shown, std::move(handles)));
 }
 
@@ -368,17 +361,12 @@ Result<std::vector<fs::path>> RemovalFolder::entry_names() const {
 }
 
 TreeRemoval RemovalFolder::remove(const fs::path& entry) const {
+  const Result<EntrySteps> steps = entry_steps(entry);
+  if (!steps) return failed_removal(m_path / entry, steps.error());
   TreeRemoval report;
-  Result<std::vector<fs::path>> steps = entry_steps(entry);
-  if (!steps) {
-    report.failures.push_back({m_path / entry, steps.error()});
-    return report;
-  }
-  const fs::path last = steps->back();
-  steps->pop_back();
   Place place = m_handles->place;
   std::vector<UniqueHandle> held;
-  for (const fs::path& step : *steps) {
+  for (const fs::path& step : steps->way) {
     place = place.child(step);
     Result<Passage> passage = pass(place);
     if (!passage) {
@@ -394,7 +382,7 @@ TreeRemoval RemovalFolder::remove(const fs::path& entry) const {
     if (passage->kind != Passage::Kind::Entry || mounted || !passage->opened.look.is_folder()) return report;
     held.push_back(std::move(passage->held));
   }
-  TreeWalk(m_handles->volume, report).remove_named(place.child(last));
+  TreeWalk(m_handles->volume, report).remove_named(place.child(steps->last));
   return report;
 }
 
