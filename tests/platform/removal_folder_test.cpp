@@ -1,3 +1,7 @@
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace lk::testing;
+
+#ifdef _WIN32
+bool under_wine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
 
 RemovalFolder open_tree(const LinkedTree& fixture) {
   Result<std::optional<RemovalFolder>> opened = RemovalFolder::open(fixture.tree);
@@ -86,10 +97,10 @@ TEST(RemovalFolderTest, RefusesNamesOutsideTheFolder) {
   EXPECT_TRUE(fixture.outside_kept());
 }
 
-// The folder is the one opened, whatever its path names later: on Linux the
-// path may be given to a link to the user's folder meanwhile, and the
-// removal stays in the opened folder; Windows refuses to rename a folder
-// held open.
+// The folder is the one opened, whatever its path names later. On Linux
+// the path may be given to a link to the user's folder meanwhile, and the
+// removal stays in the opened folder. Windows refuses to rename a folder held
+// open; wine renames it, and then the opened folder removes nothing.
 TEST(RemovalFolderTest, RemovesFromTheFolderOpenedNotFromItsPath) {
   LinkedTree fixture;
   write_text(fixture.outside / "Emberwake.exe", "user's copy");
@@ -98,23 +109,37 @@ TEST(RemovalFolderTest, RemovesFromTheFolderOpenedNotFromItsPath) {
   std::error_code renamed;
   fs::rename(fixture.tree, moved, renamed);
 #ifdef _WIN32
-  ASSERT_TRUE(renamed) << "Windows renamed a folder held open";
-#else
+  if (!under_wine()) {
+    EXPECT_TRUE(renamed) << "Windows renamed a folder held open";
+    EXPECT_TRUE(opened.remove("Emberwake_Data").complete());
+    EXPECT_TRUE(opened.remove("Emberwake.exe").complete());
+    EXPECT_TRUE(opened.remove_itself());
+    EXPECT_FALSE(path_exists(fixture.tree));
+    return;
+  }
+#endif
   ASSERT_FALSE(renamed) << renamed.message();
   lk::test::make_symbolic_link("outside", fixture.tree);
-#endif
+#ifdef _WIN32
+  const std::string refusal = "the folder is no longer at its path: " + text::path_to_utf8(fixture.tree);
+  for (const char* entry : {"Emberwake_Data", "Emberwake.exe"}) {
+    const TreeRemoval removal = opened.remove(entry);
+    ASSERT_EQ(removal.failures.size(), 1U) << entry;
+    EXPECT_EQ(removal.failures.front().error.message(), refusal) << entry;
+  }
+  ASSERT_FALSE(opened.entry_names());
+  EXPECT_EQ(opened.entry_names().error().message(), refusal);
+  EXPECT_EQ(read_text(moved / "Emberwake.exe"), "game");
+#else
   EXPECT_TRUE(opened.remove("Emberwake_Data").complete());
   EXPECT_TRUE(opened.remove("Emberwake.exe").complete());
   EXPECT_TRUE(opened.entry_names().value().empty());
-#ifdef _WIN32
-  EXPECT_TRUE(opened.remove_itself());
-  EXPECT_FALSE(path_exists(fixture.tree));
-#else
-  // The name is the link's by now: neither goes.
-  EXPECT_FALSE(opened.remove_itself());
-  EXPECT_TRUE(is_symbolic_link(fixture.tree));
   EXPECT_TRUE(fs::is_empty(moved));
 #endif
+  // The name is another entry's by now: neither goes.
+  EXPECT_FALSE(opened.remove_itself());
+  EXPECT_TRUE(is_symbolic_link(fixture.tree) || path_exists(fixture.tree));
+  EXPECT_TRUE(path_exists(moved));
   EXPECT_EQ(read_text(fixture.outside / "Emberwake.exe"), "user's copy");
   EXPECT_TRUE(fixture.outside_kept());
 }

@@ -147,7 +147,9 @@ Result<std::vector<Listed>> list_folder(const fs::path& system) {
     if (name != L"." && name != L"..")
       entries.push_back({found.cFileName, Look{found.dwFileAttributes, found.dwReserved0}});
   } while (::FindNextFileW(search, &found));
+  const DWORD ended = ::GetLastError();
   ::FindClose(search);
+  if (ended != ERROR_NO_MORE_FILES) return os_error(static_cast<int>(ended));
   return entries;
 }
 
@@ -317,6 +319,16 @@ struct RemovalFolder::Handles {
   UniqueHandle folder;
   Place place;
   DWORD volume = 0;
+
+  // Windows keeps the name of a folder held open without delete sharing on
+  // that folder; a system that does not (wine) may have given the name to
+  // another entry meanwhile, and then nothing is removed by it.
+  Result<void> check_in_place() const {
+    const std::optional<Opened> held = describe(folder);
+    const std::optional<Opened> named = describe(open_entry(place.system));
+    if (held && named && same_file(held->information, named->information)) return ok();
+    return Error("the folder is no longer at its path: " + text::path_to_utf8(place.shown));
+  }
 };
 
 void RemovalFolder::HandlesDeleter::operator()(Handles* handles) const {
@@ -352,6 +364,7 @@ Result<std::optional<RemovalFolder>> RemovalFolder::open(const fs::path& given_f
 }
 
 Result<std::vector<fs::path>> RemovalFolder::entry_names() const {
+  if (Result<void> in_place = m_handles->check_in_place(); !in_place) return in_place.error();
   Result<std::vector<Listed>> entries = list_folder(m_handles->place.system);
   if (!entries) return entries.error();
   std::vector<fs::path> names;
@@ -363,6 +376,8 @@ Result<std::vector<fs::path>> RemovalFolder::entry_names() const {
 TreeRemoval RemovalFolder::remove(const fs::path& entry) const {
   const Result<EntrySteps> steps = entry_steps(entry);
   if (!steps) return failed_removal(m_path / entry, steps.error());
+  if (Result<void> in_place = m_handles->check_in_place(); !in_place)
+    return failed_removal(m_path / entry, in_place.error());
   TreeRemoval report;
   Place place = m_handles->place;
   std::vector<UniqueHandle> held;
@@ -387,6 +402,7 @@ TreeRemoval RemovalFolder::remove(const fs::path& entry) const {
 }
 
 Result<void> RemovalFolder::remove_itself() {
+  if (Result<void> in_place = m_handles->check_in_place(); !in_place) return in_place.error();
   // Once the folder is let go, its name might be given to another entry:
   // RemoveDirectoryW removes only an empty folder, or a link as itself.
   m_handles->folder.reset();
