@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/text_files.h"
 #include "support/folder_link.h"
 #include "support/temp_dir.h"
 #include "text/path_text.h"
@@ -16,14 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  ASSERT_TRUE(platform::write_file_atomically(file, text));
-}
-
-std::string read(const fs::path& file) {
-  return platform::read_file(file).value_or("<missing>");
-}
+constexpr auto write = lk::testing::write_text;
+constexpr auto read = lk::testing::read_text;
 
 // A game folder the user shares with files of their own, and a folder of
 // the user's beside it.
