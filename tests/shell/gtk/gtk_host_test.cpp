@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -67,6 +68,12 @@ std::vector<GtkWindow*> open_folder_dialogs() {
   }
   g_list_free(toplevels);
   return found;
+}
+
+// A colour as the page writes it, "rgb(9,13,18)": eight bits a channel.
+std::string color_text(const GdkRGBA& color) {
+  auto channel = [](double value) { return std::to_string(static_cast<int>(value * 255 + 0.5)); };
+  return "rgb(" + channel(color.red) + "," + channel(color.green) + "," + channel(color.blue) + ")";
 }
 
 std::string current_folder(GtkWindow* dialog) {
@@ -389,6 +396,35 @@ TEST_F(GtkShell, FolderDialogOpensOnTheStartFolderAndOnlyOneAtATime) {
   second.join();
   EXPECT_EQ(first_answer, std::nullopt);
   EXPECT_EQ(second_answer, std::nullopt);
+}
+
+TEST_F(GtkShell, WindowAndViewShowThePageBackgroundBeforeThePageDraws) {
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  GdkRGBA wanted;
+  ASSERT_TRUE(gdk_rgba_parse(&wanted, std::string(m_context.window.background_color).c_str()));
+  // The launcher page's own body colour.
+  std::ifstream style_sheet(std::filesystem::path(LK_SOURCE_DIR) / "frontend/src/styles/base.css");
+  const std::string css((std::istreambuf_iterator<char>(style_sheet)), std::istreambuf_iterator<char>());
+  const std::size_t body = css.find("\nbody {");
+  ASSERT_NE(body, std::string::npos);
+  const std::size_t background = css.find("background: ", body);
+  ASSERT_LT(background, css.find('}', body));
+  EXPECT_EQ(css.substr(background + 12, 7), m_context.window.background_color);
+  script.run([&](PageScript::Continue next) {
+    GdkRGBA view{};
+    webkit_web_view_get_background_color(WEBKIT_WEB_VIEW(host.web_view_for_testing()), &view);
+    EXPECT_EQ(color_text(view), color_text(wanted));
+    GdkRGBA* painted = nullptr;
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(window(host)));
+    gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color", &painted, nullptr);
+    ASSERT_NE(painted, nullptr);
+    EXPECT_EQ(color_text(*painted), color_text(wanted));
+    gdk_rgba_free(painted);
+    next();
+  });
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
 }
 
 TEST_F(GtkShell, WebStorageSurvivesARestart) {
