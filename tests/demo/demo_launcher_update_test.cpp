@@ -33,7 +33,8 @@ TEST(DemoLauncherUpdateTest, TheNewerLauncherIsOfferedUntilItIsDownloaded) {
   test::LineChild server({.program = kServer,
                           .arguments = {"--filler-mb", "1", "--launcher-update", package.string(),
                                         "--launcher-update-version", "2.1.0"},
-                          .environment = {}});
+                          .environment = {},
+                          .error_file = {}});
   ASSERT_TRUE(server.started());
   const std::optional<std::string> ready = server.read_line(60s);
   ASSERT_TRUE(ready);

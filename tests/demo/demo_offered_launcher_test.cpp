@@ -35,7 +35,8 @@ TEST(DemoOfferedLauncherTest, ReportsTheVersionTheServerOffersNewerThanTheOneItR
   ASSERT_TRUE(platform::write_file_atomically(package, "PK stand-in for the launcher package"));
   test::LineChild server({.program = fs::path(LK_BINARY_DIR) / "tools/demo-server/lk-demo-server",
                           .arguments = {"--filler-mb", "1", "--launcher-update", package.string()},
-                          .environment = {}});
+                          .environment = {},
+                          .error_file = {}});
   ASSERT_TRUE(server.started());
   const std::optional<std::string> ready = server.read_line(60s);
   ASSERT_TRUE(ready);
