@@ -273,6 +273,35 @@ describe("install dialog", () => {
     });
   });
 
+  test("Browse opens one picker at a time, on the folder shown", async () => {
+    const scenario = signedIn("notInstalled", {
+      get_config: ok({ ...CONFIG, defaultInstallPath: "D:\\Games\\Emberwake" }),
+      get_os_drive: ok("C:\\"),
+      get_disk_free_space: ok({ freeBytes: 1024 ** 3, totalBytes: 2 * 1024 ** 3 }),
+      choose_install_path: hold(),
+    });
+    await withPage(scenario, async (driver) => {
+      const { page } = driver;
+      await panel(page).getByText("게임 설치").click();
+      await page.waitForFunction(() => document.querySelector("#lk-install-path")?.value === "D:\\Games\\Emberwake");
+      const browse = page.getByRole("button", { name: "찾아보기" });
+      await browse.focus();
+      await page.keyboard.press("Enter");
+      await page.keyboard.press("Enter");
+      await browse.dispatchEvent("click");
+      const [picked] = await driver.waitForCall("choose_install_path");
+      assert.deepEqual(picked.args, { currentPath: "D:\\Games\\Emberwake" });
+      assert.equal(await browse.isDisabled(), true);
+      assert.equal((await driver.calls("choose_install_path")).length, 1, "no second picker while one is open");
+      assert.equal(await driver.release("choose_install_path", { value: "E:\\Other" }), true);
+      await page.waitForFunction(() => document.querySelector("#lk-install-path")?.value === "E:\\Other");
+      assert.equal(await browse.isDisabled(), false);
+      await browse.click();
+      const calls = await driver.waitForCall("choose_install_path", 2);
+      assert.deepEqual(calls[1].args, { currentPath: "E:\\Other" });
+    });
+  });
+
   test("without a drive answer the folder stays empty and Install stays disabled", async () => {
     const scenario = signedIn("notInstalled", {
       get_os_drive: fail("no drive"),

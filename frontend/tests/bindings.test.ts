@@ -21,6 +21,7 @@ describe("LauncherApi", () => {
     ["applyLauncherUpdate", [{ updateNeeded: true }], "apply_launcher_update", { check: { updateNeeded: true } }],
     ["fetchHomepageContent", ["emberwake"], "fetch_homepage_content", { gameId: "emberwake" }],
     ["getDiskFreeSpace", ["D:\\"], "get_disk_free_space", { path: "D:\\" }],
+    ["chooseInstallPath", ["D:\\Games"], "choose_install_path", { currentPath: "D:\\Games" }],
     ["installGame", [{ installPath: "/g" }], "install_game", { request: { installPath: "/g" } }],
     ["setGameLanguage", ["ko"], "set_game_language", { language: "ko" }],
     ["windowControl", ["minimize"], "window_control", { action: "minimize" }],

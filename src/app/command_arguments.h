@@ -18,6 +18,13 @@ Result<T> argument(const CommandCall& call, std::string_view key) {
   return records::command_arg<T>(call.args, call.name, key);
 }
 
+// The argument `key` when the call has it and it is not null, else none.
+template <typename T>
+Result<std::optional<T>> optional_argument(const CommandCall& call, std::string_view key) {
+  if (call.args.find(key) == nullptr) return std::optional<T>();
+  return argument<std::optional<T>>(call, key);
+}
+
 template <typename T>
 Result<std::string> answer(const T& value) {
   return records::to_json(value);

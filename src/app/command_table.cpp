@@ -182,8 +182,12 @@ std::vector<Command> launcher_commands(shell::Host& host, const StateRegistry& r
          if (!state) return state.error();
          return answer_done(window_control(host, (*state)->config, *action));
        }});
-  table.push_back({"choose_install_path", task,
-                   [&host](const CommandCall&) { return answer_optional(choose_install_path(host)); }});
+  table.push_back({"choose_install_path", task, [&host](const CommandCall& call) -> Result<std::string> {
+                     Result<std::optional<std::string>> current =
+                         optional_argument<std::string>(call, "currentPath");
+                     if (!current) return current.error();
+                     return answer_optional(choose_install_path(host, current->value_or("")));
+                   }});
   return table;
 }
 

@@ -2,6 +2,7 @@
 
 #include "debug_log/debug_log.h"
 #include "stores/launcher_config_store.h"
+#include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
@@ -25,8 +26,20 @@ Result<void> window_control(shell::Host& host, const AppConfig& config, std::str
   return Error("unknown window action: " + std::string(action));
 }
 
-std::optional<std::string> choose_install_path(shell::Host& host) {
-  std::optional<std::string> folder = host.pick_folder("Select Install Folder");
+std::filesystem::path folder_dialog_start(std::string_view current_path) {
+  std::filesystem::path folder = text::utf8_to_path(text::trim_unicode(current_path));
+  if (!folder.is_absolute()) return {};
+  std::error_code failure;
+  while (!std::filesystem::is_directory(folder, failure)) {
+    if (!folder.has_relative_path()) return {};
+    folder = folder.parent_path();
+  }
+  return folder;
+}
+
+std::optional<std::string> choose_install_path(shell::Host& host, std::string_view current_path) {
+  std::optional<std::string> folder =
+      host.pick_folder("Select Install Folder", folder_dialog_start(current_path));
   if (folder) return text::to_valid_utf8(*folder);
   return std::nullopt;
 }

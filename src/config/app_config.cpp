@@ -3,13 +3,13 @@
 #include <system_error>
 
 #include "auth/parse/auth_mode.h"
+#include "config/launcher_version.h"
 #include "text/path_text.h"
 #include "text/unicode_text.h"
 
 namespace lk {
 namespace {
 
-constexpr std::string_view kDefaultVersion = "2.0.14";
 constexpr std::string_view kLauncherCdnPath = "/ewake/launcher/";
 constexpr std::string_view kGameCdnPath = "/ewake/game/emberwake/";
 
@@ -55,7 +55,11 @@ Result<AppConfig> load_app_config(const ConfigSources& sources) {
   const std::string auth_mode = read_or(sources.environment, "AUTH_MODE", "web-sso");
   config.web_sso = parse_auth_mode(auth_mode) == records::AuthMode::web_sso;
   config.sdk_test_mode = read_sdk_test_mode(read_or(sources.environment, "SDK_TEST_MODE", "0"), config.mode);
-  config.version = read_or(sources.environment, "APP_VERSION", kDefaultVersion);
+  // An installed build reports the version it was built with; development
+  // builds take APP_VERSION first, for tests.
+  config.version = LK_DEVELOPMENT_BUILD
+                       ? read_or(sources.environment, "APP_VERSION", compiled_launcher_version())
+                       : std::string(compiled_launcher_version());
   config.homepage_url = read_or(sources.environment, "HOMEPAGE_URL",
                                 sources.servers.product_site_origin + "/projects/emberwake");
   config.launcher_version_file = "NewLauncherVer.json";

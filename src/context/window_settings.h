@@ -28,6 +28,9 @@ struct WindowSettings {
   bool maximized = false;
   bool zoom_hotkeys = false;
   bool persistent_storage = true;  // localStorage survives a restart
+  // The page's own background (its body's), painted before the page has
+  // drawn, so a window that opens shows no frame of another colour.
+  std::string_view background_color = "#090d12";
 };
 
 }  // namespace lk::context

@@ -131,9 +131,12 @@ class Host {
   virtual bool is_window_visible() = 0;
   virtual Result<void> set_maximizable(bool maximizable) = 0;
 
-  // The native folder dialog. Call it from a worker thread: it blocks until
-  // the user picks a folder (its path) or cancels (nullopt).
-  virtual std::optional<std::string> pick_folder(std::string_view title) = 0;
+  // The native folder dialog, opened on `start_folder` (an existing folder;
+  // empty leaves it to the system). Call it from a worker thread: it blocks
+  // until the user picks a folder (its path) or cancels (nullopt). One is
+  // open at a time: a call while one is open answers nullopt at once.
+  virtual std::optional<std::string> pick_folder(std::string_view title,
+                                                 const std::filesystem::path& start_folder) = 0;
 
   // The opener: an http: or https: address in the browser (anything else is
   // refused with an error), a folder in the file manager.

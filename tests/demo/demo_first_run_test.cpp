@@ -47,8 +47,8 @@ std::string text_of(const json::Value* value) {
 class DemoFirstRunTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_server = std::make_unique<test::LineChild>(
-        test::LineChild::Options{.program = kServer, .arguments = {"--filler-mb", "3"}, .environment = {}});
+    m_server = std::make_unique<test::LineChild>(test::LineChild::Options{
+        .program = kServer, .arguments = {"--filler-mb", "3"}, .environment = {}, .error_file = {}});
     ASSERT_TRUE(m_server->started());
     const std::optional<std::string> ready = m_server->read_line(kStartLimit);
     ASSERT_TRUE(ready) << "the demo server did not announce its address";
@@ -70,9 +70,25 @@ class DemoFirstRunTest : public testing::Test {
         .program = kHeadless,
         .arguments = {"--cdn-host", m_origin, "--web-host", m_origin, "--portal-host", m_origin,
                       "--launcher-dir", launcher_folder.string()},
-        .environment = environment});
+        .environment = environment,
+        .error_file = error_file()});
     ASSERT_TRUE(m_launcher->started());
   }
+
+  // A normal run writes no toolkit warnings: the launcher's standard error,
+  // which the bridge and the game it starts share, holds no GLib, GTK or
+  // WebKit warning or critical message.
+  void TearDown() override {
+    m_launcher.reset();
+    std::ifstream errors(error_file());
+    std::string line;
+    while (std::getline(errors, line)) {
+      EXPECT_EQ(line.find("CRITICAL **"), std::string::npos) << line;
+      EXPECT_EQ(line.find("WARNING **"), std::string::npos) << line;
+    }
+  }
+
+  fs::path error_file() const { return m_home.path() / "launcher-errors.txt"; }
 
   // Sends one call and collects every line up to its answer: the answer's
   // value on success, the error text otherwise.

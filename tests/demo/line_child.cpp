@@ -63,6 +63,9 @@ LineChild::LineChild(const Options& options) {
     close(input_pipe[1]);
     return;
   }
+  const int error_output = options.error_file.empty() ? -1
+                                                      : open(options.error_file.c_str(),
+                                                             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   std::vector<std::string> arguments{options.program.string()};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> environment = child_environment(options.environment);
@@ -73,11 +76,13 @@ LineChild::LineChild(const Options& options) {
   if (pid == 0) {
     dup2(input_pipe[0], STDIN_FILENO);
     dup2(output_pipe[1], STDOUT_FILENO);
+    if (error_output >= 0) dup2(error_output, STDERR_FILENO);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(input_pipe[0]);
   close(output_pipe[1]);
+  if (error_output >= 0) close(error_output);
   m_input = input_pipe[1];
   m_output = output_pipe[0];
   m_pid = pid > 0 ? pid : -1;

@@ -19,6 +19,7 @@ class LineChild {
     std::filesystem::path program;
     std::vector<std::string> arguments;
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;  // nullopt removes
+    std::filesystem::path error_file;  // its standard error goes there; empty: the test's own
   };
 
   // Starts the child; started() tells whether that worked.

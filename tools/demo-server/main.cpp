@@ -37,7 +37,7 @@ struct ServerOptions {
   std::uint64_t filler_mebibytes = 24;
   std::size_t archive_kib_per_second = 0;
   std::string launcher_update;
-  std::string launcher_update_version = "2.0.15";
+  std::string launcher_update_version = LK_DEMO_OFFERED_VERSION;
 };
 
 [[noreturn]] void usage(std::string_view problem) {

@@ -37,7 +37,8 @@ export interface LauncherApi {
   fetchHomepageContent(gameId: string): Promise<HomepageContent>;
   fetchGameInfo(): Promise<GameInfo>;
   checkGameState(): Promise<GameState>;
-  chooseInstallPath(): Promise<string | null>;
+  /** Opens the folder picker on `currentPath` (or the nearest folder above it that exists). */
+  chooseInstallPath(currentPath: string): Promise<string | null>;
   getOsDrive(): Promise<string>;
   getDiskFreeSpace(path: string): Promise<DiskSpaceInfo>;
   installGame(request: InstallGameRequest): Promise<GameState>;
@@ -76,7 +77,7 @@ export const COMMAND_TABLE: Record<keyof LauncherApi, readonly [string, string?]
   fetchHomepageContent: ["fetch_homepage_content", "gameId"],
   fetchGameInfo: ["fetch_game_info"],
   checkGameState: ["check_game_state"],
-  chooseInstallPath: ["choose_install_path"],
+  chooseInstallPath: ["choose_install_path", "currentPath"],
   getOsDrive: ["get_os_drive"],
   getDiskFreeSpace: ["get_disk_free_space", "path"],
   installGame: ["install_game", "request"],

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../api/launcher";
 import type { GameInfo } from "../api/types";
 import { useT } from "../i18n/useT";
@@ -36,6 +36,10 @@ export function InstallDialog({ open, gameInfo, onClose, onConfirm }: Props) {
   const [installPath, setInstallPath] = useState("");
   const [freeBytes, setFreeBytes] = useState(0);
   const [confirming, setConfirming] = useState(false);
+  // One folder picker at a time: the ref holds presses that come before the
+  // button shows itself disabled.
+  const picking = useRef(false);
+  const [pickerOpen, setPickerOpen] = useState(false);
 
   useEffect(() => {
     if (!open) return;
@@ -68,7 +72,12 @@ export function InstallDialog({ open, gameInfo, onClose, onConfirm }: Props) {
   if (!open) return null;
 
   const browse = async () => {
-    const chosen = await api.chooseInstallPath().catch(() => null);
+    if (picking.current) return;
+    picking.current = true;
+    setPickerOpen(true);
+    const chosen = await api.chooseInstallPath(installPath).catch(() => null);
+    picking.current = false;
+    setPickerOpen(false);
     if (!chosen) return;
     const folder = withoutTrailingSeparators(chosen);
     setInstallPath(folder);
@@ -102,7 +111,7 @@ export function InstallDialog({ open, gameInfo, onClose, onConfirm }: Props) {
           value={installPath}
           title={t("install.pathReadOnlyHint")}
         />
-        <button type="button" class="menu-item lk-vexa-browse" onClick={browse}>
+        <button type="button" class="menu-item lk-vexa-browse" disabled={pickerOpen} onClick={browse}>
           {t("install.browse")}
         </button>
       </div>

@@ -11,9 +11,15 @@ namespace {
 
 using Folder = std::optional<std::string>;
 
-GtkFileChooserNative* folder_chooser(GtkWindow* parent, const std::string& title) {
-  return gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select",
-                                     "_Cancel");
+// Modal, so the window under it takes no second press of its browse button.
+GtkFileChooserNative* folder_chooser(GtkWindow* parent, const std::string& title,
+                                     const std::filesystem::path& start_folder) {
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select", "_Cancel");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  if (!start_folder.empty())
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), start_folder.c_str());
+  return chooser;
 }
 
 Folder chosen_folder(GtkFileChooserNative* chooser, gint response) {
@@ -37,27 +43,37 @@ Result<void> launch_default_for(const std::string& uri) {
 
 }  // namespace
 
-std::optional<std::string> GtkHost::pick_folder(std::string_view title) {
+std::optional<std::string> GtkHost::pick_folder(std::string_view title,
+                                                const std::filesystem::path& start_folder) {
   std::string text(title);
   if (m_impl->queue->on_main_thread()) {  // a nested loop runs the dialog
-    GtkFileChooserNative* chooser = folder_chooser(m_impl->window, text);
+    if (m_impl->folder_dialog_open) return std::nullopt;
+    m_impl->folder_dialog_open = true;
+    GtkFileChooserNative* chooser = folder_chooser(m_impl->window, text, start_folder);
     Folder folder = chosen_folder(chooser, gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)));
     g_object_unref(chooser);
+    m_impl->folder_dialog_open = false;
     return folder;
   }
   using Answer = std::function<void(Result<Folder>)>;
-  Result<Folder> folder = wait_on_main<Folder>(*m_impl->queue, [this, text](Answer answer) {
-    GtkFileChooserNative* chooser = folder_chooser(m_impl->window, text);
+  Result<Folder> folder = wait_on_main<Folder>(*m_impl->queue, [this, text, start_folder](Answer answer) {
+    if (m_impl->folder_dialog_open) {
+      answer(Folder());
+      return;
+    }
+    m_impl->folder_dialog_open = true;
+    GtkFileChooserNative* chooser = folder_chooser(m_impl->window, text, start_folder);
     auto* pending = new Answer(std::move(answer));
     g_object_set_data_full(G_OBJECT(chooser), "lk-answer", pending,
                            [](gpointer data) { delete static_cast<Answer*>(data); });
-    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer) {
-                       auto* chooser_answer =
-                           static_cast<Answer*>(g_object_get_data(G_OBJECT(dialog), "lk-answer"));
-                       (*chooser_answer)(chosen_folder(GTK_FILE_CHOOSER_NATIVE(dialog), response));
-                       g_object_unref(dialog);
-                     }),
-                     nullptr);
+    g_signal_connect(
+        chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+          static_cast<GtkHost::Impl*>(data)->folder_dialog_open = false;
+          auto* chooser_answer = static_cast<Answer*>(g_object_get_data(G_OBJECT(dialog), "lk-answer"));
+          (*chooser_answer)(chosen_folder(GTK_FILE_CHOOSER_NATIVE(dialog), response));
+          g_object_unref(dialog);
+        }),
+        m_impl.get());
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
   });
   return folder ? *folder : std::nullopt;

@@ -43,6 +43,16 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
   host.view = nullptr;
 }
 
+// The window's own background, which shows until the web view has drawn.
+void paint_background(GtkWidget* window, std::string_view color) {
+  GtkCssProvider* style = gtk_css_provider_new();
+  const std::string rule = "window { background-color: " + std::string(color) + "; }";
+  gtk_css_provider_load_from_data(style, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(style),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(style);
+}
+
 void create_main_window(GtkHost::Impl& host) {
   // The class the desktop entry's StartupWMClass names, instead of one made
   // from the name the program was started by. Set here, once GTK has been
@@ -59,6 +69,8 @@ void create_main_window(GtkHost::Impl& host) {
                               static_cast<gint>(settings.height));
   if (settings.centered) gtk_window_set_position(host.window, GTK_WIN_POS_CENTER);
   gtk_window_set_focus_on_map(host.window, settings.focus);
+
+  paint_background(window, settings.background_color);
 
   GList* icons = window_icon_list();
   gtk_window_set_icon_list(host.window, icons);

@@ -52,6 +52,7 @@ struct GtkHost::Impl {
   std::atomic<int> refused_navigations{0};  // any thread
   ButtonPress last_press;
   int drag_requests = 0;  // presses the page reported in its drag region
+  bool folder_dialog_open = false;
 
   GObject* tray_indicator = nullptr;
   GtkWidget* tray_menu = nullptr;

@@ -217,6 +217,11 @@ WebKitWebView* create_page_view(GtkHost::Impl& host) {
   g_object_unref(content);
   g_object_unref(web_context);
 
+  // The page's colour until the page has drawn, never a white frame.
+  GdkRGBA background;
+  if (gdk_rgba_parse(&background, std::string(host.context.window.background_color).c_str()))
+    webkit_web_view_set_background_color(view, &background);
+
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &host);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), &host);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &host);

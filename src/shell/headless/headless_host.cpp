@@ -211,8 +211,10 @@ Result<void> HeadlessHost::set_maximizable(bool maximizable) {
   return ok();
 }
 
-std::optional<std::string> HeadlessHost::pick_folder(std::string_view title) {
-  m_state->write_line(host_line("pick_folder", {{"title", title}}));
+std::optional<std::string> HeadlessHost::pick_folder(std::string_view title,
+                                                     const std::filesystem::path& start_folder) {
+  m_state->write_line(
+      host_line("pick_folder", {{"title", title}, {"folder", text::path_to_utf8(start_folder)}}));
   return m_state->options.pick_folder;
 }
 

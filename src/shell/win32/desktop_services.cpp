@@ -13,8 +13,13 @@ namespace {
 
 using Folder = std::optional<std::string>;
 
-// The system's folder dialog, modal to `owner`; nullopt when cancelled.
-Folder run_folder_dialog(HWND owner, const std::string& title) {
+// Whether the folder dialog is open; main thread only. The dialog's own loop
+// runs posted work too, so a second request could open another over it.
+bool g_folder_dialog_open = false;
+
+// The system's folder dialog, modal to `owner` and opened on `start_folder`
+// when one is given; nullopt when cancelled.
+Folder run_folder_dialog(HWND owner, const std::string& title, const std::filesystem::path& start_folder) {
   ComPtr<IFileOpenDialog> dialog;
   if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
                                 reinterpret_cast<void**>(dialog.put())))) {
@@ -25,6 +30,12 @@ Folder run_folder_dialog(HWND owner, const std::string& title) {
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
   std::wstring wide_title = platform::win32::to_wide(title);
   dialog->SetTitle(wide_title.c_str());
+  ComPtr<IShellItem> start;
+  if (!start_folder.empty() &&
+      SUCCEEDED(::SHCreateItemFromParsingName(start_folder.c_str(), nullptr, IID_IShellItem,
+                                              reinterpret_cast<void**>(start.put())))) {
+    dialog->SetFolder(start.get());
+  }
   if (FAILED(dialog->Show(owner))) return std::nullopt;  // cancelled, too
   ComPtr<IShellItem> item;
   if (FAILED(dialog->GetResult(item.put())) || !item) return std::nullopt;
@@ -37,11 +48,17 @@ Folder run_folder_dialog(HWND owner, const std::string& title) {
 
 }  // namespace
 
-std::optional<std::string> Win32Host::pick_folder(std::string_view title) {
+std::optional<std::string> Win32Host::pick_folder(std::string_view title,
+                                                  const std::filesystem::path& start_folder) {
   // On the main thread the dialog's own loop runs in place.
-  Result<Folder> folder = call_on_main<Folder>(*m_impl->queue, [this, text = std::string(title)] {
-    return Result<Folder>(run_folder_dialog(m_impl->window, text));
-  });
+  Result<Folder> folder =
+      call_on_main<Folder>(*m_impl->queue, [this, text = std::string(title), start_folder] {
+        if (g_folder_dialog_open) return Result<Folder>(Folder());
+        g_folder_dialog_open = true;
+        Folder picked = run_folder_dialog(m_impl->window, text, start_folder);
+        g_folder_dialog_open = false;
+        return Result<Folder>(std::move(picked));
+      });
   return folder ? *folder : std::nullopt;
 }
 

@@ -67,7 +67,8 @@ class Win32Host final : public Host {
   Result<void> close_window() override;
   bool is_window_visible() override;
   Result<void> set_maximizable(bool maximizable) override;
-  std::optional<std::string> pick_folder(std::string_view title) override;
+  std::optional<std::string> pick_folder(std::string_view title,
+                                         const std::filesystem::path& start_folder) override;
   Result<void> open_url(std::string_view url) override;
   Result<void> open_path(const std::filesystem::path& folder) override;
   Result<void> create_tray(TrayIcon tray, TrayMenuHandler on_item) override;

@@ -2,7 +2,8 @@
 // runs it under xvfb-run and dbus-run-session): the page signs in by auto
 // login through the fake bridge beside a copy of lklauncher, with a GNOME
 // Keyring on the session for the stored tokens, and a picture of the home
-// screen is taken once the home screen asks for the game's state.
+// screen is taken once the home screen asks for the game's state. The
+// launcher's standard error must hold no toolkit warning.
 //
 // Environment: LK_LAUNCHER (the program), LK_FAKE_BRIDGE, LK_SCREENSHOT_DIR.
 import assert from "node:assert/strict";
@@ -112,6 +113,7 @@ test(
     );
     let child;
     let ended;
+    let errors = "";
     try {
       execFileSync(
         "gdbus",
@@ -120,9 +122,13 @@ test(
       );
       child = spawn(join(launcher, "lklauncher"), [], {
         env,
-        stdio: "inherit",
+        stdio: ["ignore", "inherit", "pipe"],
       });
-      ended = new Promise((resolve) => child.on("exit", resolve));
+      child.stderr.on("data", (chunk) => {
+        errors += chunk;
+        process.stderr.write(chunk);
+      });
+      ended = new Promise((resolve) => child.on("close", resolve));
       const log = await logLine(
         join(data, "logs"),
         "launcher-debug.log",
@@ -167,5 +173,10 @@ test(
       keyring.kill("SIGTERM");
       rmSync(work, { recursive: true, force: true });
     }
+    // A normal start writes no GLib, GTK or WebKit warning or critical message.
+    const warnings = errors
+      .split("\n")
+      .filter((line) => /(CRITICAL|WARNING) \*\*/.test(line));
+    assert.deepEqual(warnings, []);
   },
 );

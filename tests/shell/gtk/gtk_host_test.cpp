@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,6 +53,34 @@ void save_screenshot(const std::string& name) {
   std::filesystem::create_directories(folder);
   std::string command = "import -window root '" + (folder / (name + ".png")).string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The folder dialogs on screen, titled as the launcher titles them.
+std::vector<GtkWindow*> open_folder_dialogs() {
+  std::vector<GtkWindow*> found;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    auto* candidate = GTK_WINDOW(item->data);
+    if (GTK_IS_FILE_CHOOSER_DIALOG(candidate) && gtk_widget_get_visible(GTK_WIDGET(candidate)) &&
+        g_strcmp0(gtk_window_get_title(candidate), "Select Install Folder") == 0) {
+      found.push_back(candidate);
+    }
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+// A colour as the page writes it, "rgb(9,13,18)": eight bits a channel.
+std::string color_text(const GdkRGBA& color) {
+  auto channel = [](double value) { return std::to_string(static_cast<int>(value * 255 + 0.5)); };
+  return "rgb(" + channel(color.red) + "," + channel(color.green) + "," + channel(color.blue) + ")";
+}
+
+std::string current_folder(GtkWindow* dialog) {
+  gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+  std::string text = folder != nullptr ? folder : "<none>";
+  g_free(folder);
+  return text;
 }
 
 TEST_F(GtkShell, WindowAppearsCentredAtItsSizeWithoutDecorations) {
@@ -266,19 +295,7 @@ TEST_F(GtkShell, FolderDialogAnswersThePickedFolderOrNothing) {
   std::vector<std::optional<std::string>> answers;
   std::atomic<int> answered{0};
 
-  auto open_dialog = [] {
-    GtkWindow* found = nullptr;
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* item = toplevels; item != nullptr; item = item->next) {
-      auto* candidate = GTK_WINDOW(item->data);
-      if (GTK_IS_FILE_CHOOSER_DIALOG(candidate) && gtk_widget_get_visible(GTK_WIDGET(candidate)) &&
-          g_strcmp0(gtk_window_get_title(candidate), "Select Install Folder") == 0) {
-        found = candidate;
-      }
-    }
-    g_list_free(toplevels);
-    return found;
-  };
+  auto open_dialog = [] { return open_folder_dialogs().empty() ? nullptr : open_folder_dialogs().back(); };
   auto answer_dialog = [&](std::function<void(GtkWindow*)> user, PageScript::Continue next, int count) {
     test::when([&] { return open_dialog() != nullptr; },
                [&, user, next, count] {
@@ -290,7 +307,7 @@ TEST_F(GtkShell, FolderDialogAnswersThePickedFolderOrNothing) {
       .run([&](PageScript::Continue next) {
         worker = std::thread([&] {
           for (int i = 0; i < 2; ++i) {
-            answers.push_back(host.pick_folder("Select Install Folder"));
+            answers.push_back(host.pick_folder("Select Install Folder", {}));
             ++answered;
           }
         });
@@ -319,6 +336,95 @@ TEST_F(GtkShell, FolderDialogAnswersThePickedFolderOrNothing) {
   ASSERT_EQ(answers.size(), 2U);
   EXPECT_EQ(answers[0], std::optional<std::string>(chosen.string()));
   EXPECT_EQ(answers[1], std::nullopt);
+}
+
+TEST_F(GtkShell, FolderDialogOpensOnTheStartFolderAndOnlyOneAtATime) {
+  const std::filesystem::path start = m_temp.path() / "Games" / "Current";
+  std::filesystem::create_directories(start);
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  std::thread first;
+  std::thread second;
+  std::optional<std::string> first_answer = "<not answered>";
+  std::atomic<bool> first_answered{false};
+  std::atomic<bool> second_answered{false};
+  std::optional<std::string> second_answer = "<not answered>";
+  auto cancel = [](GtkWindow* dialog) { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); };
+  script
+      .run([&](PageScript::Continue next) {
+        first = std::thread([&] {
+          first_answer = host.pick_folder("Select Install Folder", start);
+          first_answered = true;
+        });
+        test::when([] { return open_folder_dialogs().size() == 1; },
+                   [&, next] {
+                     GtkWindow* dialog = open_folder_dialogs().front();
+                     EXPECT_TRUE(gtk_window_get_modal(dialog)) << "the window below takes no second press";
+                     test::when([&, dialog] { return current_folder(dialog) == start.string(); }, next);
+                   });
+      })
+      .run([&](PageScript::Continue next) {
+        // Asked again while it is open, from a worker and from the main
+        // thread: no second dialog, and each answers at once.
+        EXPECT_EQ(host.pick_folder("Select Install Folder", m_temp.path()), std::nullopt);
+        second = std::thread([&] {
+          second_answer = host.pick_folder("Select Install Folder", m_temp.path());
+          second_answered = true;
+        });
+        test::when([&] { return second_answered.load(); }, next);
+      })
+      .run([&](PageScript::Continue next) {
+        EXPECT_EQ(second_answer, std::nullopt);
+        EXPECT_EQ(open_folder_dialogs().size(), 1U);
+        EXPECT_FALSE(first_answered.load());
+        cancel(open_folder_dialogs().front());
+        test::when([&] { return first_answered.load(); }, next);
+      })
+      .run([&](PageScript::Continue next) {
+        // Once it is closed the next request opens one again.
+        second.join();
+        second = std::thread([&] { second_answer = host.pick_folder("Select Install Folder", {}); });
+        test::when([] { return open_folder_dialogs().size() == 1; },
+                   [&, cancel, next] {
+                     cancel(open_folder_dialogs().front());
+                     next();
+                   });
+      });
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
+  first.join();
+  second.join();
+  EXPECT_EQ(first_answer, std::nullopt);
+  EXPECT_EQ(second_answer, std::nullopt);
+}
+
+TEST_F(GtkShell, WindowAndViewShowThePageBackgroundBeforeThePageDraws) {
+  GtkHost host(m_context, options());
+  PageScript script(host);
+  GdkRGBA wanted;
+  ASSERT_TRUE(gdk_rgba_parse(&wanted, std::string(m_context.window.background_color).c_str()));
+  // The launcher page's own body colour.
+  std::ifstream style_sheet(std::filesystem::path(LK_SOURCE_DIR) / "frontend/src/styles/base.css");
+  const std::string css((std::istreambuf_iterator<char>(style_sheet)), std::istreambuf_iterator<char>());
+  const std::size_t body = css.find("\nbody {");
+  ASSERT_NE(body, std::string::npos);
+  const std::size_t background = css.find("background: ", body);
+  ASSERT_LT(background, css.find('}', body));
+  EXPECT_EQ(css.substr(background + 12, 7), m_context.window.background_color);
+  script.run([&](PageScript::Continue next) {
+    GdkRGBA view{};
+    webkit_web_view_get_background_color(WEBKIT_WEB_VIEW(host.web_view_for_testing()), &view);
+    EXPECT_EQ(color_text(view), color_text(wanted));
+    GdkRGBA* painted = nullptr;
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(window(host)));
+    gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color", &painted, nullptr);
+    ASSERT_NE(painted, nullptr);
+    EXPECT_EQ(color_text(*painted), color_text(wanted));
+    gdk_rgba_free(painted);
+    next();
+  });
+  host.set_invoke_handler(script.handler());
+  EXPECT_EQ(host.run({}), 0);
 }
 
 TEST_F(GtkShell, WebStorageSurvivesARestart) {

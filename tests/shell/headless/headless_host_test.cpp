@@ -117,7 +117,7 @@ class HeadlessRun {
     } else if (cmd == "open-missing-folder") {
       answer(m_host.open_path(m_temp.path() / "missing"));
     } else if (cmd == "pick") {
-      std::optional<std::string> folder = m_host.pick_folder("Select Install Folder");
+      std::optional<std::string> folder = m_host.pick_folder("Select Install Folder", "/games/current");
       call.reply.resolve(folder ? "\"" + *folder + "\"" : "null");
     } else if (cmd == "quit") {
       m_host.exit(3);
@@ -272,7 +272,7 @@ TEST(HeadlessHost, WindowDialogAndOpenerRequestsAreLines) {
                         R"({"id":6,"ok":true,"value":null})",
                         R"({"id":7,"ok":false,"error":"only http and https addresses can be opened"})",
                         output[12],  // the missing folder's path is the temp folder's
-                        R"({"host":"pick_folder","title":"Select Install Folder"})",
+                        R"({"host":"pick_folder","folder":"/games/current","title":"Select Install Folder"})",
                         R"({"id":9,"ok":true,"value":"/games/Emberwake"})",
                     }));
   EXPECT_TRUE(output[12].starts_with(R"({"id":8,"ok":false,"error":"not a folder: )")) << output[12];

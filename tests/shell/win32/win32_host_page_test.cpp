@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "platform/environment.h"
 #include "shell/page/app_request.h"
@@ -379,6 +383,53 @@ TEST(Win32HostPage, ThePageKeepsItsDataBelowTheLocalApplicationData) {
   EXPECT_TRUE(
       has(run.log(), "environment loader data=" + text::path_to_utf8(run.local / "LKLauncher" / "webview")))
       << run.log();
+}
+
+// The folder dialogs of this thread that are on screen.
+std::vector<HWND> folder_dialogs() {
+  std::vector<HWND> found;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM into) -> BOOL {
+        wchar_t title[64] = {};
+        ::GetWindowTextW(window, title, 64);
+        if (::IsWindowVisible(window) && std::wstring_view(title) == L"Select Install Folder")
+          reinterpret_cast<std::vector<HWND>*>(into)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST(Win32HostPage, TheFolderDialogOpensOneAtATime) {
+  StandInRun run;
+  const std::filesystem::path start = run.temp.path() / "Games";
+  std::filesystem::create_directories(start);
+  std::thread first;
+  std::atomic<bool> first_answered{false};
+  std::optional<std::string> first_answer = "<not answered>";
+  std::optional<std::string> again = "<not answered>";
+  EXPECT_EQ(run.run({run.wait_for("loaded"), act([&](Host& host) {
+                       first = std::thread([&] {
+                         first_answer = host.pick_folder("Select Install Folder", start);
+                         first_answered = true;
+                       });
+                     }),
+                     [](Host&) { return folder_dialogs().size() == 1; },
+                     // Asked again while it is open (its own loop runs this step): none at once.
+                     act([&](Host& host) { again = host.pick_folder("Select Install Folder", start); }),
+                     act([&](Host&) {
+                       EXPECT_EQ(folder_dialogs().size(), 1U);
+                       EXPECT_FALSE(first_answered.load());
+                       ::PostMessageW(folder_dialogs().front(), WM_COMMAND, IDCANCEL, 0);
+                     }),
+                     [&](Host&) { return first_answered.load(); },
+                     act([](Host& host) { EXPECT_TRUE(host.close_window()); }),
+                     [](Host&) { return false; }}),  // the close ends the run
+            0);
+  first.join();
+  EXPECT_EQ(again, std::nullopt);
+  EXPECT_EQ(first_answer, std::nullopt);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "json/value.h"
+#include "json/writer.h"
 #include "platform/files.h"
 #include "support/headless_tool.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
+#include "text/path_text.h"
 
 namespace lk {
 namespace {
@@ -183,6 +185,51 @@ TEST_F(LkHeadlessTest, WindowControlAndTheFolderPicker) {
                 .find("] [window.close.settings_error] using the default settings for close: "),
             std::string::npos)
       << "the fallback is logged";
+}
+
+TEST_F(LkHeadlessTest, TheFolderPickerOpensOnTheCurrentFolderOrTheNearestAboveIt) {
+  const fs::path games = home.path() / "Games";
+  fs::create_directories(games / "Emberwake");
+  const std::string games_text = text::path_to_utf8(games);
+  const std::string installed_text = text::path_to_utf8(games / "Emberwake");
+  auto picker_call = [](int id, const std::string& args) {
+    return R"({"id":)" + std::to_string(id) + R"(,"cmd":"choose_install_path","args":)" + args + "}";
+  };
+  auto quoted = [](const std::string& text) { return json::to_json(json::Value(text)); };
+  auto picker_requests = [](const HeadlessRun& result) {
+    std::vector<json::Value> found;
+    for (const json::Value& line : result.with_member("host")) {
+      if (*line.find("host")->as_string() == "pick_folder") found.push_back(line);
+    }
+    return found;
+  };
+  struct Case {
+    std::string args;
+    std::string folder;  // the folder the picker is asked to open on
+  };
+  const std::vector<Case> cases{
+      {R"({"currentPath":)" + quoted(installed_text) + "}", installed_text},
+      {R"({"currentPath":)" + quoted(text::path_to_utf8(games / "Emberwake" / "Missing" / "Deeper")) + "}",
+       installed_text},
+      {R"({"currentPath":)" + quoted(" " + games_text + " ") + "}", games_text},
+      {R"({"currentPath":"relative/Emberwake"})", ""},
+      {R"({"currentPath":""})", ""},
+      {R"({"currentPath":null})", ""},
+      {"{}", ""},
+  };
+  // One run a case: the calls are tasks, whose host lines may come in any order.
+  for (const Case& c : cases) {
+    const HeadlessRun result = run({picker_call(1, c.args)}, {"--pick-folder", "/games/picked"});
+    const std::vector<json::Value> asked = picker_requests(result);
+    ASSERT_EQ(asked.size(), 1U) << c.args;
+    EXPECT_EQ(*asked[0].find("folder")->as_string(), c.folder) << c.args;
+    EXPECT_EQ(result.value(1), json::Value("/games/picked")) << c.args;
+  }
+  const HeadlessRun wrong = run({picker_call(1, R"({"currentPath":7})")});
+  EXPECT_NE(wrong.error(1).find("invalid args `currentPath` for command `choose_install_path`"),
+            std::string::npos)
+      << wrong.error(1);
+  EXPECT_TRUE(picker_requests(wrong).empty()) << "no dialog for a wrong argument";
 }
 
 TEST_F(LkHeadlessTest, CloseWithoutTrayEndsTheApplication) {
