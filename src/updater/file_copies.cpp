@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kCopyChunk = 1 << 20;
+constexpr std::size_t kCompareChunk = 1 << 16;
 
 bool is_owner_executable(const fs::path& path) {
   std::error_code failure;
@@ -81,8 +82,8 @@ bool same_content(const fs::path& first, const fs::path& second) {
   if (failure || fs::file_size(second, failure) != size || failure) return false;
   std::ifstream one(first, std::ios::binary);
   std::ifstream other(second, std::ios::binary);
-  std::vector<char> mine(kCopyChunk);
-  std::vector<char> theirs(kCopyChunk);
+  std::vector<char> mine(kCompareChunk);
+  std::vector<char> theirs(kCompareChunk);
   while (one && other) {
     one.read(mine.data(), static_cast<std::streamsize>(mine.size()));
     other.read(theirs.data(), static_cast<std::streamsize>(theirs.size()));

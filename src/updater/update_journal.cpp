@@ -63,7 +63,8 @@ Error step_error(const std::string& what, const fs::path& path, const Error& cau
 }
 
 // The backup is the old entry when it is that entry under a second name,
-// or a copy of the same bytes and mode (where the system would not link).
+// or a copy of it (where the system would not link): the same mode, time
+// and bytes.
 bool holds_the_old_entry(const fs::path& saved, const fs::path& target) {
   if (platform::same_entry(saved, target)) return true;
   if (!platform::is_regular_file_no_follow(saved) || !platform::is_regular_file_no_follow(target))
@@ -72,7 +73,11 @@ bool holds_the_old_entry(const fs::path& saved, const fs::path& target) {
   const fs::perms saved_mode = fs::status(saved, failure).permissions();
   if (failure) return false;
   const fs::perms target_mode = fs::status(target, failure).permissions();
-  return !failure && saved_mode == target_mode && same_content(saved, target);
+  if (failure || saved_mode != target_mode) return false;
+  const fs::file_time_type saved_time = fs::last_write_time(saved, failure);
+  if (failure) return false;
+  const fs::file_time_type target_time = fs::last_write_time(target, failure);
+  return !failure && saved_time == target_time && same_content(saved, target);
 }
 
 // The backup goes back by a rename; from another volume, through an exact

@@ -52,9 +52,11 @@ class SelfrenewTest : public ::testing::Test {
   }
 
   // The older launcher's folder, with a file of the user's and legacy files.
+  // The folder itself stays, and so does its working folder, which belongs
+  // to the folder and not to its path.
   void make_install() const {
-    fs::remove_all(home.install());
-    fs::create_directories(home.install());
+    for (const fs::directory_entry& entry : fs::directory_iterator(home.install()))
+      fs::remove_all(entry.path());
     for (const char* name : {"lklauncher", "lib/core.so", "assets/old.png"})
       UpdaterHome::put(home.install(), name, std::string("old ") + name);
     fs::permissions(home.install() / "lklauncher", fs::perms::owner_all);
@@ -325,49 +327,48 @@ TEST_F(SelfrenewTest, AKillDuringTheRollBackLeavesNothingTheNextRunKeeps) {
 // another account, it is never read; in the run's own working folder (the
 // last row, which shows the journal is one a run would follow) it is.
 TEST_F(SelfrenewTest, APlantedJournalInTheTempFolderChangesNothing) {
-  Result<platform::FolderIdentity> install = platform::folder_identity(home.install());
-  ASSERT_TRUE(install);
-  const std::string journal = "{\"identity\":\"" + install->key + "\",\"target\":\"" +
-                              install->final_path.string() +
-                              "\"}\n{\"backup\":true,\"file\":\"lklauncher\",\"temp\":\".y\"}\n"
-                              "{\"renaming\":true}\n";
   constexpr unsigned kOtherAccount = 54321;
+  enum class Place { temp_folder, foreign_work_folder, own_work_folder };
   struct Case {
     const char* name;
-    fs::path folder;
-    bool foreign;
-    int exit_code;
-    std::string launcher;  // the install's launcher afterwards
+    Place place;
   } cases[] = {
-      {"temp folder", home.temp() / work_folder().filename(), false, 0, kRestartScript},
-      {"another account's", work_folder(), true, 1, "old lklauncher"},
-      {"its own", work_folder(), false, 0, kRestartScript},
+      {"temp folder", Place::temp_folder},
+      {"another account's", Place::foreign_work_folder},
+      {"its own", Place::own_work_folder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(work_folder());
-    fs::remove(marker);
-    make_install();
-    UpdaterHome::put(c.folder / "backup", "lklauncher", "planted launcher");
-    ASSERT_TRUE(platform::write_file_atomically(c.folder / "journal", journal));
-    fs::permissions(c.folder, fs::perms::owner_all);
-    if (c.foreign) {
-      for (const fs::path& path : {c.folder, c.folder / "journal", c.folder / "backup"})
+    Result<platform::FolderIdentity> install = platform::folder_identity(home.install());
+    ASSERT_TRUE(install);
+    const fs::path folder =
+        c.place == Place::temp_folder ? home.temp() / work_folder().filename() : work_folder();
+    UpdaterHome::put(folder / "backup", "lklauncher", "planted launcher");
+    ASSERT_TRUE(platform::write_file_atomically(
+        folder / "journal", "{\"identity\":\"" + install->key + "\",\"target\":\"" +
+                                install->final_path.string() +
+                                "\"}\n{\"backup\":true,\"file\":\"lklauncher\",\"temp\":\".y\"}\n"
+                                "{\"renaming\":true}\n"));
+    fs::permissions(folder, fs::perms::owner_all);
+    if (c.place == Place::foreign_work_folder) {
+      for (const fs::path& path : {folder, folder / "journal", folder / "backup"})
         ASSERT_EQ(::chown(path.c_str(), kOtherAccount, kOtherAccount), 0);
     }
-    EXPECT_EQ(run(payload_arguments(payload())), c.exit_code) << status();
-    if (c.exit_code == 0) {
+    if (c.place == Place::foreign_work_folder) {
+      EXPECT_EQ(run(payload_arguments(payload())), 1);
+      EXPECT_EQ(status(), "failed\nfailed to prepare the update folder " + folder.string() +
+                              ": folder is not private: " + folder.string());
+      EXPECT_EQ(platform::read_file(home.install() / "lklauncher").value_or(""), "old lklauncher");
+    } else {
+      EXPECT_EQ(run(payload_arguments(payload())), 0) << status();
       EXPECT_EQ(status(), "success\nupdate applied");
       EXPECT_EQ(tree_of(home.install()), updated_tree());
-    } else {
-      EXPECT_EQ(status(), "failed\nfailed to prepare the update folder " + work_folder().string() +
-                              ": folder is not private: " + work_folder().string());
-      EXPECT_EQ(platform::read_file(home.install() / "lklauncher").value_or(""), c.launcher);
     }
     // Read in its own place, the journal's roll-back consumed the planted
     // backup before the update; elsewhere the plant is untouched.
-    EXPECT_EQ(fs::exists(c.folder / "backup" / "lklauncher"), std::string(c.name) != "its own");
-    fs::remove_all(c.folder);
+    EXPECT_EQ(fs::exists(folder / "backup" / "lklauncher"), c.place != Place::own_work_folder);
+    fs::remove_all(folder);
+    fs::remove(marker);
     SetUp();
   }
 }

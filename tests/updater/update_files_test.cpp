@@ -115,7 +115,7 @@ TEST(OpenCheckedPackageTest, WhatIsUnpackedIsWhatWasChecked) {
     if (c.in_place) {
       const std::string bytes = platform::read_file(replacement).value_or("");
       std::ofstream(package, std::ios::binary | std::ios::in | std::ios::out)
-          .write(bytes.data(), bytes.size());
+          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       ASSERT_EQ(platform::read_file(package).value_or(""), bytes) << c.name;
     } else {
       fs::rename(replacement, package);
@@ -364,6 +364,7 @@ TEST(RollBackTest, AThousandHeldFilesEndWithinOneBudget) {
   const fs::path backup = home.temp() / "backup";
   const fs::path journal_path = home.temp() / "journal";
   constexpr int kFiles = 1000;
+  fs::create_directories(backup);
   std::vector<fs::path> targets;
   Tree old_tree;
   {
@@ -371,8 +372,9 @@ TEST(RollBackTest, AThousandHeldFilesEndWithinOneBudget) {
     ASSERT_TRUE(journal);
     for (int file = 0; file < kFiles; ++file) {
       const std::string name = "f" + std::to_string(file) + ".dll";
-      UpdaterHome::put(home.install(), name, "new");
-      UpdaterHome::put(backup, name, "old");
+      // Written plainly: a flush per file would only slow the test.
+      std::ofstream(home.install() / name, std::ios::binary) << "new";
+      std::ofstream(backup / name, std::ios::binary) << "old";
       old_tree[name] = "old";
       targets.push_back(home.install() / name);
       ASSERT_TRUE(journal->record_file(name, true, ".lkselfrenew-" + std::to_string(file)));

@@ -4,13 +4,17 @@
 // the updater tests share: a folder's whole tree as text, and packages.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -163,22 +167,30 @@ class Blocker {
   std::optional<std::ifstream> m_file;
 };
 
-// Blocker for many files at once.
+// Blocker for many files at once, each held by a handle of its own (the C
+// runtime opens at most 512 streams).
 class Blockers {
  public:
   explicit Blockers(const std::vector<std::filesystem::path>& paths) {
     for (const std::filesystem::path& path : paths)
-      m_files.emplace_back(std::make_unique<Blocker>(path));
+      m_files.push_back(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
+  ~Blockers() { release(); }
+  Blockers(const Blockers&) = delete;
+  Blockers& operator=(const Blockers&) = delete;
   bool set() const {
-    for (const std::unique_ptr<Blocker>& file : m_files)
-      if (!file->set()) return false;
-    return true;
+    return std::none_of(m_files.begin(), m_files.end(),
+                        [](HANDLE file) { return file == INVALID_HANDLE_VALUE; });
   }
-  void release() { m_files.clear(); }
+  void release() {
+    for (HANDLE file : m_files)
+      if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    m_files.clear();
+  }
 
  private:
-  std::vector<std::unique_ptr<Blocker>> m_files;
+  std::vector<HANDLE> m_files;
 };
 #endif
 
