@@ -36,7 +36,7 @@ Result<std::vector<std::vector<std::string>>> check_archive(const archive::ZipRe
     const archive::ZipEntry& entry = zip.entry(index);
     Result<std::vector<std::string>> components = in_place_entry_components(entry.name);
     if (!components || entry.is_symbolic_link())
-      return Error("unsafe zip entry rejected: " + shown_entry_name(entry.name));
+      return Error("unsafe zip entry rejected: " + archive::printable_entry_name(entry.name));
     if (!entry.is_folder()) {
       Result<void> read = zip.read_entry(index, [](std::span<const std::uint8_t>) { return ok(); });
       if (!read) return read.error();

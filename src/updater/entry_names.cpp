@@ -25,22 +25,6 @@ bool has_parent_component(std::string_view name) {
 
 }  // namespace
 
-std::string shown_entry_name(std::string_view name) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string shown;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      shown += "\\x";
-      shown += kDigits[byte >> 4];
-      shown += kDigits[byte & 0xf];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 bool is_enclosed_name(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return false;
   if (name.empty()) return true;
@@ -56,15 +40,16 @@ bool is_enclosed_name(std::string_view name) {
 }
 
 Result<std::vector<std::string>> stage_entry_components(std::string_view name) {
-  if (!is_enclosed_name(name)) return Error("zip entry rejected: " + shown_entry_name(name));
-  if (has_parent_component(name)) return Error("zip path traversal detected: " + shown_entry_name(name));
+  if (!is_enclosed_name(name)) return Error("zip entry rejected: " + archive::printable_entry_name(name));
+  if (has_parent_component(name))
+    return Error("zip path traversal detected: " + archive::printable_entry_name(name));
   return archive::safe_entry_components(name);
 }
 
 Result<std::vector<std::string>> in_place_entry_components(std::string_view name) {
   Result<std::vector<std::string>> components = archive::safe_entry_components(name);
   if (!is_enclosed_name(name) || !components)
-    return Error("unsafe zip entry rejected: " + shown_entry_name(name));
+    return Error("unsafe zip entry rejected: " + archive::printable_entry_name(name));
   return components;
 }
 

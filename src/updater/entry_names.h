@@ -13,10 +13,6 @@
 
 namespace lk::updater {
 
-// An entry name as an error text shows it: control characters (a NUL
-// among them) as "\xNN", everything else as it is.
-std::string shown_entry_name(std::string_view name);
-
 // The enclosed-name rule alone ("\" and "/" both separate).
 bool is_enclosed_name(std::string_view name);
 
@@ -26,7 +22,7 @@ bool is_enclosed_name(std::string_view name);
 Result<std::vector<std::string>> stage_entry_components(std::string_view name);
 
 // archthaw: "unsafe zip entry rejected: {name}" for every refusal (names
-// as shown_entry_name() shows them).
+// as archive::printable_entry_name() shows them).
 Result<std::vector<std::string>> in_place_entry_components(std::string_view name);
 
 }  // namespace lk::updater

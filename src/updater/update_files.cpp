@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/entry_name.h"
 #include "archive/extract_all.h"
 #include "archive/output_file.h"
 #include "archive/zip_reader.h"
@@ -275,7 +276,8 @@ Result<void> extract_to_stage(const archive::ZipReader& zip, const fs::path& sta
     const archive::ZipEntry& entry = zip.entry(index);
     if (Result<std::vector<std::string>> name = stage_entry_components(entry.name); !name)
       return name.error();
-    if (entry.is_symbolic_link()) return Error("zip entry rejected: " + shown_entry_name(entry.name));
+    if (entry.is_symbolic_link())
+      return Error("zip entry rejected: " + archive::printable_entry_name(entry.name));
   }
   return archive::extract_all(zip, stage, {.unsafe_entries = archive::UnsafeEntries::fail});
 }

@@ -7,10 +7,10 @@
 #include "platform/program_files.h"
 #include "updater_home.h"
 #ifdef _WIN32
+#include "archive/entry_name.h"
 #include "support/win32/command_record.h"
 #include "text/path_text.h"
 #include "updater/archthaw_run.h"
-#include "updater/entry_names.h"
 #endif
 
 namespace lk::test {
@@ -81,7 +81,7 @@ TEST_F(ArchthawTest, AFailureReachesPowerShellAsTheUpdaterBoxScript) {
   Result<CommandRecord> box = read_command_record(record);
   ASSERT_TRUE(box) << box.error().message();
   EXPECT_EQ(box->script, updater::unzip_error_box_script("unsafe zip entry rejected: " +
-                                                         updater::shown_entry_name(hostile)));
+                                                         archive::printable_entry_name(hostile)));
   EXPECT_EQ(box->script.value_or("").find("exit 7"), std::string::npos);
   EXPECT_EQ(tree_of(home.install()), (Tree{{"app.exe", "old"}}));
 }
