@@ -148,11 +148,14 @@ Result<void> unpack_and_copy(const CheckedUpdate& update, RunFiles& files,
   Result<void> applied = files.create(install);
   if (!applied) return applied;
   {
-    Result<archive::ZipReader> zip = open_checked_package(text::utf8_to_path(update.payload.zip),
+    Result<CheckedPackage> package = open_checked_package(text::utf8_to_path(update.payload.zip),
                                                           update.payload.sha256, files.work.package());
-    if (!zip) return zip.error();
-    applied = extract_to_stage(*zip, files.work.stage());
+    if (!package) return package.error();
+    applied = package->unpacked(extract_to_stage(package->zip, files.work.stage()));
   }
+  // Gone before the file system is flushed, the copy is never written out.
+  std::error_code ignored;
+  fs::remove(files.work.package(), ignored);
   if (applied && !platform::is_regular_file_no_follow(
                      archive::path_below(files.work.stage(), update.restart_components)))
     applied = Error("restart program missing from the update");
@@ -164,6 +167,27 @@ Result<void> unpack_and_copy(const CheckedUpdate& update, RunFiles& files,
   return applied;
 }
 
+Result<void> start_launcher(const records::UpdatePayload& payload) {
+  Result<std::uint32_t> started =
+      platform::start_detached({.program = text::utf8_to_path(payload.restart),
+                                .working_folder = text::utf8_to_path(payload.target),
+                                .creation_flags = platform::kCreateNoWindow});
+  if (!started) return started.error();
+  return ok();
+}
+
+// The update applied: the package goes, the status says so and the
+// launcher starts.
+Result<void> finish_update(const records::UpdatePayload& payload) {
+  std::error_code ignored;
+  fs::remove(text::utf8_to_path(payload.zip), ignored);
+  (void)write_update_status("success", "update applied");
+  return start_launcher(payload);
+}
+
+// The launcher starts before the working files go (the journal says the
+// copy is done, so a crash in between costs nothing): freeing the old
+// files' space is no wait for the player.
 Result<void> apply_update(const CheckedUpdate& update, platform::Clock& clock) {
   const records::UpdatePayload& payload = update.payload;
   const fs::path target = text::utf8_to_path(payload.target);
@@ -179,20 +203,9 @@ Result<void> apply_update(const CheckedUpdate& update, platform::Clock& clock) {
     return recovered;
   RunFiles files{*work};
   Result<void> applied = unpack_and_copy(update, files, *install, clock);
+  if (applied) applied = finish_update(payload);
   files.remove();
-  if (!applied) return applied;
-  std::error_code ignored;
-  fs::remove(text::utf8_to_path(payload.zip), ignored);
-  return ok();
-}
-
-Result<void> start_launcher(const records::UpdatePayload& payload) {
-  Result<std::uint32_t> started =
-      platform::start_detached({.program = text::utf8_to_path(payload.restart),
-                                .working_folder = text::utf8_to_path(payload.target),
-                                .creation_flags = platform::kCreateNoWindow});
-  if (!started) return started.error();
-  return ok();
+  return applied;
 }
 
 Result<void> update_and_restart(const std::vector<std::string>& arguments, platform::Clock& clock) {
@@ -200,9 +213,7 @@ Result<void> update_and_restart(const std::vector<std::string>& arguments, platf
   if (!payload) return payload.error();
   Result<CheckedUpdate> update = check_update(std::move(*payload));
   if (!update) return update.error();
-  if (Result<void> applied = apply_update(*update, clock); !applied) return applied;
-  (void)write_update_status("success", "update applied");
-  return start_launcher(update->payload);
+  return apply_update(*update, clock);
 }
 
 }  // namespace

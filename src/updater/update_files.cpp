@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -58,8 +59,8 @@ constexpr std::array<std::string_view, 23> kLegacyFiles = {
 };
 constexpr std::array<std::string_view, 2> kLegacyFolders = {"resources", "locales"};
 
-// The pieces in which the package's digest is computed.
-constexpr std::size_t kDigestPiece = 65536;
+// The pieces in which the package is copied and its digest computed.
+constexpr std::size_t kDigestPiece = 1 << 20;
 
 // How many files the copy writes at once.
 constexpr std::size_t kCopyThreads = 8;
@@ -239,35 +240,47 @@ bool has_pak_extension(const fs::path& path) {
 
 }  // namespace
 
-Result<archive::ZipReader> open_checked_package(const fs::path& package,
-                                                const std::optional<std::string>& sha256,
-                                                const fs::path& private_copy) {
+Result<CheckedPackage> open_checked_package(const fs::path& package, const std::optional<std::string>& sha256,
+                                            const fs::path& private_copy) {
   Result<std::shared_ptr<const archive::ByteSource>> source = archive::open_file_source(package);
   if (!source) return Error("failed to open " + text::path_to_utf8(package), source.error());
   Result<archive::OutputFile> copy = archive::OutputFile::create_new(private_copy);
   if (!copy) return Error("failed to create " + text::path_to_utf8(private_copy), copy.error());
-  crypto::Sha256 hash;
   std::vector<std::uint8_t> piece(kDigestPiece);
   for (std::uint64_t offset = 0; offset < (*source)->size(); offset += piece.size()) {
     const std::size_t count =
         static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), (*source)->size() - offset));
-    const std::span<const std::uint8_t> bytes(piece.data(), count);
     if (Result<void> read = (*source)->read_at(offset, std::span(piece.data(), count)); !read)
       return Error("failed to read " + text::path_to_utf8(package), read.error());
-    if (Result<void> written = copy->write(bytes); !written)
+    if (Result<void> written = copy->write(std::span<const std::uint8_t>(piece.data(), count)); !written)
       return Error("failed to write " + text::path_to_utf8(private_copy), written.error());
-    hash.update(bytes);
   }
   if (Result<void> closed = copy->close(); !closed)
     return Error("failed to write " + text::path_to_utf8(private_copy), closed.error());
   source->reset();
-  if (sha256 && !equal_ignoring_ascii_case(hash.finish_hex(), *sha256))
-    return Error("update package does not match its sha256: " + text::path_to_utf8(package));
+  // The copy no longer changes: its digest is computed while it is unpacked.
+  std::future<Result<void>> digest =
+      std::async(std::launch::async, [private_copy, package, sha256]() -> Result<void> {
+        if (!sha256) return ok();
+        Result<std::string> hashed = crypto::sha256_file_hex(private_copy);
+        if (!hashed) return Error("failed to read " + text::path_to_utf8(private_copy), hashed.error());
+        if (!equal_ignoring_ascii_case(*hashed, *sha256))
+          return Error("update package does not match its sha256: " + text::path_to_utf8(package));
+        return ok();
+      });
   Result<std::shared_ptr<const archive::ByteSource>> copied = archive::open_file_source(private_copy);
-  if (!copied) return Error("failed to open " + text::path_to_utf8(private_copy), copied.error());
-  Result<archive::ZipReader> zip = archive::ZipReader::open(std::move(*copied));
-  if (!zip) return Error("update package is not a valid zip: " + text::path_to_utf8(package), zip.error());
-  return zip;
+  Result<archive::ZipReader> zip =
+      copied ? archive::ZipReader::open(std::move(*copied)) : Result<archive::ZipReader>(copied.error());
+  if (!zip) {
+    if (Result<void> matched = digest.get(); !matched) return matched.error();
+    return Error("update package is not a valid zip: " + text::path_to_utf8(package), zip.error());
+  }
+  return CheckedPackage{std::move(*zip), std::move(digest)};
+}
+
+Result<void> CheckedPackage::unpacked(Result<void> unpacking) {
+  if (Result<void> matched = digest.get(); !matched) return matched;
+  return unpacking;
 }
 
 Result<void> extract_to_stage(const archive::ZipReader& zip, const fs::path& stage) {

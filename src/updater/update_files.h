@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,15 +20,27 @@ namespace lk::updater {
 
 inline constexpr std::string_view kStatusFileName = "lkselfrenew-status.txt";
 
+// The package's private copy, opened, and the check of its digest, which
+// runs beside the caller's unpacking of that copy.
+struct CheckedPackage {
+  archive::ZipReader zip;
+  std::future<Result<void>> digest;
+
+  // The outcome once the digest is known: its failure ("update package does
+  // not match its sha256: {package}") first, else the unpacking's. Nothing
+  // unpacked may be used before this has answered.
+  Result<void> unpacked(Result<void> unpacking);
+};
+
 // Copies the package into `private_copy` (a new file in the updater's
-// private folder, where no other account can write), hashing the bytes as
-// they are copied, checks the digest when one is given ("update package
-// does not match its sha256: {package}") and opens the copy: the bytes
-// checked are the bytes then unpacked, whatever is renamed over the package
-// or written into it meanwhile. The caller removes the copy.
-Result<archive::ZipReader> open_checked_package(const std::filesystem::path& package,
-                                                const std::optional<std::string>& sha256,
-                                                const std::filesystem::path& private_copy);
+// private folder, where no other account can write) and opens the copy,
+// whose digest is then checked when one is given: the bytes checked are
+// the bytes unpacked, whatever is renamed over the package or written into
+// it meanwhile. A copy that is no zip fails at once (after its digest). The
+// caller removes the copy.
+Result<CheckedPackage> open_checked_package(const std::filesystem::path& package,
+                                            const std::optional<std::string>& sha256,
+                                            const std::filesystem::path& private_copy);
 
 // Checks every entry first (it opens, it is no link, its name passes
 // stage_entry_components), then unpacks them all below `stage`, each

@@ -31,9 +31,9 @@ std::string extraction_outcome(const UpdaterHome& home, const std::vector<test::
   fs::remove_all(stage);
   fs::create_directories(stage);
   fs::remove(home.temp() / "package");
-  Result<archive::ZipReader> zip = open_checked_package(package, std::nullopt, home.temp() / "package");
-  if (!zip) return "error " + zip.error().message();
-  Result<void> extracted = extract_to_stage(*zip, stage);
+  Result<CheckedPackage> checked = open_checked_package(package, std::nullopt, home.temp() / "package");
+  if (!checked) return "error " + checked.error().message();
+  Result<void> extracted = checked->unpacked(extract_to_stage(checked->zip, stage));
   if (!extracted)
     return "error " + extracted.error().message() + (tree_of(stage).empty() ? "" : " (stage written)");
   std::string listing;
@@ -82,7 +82,7 @@ TEST(ExtractToStageTest, DamagedAndEncryptedEntriesFail) {
   const fs::path not_zip = home.root() / "not.zip";
   ASSERT_TRUE(platform::write_file_atomically(not_zip, "plain text"));
   fs::remove(home.temp() / "package");
-  Result<archive::ZipReader> refused = open_checked_package(not_zip, std::nullopt, home.temp() / "package");
+  Result<CheckedPackage> refused = open_checked_package(not_zip, std::nullopt, home.temp() / "package");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "update package is not a valid zip: " + not_zip.string());
 }
@@ -108,8 +108,8 @@ TEST(OpenCheckedPackageTest, WhatIsUnpackedIsWhatWasChecked) {
     fs::create_directories(stage);
     test::write_zip(package, checked);
     const std::string digest = crypto::sha256_file_hex(package).value_or("");
-    Result<archive::ZipReader> zip = open_checked_package(package, digest, copy);
-    ASSERT_TRUE(zip) << c.name;
+    Result<CheckedPackage> checked = open_checked_package(package, digest, copy);
+    ASSERT_TRUE(checked) << c.name;
     const fs::path replacement = home.root() / "other.zip";
     test::write_zip(replacement, other);
     if (c.in_place) {
@@ -120,13 +120,17 @@ TEST(OpenCheckedPackageTest, WhatIsUnpackedIsWhatWasChecked) {
     } else {
       fs::rename(replacement, package);
     }
-    ASSERT_TRUE(extract_to_stage(*zip, stage)) << c.name;
+    ASSERT_TRUE(checked->unpacked(extract_to_stage(checked->zip, stage))) << c.name;
     EXPECT_EQ(tree_of(stage), (Tree{{"app", "checked"}})) << c.name;
   }
   fs::remove(copy);
-  Result<archive::ZipReader> changed = open_checked_package(package, crypto::sha256_hex("checked"), copy);
-  ASSERT_FALSE(changed);
-  EXPECT_EQ(changed.error().message(), "update package does not match its sha256: " + package.string());
+  fs::remove_all(stage);
+  fs::create_directories(stage);
+  Result<CheckedPackage> changed = open_checked_package(package, crypto::sha256_hex("checked"), copy);
+  ASSERT_TRUE(changed);
+  Result<void> refused = changed->unpacked(extract_to_stage(changed->zip, stage));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "update package does not match its sha256: " + package.string());
 }
 
 // The stage and install trees of one copy, and its journal.
