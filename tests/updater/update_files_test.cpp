@@ -108,8 +108,8 @@ TEST(OpenCheckedPackageTest, WhatIsUnpackedIsWhatWasChecked) {
     fs::create_directories(stage);
     test::write_zip(package, checked);
     const std::string digest = crypto::sha256_file_hex(package).value_or("");
-    Result<CheckedPackage> checked = open_checked_package(package, digest, copy);
-    ASSERT_TRUE(checked) << c.name;
+    Result<CheckedPackage> opened = open_checked_package(package, digest, copy);
+    ASSERT_TRUE(opened) << c.name;
     const fs::path replacement = home.root() / "other.zip";
     test::write_zip(replacement, other);
     if (c.in_place) {
@@ -120,7 +120,7 @@ TEST(OpenCheckedPackageTest, WhatIsUnpackedIsWhatWasChecked) {
     } else {
       fs::rename(replacement, package);
     }
-    ASSERT_TRUE(checked->unpacked(extract_to_stage(checked->zip, stage))) << c.name;
+    ASSERT_TRUE(opened->unpacked(extract_to_stage(opened->zip, stage))) << c.name;
     EXPECT_EQ(tree_of(stage), (Tree{{"app", "checked"}})) << c.name;
   }
   fs::remove(copy);
