@@ -20,8 +20,9 @@ Result<std::string> read_file(const std::filesystem::path& path);
 // Replaces `target` whole with `bytes`: writes a temporary file in the same
 // folder, flushes it to the disk, and renames it over the target, so that a
 // reader or a crash sees either the old content or the new one, never a
-// mixture. An existing target keeps its permission bits. The temporary file
-// is removed on every failure.
+// mixture. An existing regular target keeps its permission bits (never
+// those of what a link points to, and never the set-id bits). The temporary
+// file is removed on every failure.
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 // write_file_atomically() for a file in a folder that other accounts share
