@@ -88,9 +88,8 @@ void write_package(const fs::path& path, const Settings& settings) {
   std::ofstream out(path, std::ios::binary);
   lk::test::ZipWriter writer(out);
   writer.add({.name = "lklauncher",
-              .content =
-                  "#!/bin/sh\ndate +%s%N > \"$LK_BENCH_STARTED\".part && mv \"$LK_BENCH_STARTED\".part "
-                  "\"$LK_BENCH_STARTED\"\n",
+              .content = "#!/bin/sh\ndate +%s%N > \"$LK_BENCH_STARTED\".new && mv \"$LK_BENCH_STARTED\".new "
+                         "\"$LK_BENCH_STARTED\"\n",
               .unix_mode = 0100755});
   for (std::size_t i = 1; i < settings.files; ++i) {
     const std::size_t size = mean / 4 + random() % (mean * 3 / 2);

@@ -1,4 +1,4 @@
-// The system's part of remove_private_copy(): the folder and the file are
+// The system's side of remove_private_copy(): the folder and the file are
 // opened without following a link and checked through what was opened
 // (a real folder of this account; a regular file in that very folder),
 // and removed through the same handles, so that a folder swapped in after

@@ -59,8 +59,8 @@ constexpr std::array<std::string_view, 23> kLegacyFiles = {
 };
 constexpr std::array<std::string_view, 2> kLegacyFolders = {"resources", "locales"};
 
-// The pieces in which the package is copied and its digest computed.
-constexpr std::size_t kDigestPiece = 1 << 20;
+// How much of the package one read copies.
+constexpr std::size_t kPackageRead = 1 << 20;
 
 // How many files the copy writes at once.
 constexpr std::size_t kCopyThreads = 8;
@@ -246,13 +246,13 @@ Result<CheckedPackage> open_checked_package(const fs::path& package, const std::
   if (!source) return Error("failed to open " + text::path_to_utf8(package), source.error());
   Result<archive::OutputFile> copy = archive::OutputFile::create_new(private_copy);
   if (!copy) return Error("failed to create " + text::path_to_utf8(private_copy), copy.error());
-  std::vector<std::uint8_t> piece(kDigestPiece);
-  for (std::uint64_t offset = 0; offset < (*source)->size(); offset += piece.size()) {
+  std::vector<std::uint8_t> buffer(kPackageRead);
+  for (std::uint64_t offset = 0; offset < (*source)->size(); offset += buffer.size()) {
     const std::size_t count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), (*source)->size() - offset));
-    if (Result<void> read = (*source)->read_at(offset, std::span(piece.data(), count)); !read)
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), (*source)->size() - offset));
+    if (Result<void> read = (*source)->read_at(offset, std::span(buffer.data(), count)); !read)
       return Error("failed to read " + text::path_to_utf8(package), read.error());
-    if (Result<void> written = copy->write(std::span<const std::uint8_t>(piece.data(), count)); !written)
+    if (Result<void> written = copy->write(std::span<const std::uint8_t>(buffer.data(), count)); !written)
       return Error("failed to write " + text::path_to_utf8(private_copy), written.error());
   }
   if (Result<void> closed = copy->close(); !closed)
