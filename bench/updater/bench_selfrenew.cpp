@@ -2,20 +2,24 @@
 // files, against the reference: `cp -a` of the unpacked tree into a fresh
 // folder followed by `sync`. selfrenew does more (it unpacks, backs up every
 // file it replaces, journals, flushes the file system before and after the
-// renames), so the ratio says what crash safety costs. Rounds with the order
-// of the two steps rotated, the install folder made anew and `sync` before
-// each; minimum and median. Also the peak resident memory of selfrenew.
+// renames), so the ratio says what crash safety costs. The apply ends when
+// the restarted launcher begins (selfrenew frees the old files' space after
+// that; its exit is printed too). Rounds with the order of the two steps
+// rotated, the install folder made anew and `sync` before each; minimum and
+// median. Also the peak resident memory of selfrenew.
 //
 //   bench_selfrenew [--mib N] [--files N] [--rounds N]
 //
-// The install folder holds an older copy of every second file of the
-// package, so half the files are replaced (and backed up) and half added.
+// The install folder holds an older file of the same size under every name
+// of the package, as a real older launcher does, so every file is replaced
+// and backed up.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +33,7 @@
 #include "crypto/base64.h"
 #include "records/update_payload.h"
 #include "sample_data.h"
+#include "support/machine_info.h"
 #include "support/zip_writer.h"
 
 extern char** environ;
@@ -82,7 +87,10 @@ void write_package(const fs::path& path, const Settings& settings) {
   std::mt19937_64 random(7);
   std::ofstream out(path, std::ios::binary);
   lk::test::ZipWriter writer(out);
-  writer.add({.name = "lklauncher", .content = "#!/bin/sh\nexit 0\n", .unix_mode = 0100755});
+  writer.add({.name = "lklauncher",
+              .content = "#!/bin/sh\ndate +%s%N > \"$LK_BENCH_STARTED\".new && mv \"$LK_BENCH_STARTED\".new "
+                         "\"$LK_BENCH_STARTED\"\n",
+              .unix_mode = 0100755});
   for (std::size_t i = 1; i < settings.files; ++i) {
     const std::size_t size = mean / 4 + random() % (mean * 3 / 2);
     std::string content = i % 2 == 0 ? lk::test::text_like(size, static_cast<std::uint32_t>(i))
@@ -92,11 +100,17 @@ void write_package(const fs::path& path, const Settings& settings) {
   writer.finish();
 }
 
-void write_older_install(const fs::path& install, const Settings& settings) {
-  for (std::size_t i = 2; i < settings.files; i += 2) {
-    const fs::path path = install / file_name(i);
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << "older " << i;
+// Every file of the unpacked tree, at its size, with other bytes.
+void write_older_install(const fs::path& install, const fs::path& tree) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree)) {
+    const fs::path path = install / entry.path().lexically_relative(tree);
+    if (entry.is_directory()) {
+      fs::create_directories(path);
+      continue;
+    }
+    std::string older(entry.file_size(), 'o');
+    std::ofstream(path, std::ios::binary).write(older.data(), static_cast<std::streamsize>(older.size()));
+    fs::permissions(path, entry.status().permissions());
   }
 }
 
@@ -175,10 +189,12 @@ int main(int argc, char** argv) {
     return copied.status == 0 ? taken : -1;
   };
   long peak_kib = 0;
+  double last_exit = 0;
+  const fs::path started_marker = work / "started";
   const auto our_step = [&]() -> double {
     fs::remove_all(install);
     fs::create_directories(install);
-    write_older_install(install, settings);
+    write_older_install(install, reference_tree);
     fs::copy_file(pristine, package, fs::copy_options::overwrite_existing);
     run_program({"sync"});
     const lk::records::UpdatePayload payload{
@@ -186,18 +202,33 @@ int main(int argc, char** argv) {
     const std::string encoded =
         lk::crypto::base64_encode(lk::records::update_payload_to_json(payload),
                                   lk::crypto::Base64Alphabet::standard, lk::crypto::Base64Padding::required);
+    fs::remove(started_marker);
+    const auto began_wall = std::chrono::system_clock::now();
     const Clock::time_point began = Clock::now();
     const Finished updated =
-        run_program({LK_SELFRENEW, "--elevated", "--payload", encoded}, {"TMPDIR=" + temp.string()});
+        run_program({LK_SELFRENEW, "--elevated", "--payload", encoded},
+                    {"TMPDIR=" + temp.string(), "LK_BENCH_STARTED=" + started_marker.string()});
     // selfrenew waits 500 ms after the launcher is gone; that pause is no work.
-    const double taken = seconds_since(began) - 0.5;
+    last_exit = seconds_since(began) - 0.5;
     peak_kib = std::max(peak_kib, updated.peak_rss_kib);
     if (updated.status != 0) return -1;
+    // The restarted launcher writes when it began (nanoseconds since the epoch).
+    std::string stamp;
+    for (int wait = 0; wait < 1000 && stamp.empty(); ++wait) {
+      std::ifstream(started_marker) >> stamp;
+      if (stamp.empty()) usleep(10000);
+    }
+    if (stamp.empty()) return -1;
+    const auto launched =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::nanoseconds(std::strtoll(stamp.c_str(), nullptr, 10))));
+    const double taken = std::chrono::duration<double>(launched - began_wall).count() - 0.5;
     return run_program({"diff", "-r", "-q", reference_tree.string(), install.string()}).status == 0 ? taken
                                                                                                     : -1;
   };
 
   std::vector<double> ours;
+  std::vector<double> ours_to_exit;
   std::vector<double> reference;
   for (std::size_t round = 0; round < settings.rounds; ++round) {
     const bool ours_first = round % 2 == 0;
@@ -212,16 +243,24 @@ int main(int argc, char** argv) {
       return 1;
     }
     ours.push_back(mine);
+    ours_to_exit.push_back(last_exit);
     reference.push_back(theirs);
   }
+  lk::bench::print_machine_info();
   const Spread our_spread = spread_of(ours);
   const Spread reference_spread = spread_of(reference);
   std::printf(
-      "apply, %zu rounds, min / median: selfrenew %.2f / %.2f s (unpack, backup, journal, two file-system "
-      "flushes), cp -a + sync %.2f / %.2f s, ratio %.2fx / %.2fx\n",
+      "apply over older files of the same sizes, to the launcher's start, %zu rounds, min / median: "
+      "selfrenew "
+      "%.2f / %.2f s (checked copy of the package, unpack, backup, journal, two file-system flushes), cp -a "
+      "+ "
+      "sync %.2f / %.2f s, ratio %.2fx / %.2fx\n",
       settings.rounds, our_spread.minimum, our_spread.median, reference_spread.minimum,
       reference_spread.median, our_spread.minimum / reference_spread.minimum,
       our_spread.median / reference_spread.median);
+  const Spread exit_spread = spread_of(ours_to_exit);
+  std::printf("selfrenew's exit, once the working files and the old files' space are freed: %.2f / %.2f s\n",
+              exit_spread.minimum, exit_spread.median);
   std::printf("peak resident memory of selfrenew: %.1f MiB\n", static_cast<double>(peak_kib) / 1024);
   fs::remove_all(work);
   return 0;

@@ -40,7 +40,13 @@ bool names_device(std::string_view component) {
   return false;
 }
 
-std::string printable(std::string_view name) {
+Error unsafe(std::string_view why, std::string_view name) {
+  return Error("unsafe entry name: " + std::string(why) + " (" + printable_entry_name(name) + ")");
+}
+
+}  // namespace
+
+std::string printable_entry_name(std::string_view name) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (char c : name) {
@@ -55,12 +61,6 @@ std::string printable(std::string_view name) {
   }
   return out;
 }
-
-Error unsafe(std::string_view why, std::string_view name) {
-  return Error("unsafe entry name: " + std::string(why) + " (" + printable(name) + ")");
-}
-
-}  // namespace
 
 Result<std::vector<std::string>> safe_entry_components(std::string_view name) {
   if (name.empty()) return unsafe("empty", name);

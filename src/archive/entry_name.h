@@ -20,6 +20,10 @@
 
 namespace lk::archive {
 
+// An entry name as error texts show it: control characters (a NUL among
+// them) as "\xNN", everything else as it is.
+std::string printable_entry_name(std::string_view name);
+
 // The safe components of `name`, in order, or "unsafe entry name: <why> (<name>)".
 Result<std::vector<std::string>> safe_entry_components(std::string_view name);
 

@@ -19,7 +19,7 @@ namespace {
 Result<void> write_two_lines(const fs::path& path, std::string_view first, std::string_view second) {
   std::string content;
   content.append(first).append("\n").append(second).append("\n");
-  return platform::write_file_atomically(path, content);
+  return platform::write_fresh_file_atomically(path, content);
 }
 
 std::vector<std::string_view> complete_lines(std::string_view text) {

@@ -20,9 +20,16 @@ Result<std::string> read_file(const std::filesystem::path& path);
 // Replaces `target` whole with `bytes`: writes a temporary file in the same
 // folder, flushes it to the disk, and renames it over the target, so that a
 // reader or a crash sees either the old content or the new one, never a
-// mixture. An existing target keeps its permission bits. The temporary file
-// is removed on every failure.
+// mixture. An existing regular target keeps its permission bits (never
+// those of what a link points to, and never the set-id bits). The temporary
+// file is removed on every failure.
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+
+// write_file_atomically() for a file in a folder that other accounts share
+// (the temp folder): nothing is taken from what is at the target, which is
+// replaced whole whatever it is (a link as a link, never followed): on Linux
+// the new file has mode 0644, on Windows the folder's inherited rights.
+Result<void> write_fresh_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 // Flushes a file's content to the disk; for a folder, its entries (on
 // Windows the file system keeps those safe by itself).
@@ -42,6 +49,13 @@ Result<void> flush_file_system(const std::filesystem::path& path);
 // with ERROR_NOT_SUPPORTED and the caller copies.
 Result<void> link_with_destination_rights(const std::filesystem::path& source,
                                           const std::filesystem::path& destination);
+
+// Gives the entry at `source` itself a second name at `destination` (which
+// must not exist, on the same volume): a hard link, of a link as a link on
+// Linux. The entry keeps its content, mode, times and owner under both
+// names. Fails with the system's text where the system refuses (a folder,
+// another volume, a file the system will not link).
+Result<void> link_entry(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // True when the path's attributes can be read (links followed): a file, a
 // folder or anything else exists there.

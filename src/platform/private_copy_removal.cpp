@@ -1,7 +1,8 @@
-// What every system shares of the private copies: their removal.
+// What every system shares of the private copies' removal: the names.
+#include "platform/private_copy_removal.h"
+
 #include <system_error>
 
-#include "platform/files.h"
 #include "platform/private_copy.h"
 #include "platform/random_name.h"
 #include "text/path_text.h"
@@ -15,12 +16,9 @@ void remove_private_copy(const fs::path& file, const fs::path& parent, std::stri
   const std::string name = text::path_to_utf8(folder.filename());
   std::error_code failure;
   if (name.size() != folder_prefix.size() + random_name_suffix().size() || !name.starts_with(folder_prefix) ||
-      !fs::equivalent(folder.parent_path(), parent, failure) || failure ||
-      entry_kind(folder).value_or(EntryKind::Missing) != EntryKind::Directory ||
-      !is_regular_file_no_follow(file))
+      !fs::equivalent(folder.parent_path(), parent, failure) || failure || !file.has_filename())
     return;
-  fs::remove(file, failure);
-  fs::remove(folder, failure);  // only when nothing else is in it
+  remove_checked_copy(folder, file.filename());
 }
 
 }  // namespace lk::platform

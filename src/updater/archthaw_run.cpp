@@ -35,7 +35,8 @@ Result<std::vector<std::vector<std::string>>> check_archive(const archive::ZipRe
     if (Result<void> opened = zip.check_entry(index); !opened) return opened.error();
     const archive::ZipEntry& entry = zip.entry(index);
     Result<std::vector<std::string>> components = in_place_entry_components(entry.name);
-    if (!components || entry.is_symbolic_link()) return Error("unsafe zip entry rejected: " + entry.name);
+    if (!components || entry.is_symbolic_link())
+      return Error("unsafe zip entry rejected: " + archive::printable_entry_name(entry.name));
     if (!entry.is_folder()) {
       Result<void> read = zip.read_entry(index, [](std::span<const std::uint8_t>) { return ok(); });
       if (!read) return read.error();

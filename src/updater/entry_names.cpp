@@ -40,14 +40,16 @@ bool is_enclosed_name(std::string_view name) {
 }
 
 Result<std::vector<std::string>> stage_entry_components(std::string_view name) {
-  if (!is_enclosed_name(name)) return Error("zip entry rejected");
-  if (has_parent_component(name)) return Error("zip path traversal detected");
+  if (!is_enclosed_name(name)) return Error("zip entry rejected: " + archive::printable_entry_name(name));
+  if (has_parent_component(name))
+    return Error("zip path traversal detected: " + archive::printable_entry_name(name));
   return archive::safe_entry_components(name);
 }
 
 Result<std::vector<std::string>> in_place_entry_components(std::string_view name) {
   Result<std::vector<std::string>> components = archive::safe_entry_components(name);
-  if (!is_enclosed_name(name) || !components) return Error("unsafe zip entry rejected: " + std::string(name));
+  if (!is_enclosed_name(name) || !components)
+    return Error("unsafe zip entry rejected: " + archive::printable_entry_name(name));
   return components;
 }
 

@@ -16,12 +16,13 @@ namespace lk::updater {
 // The enclosed-name rule alone ("\" and "/" both separate).
 bool is_enclosed_name(std::string_view name);
 
-// selfrenew: "zip entry rejected" without an enclosed name, "zip path
-// traversal detected" for any ".." component, else the entry-name check's
-// own text; the safe components on success.
+// selfrenew: "zip entry rejected: {name}" without an enclosed name, "zip
+// path traversal detected: {name}" for any ".." component, else the
+// entry-name check's own text; the safe components on success.
 Result<std::vector<std::string>> stage_entry_components(std::string_view name);
 
-// archthaw: "unsafe zip entry rejected: {name}" for every refusal.
+// archthaw: "unsafe zip entry rejected: {name}" for every refusal (names
+// as archive::printable_entry_name() shows them).
 Result<std::vector<std::string>> in_place_entry_components(std::string_view name);
 
 }  // namespace lk::updater

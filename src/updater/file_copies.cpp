@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kCopyChunk = 1 << 20;
+constexpr std::size_t kCompareChunk = 1 << 16;
 
 bool is_owner_executable(const fs::path& path) {
   std::error_code failure;
@@ -26,7 +27,9 @@ bool is_owner_executable(const fs::path& path) {
 
 Result<void> copy_content(const fs::path& source, archive::OutputFile& output) {
   std::error_code failure;
-  if (fs::is_directory(source, failure)) return io_error(std::make_error_code(std::errc::is_a_directory));
+  if (fs::is_directory(source, failure))
+    return Error("failed to copy " + text::path_to_utf8(source),
+                 io_error(std::make_error_code(std::errc::is_a_directory)));
   std::ifstream input(source, std::ios::binary);
   if (!input)
     return Error("failed to open " + text::path_to_utf8(source),
@@ -79,8 +82,8 @@ bool same_content(const fs::path& first, const fs::path& second) {
   if (failure || fs::file_size(second, failure) != size || failure) return false;
   std::ifstream one(first, std::ios::binary);
   std::ifstream other(second, std::ios::binary);
-  std::vector<char> mine(kCopyChunk);
-  std::vector<char> theirs(kCopyChunk);
+  std::vector<char> mine(kCompareChunk);
+  std::vector<char> theirs(kCompareChunk);
   while (one && other) {
     one.read(mine.data(), static_cast<std::streamsize>(mine.size()));
     other.read(theirs.data(), static_cast<std::streamsize>(theirs.size()));
@@ -91,22 +94,20 @@ bool same_content(const fs::path& first, const fs::path& second) {
   return !one.bad() && !other.bad() && one.eof() && other.eof();
 }
 
-Result<void> replace_with_copy(const fs::path& source, const fs::path& target,
-                               const std::string& temporary_name,
-                               const std::function<void()>& before_rename) {
-  const fs::path temporary = target.parent_path() / text::utf8_to_path(temporary_name);
-  if (Result<void> cleared = remove_file_if_present(temporary); !cleared) return cleared;
-  if (Result<void> copied = copy_into_new_file(source, temporary); !copied) return copied;
-  if (before_rename) before_rename();
-  Result<void> replaced;
+Result<void> copy_entry_exactly(const fs::path& source, const fs::path& destination) {
+  const Result<platform::EntryKind> kind = platform::entry_kind(source);
+  if (!kind) return Error("failed to read " + text::path_to_utf8(source), kind.error());
   std::error_code failure;
-  fs::rename(temporary, target, failure);
-  if (failure) replaced = io_error(failure);
-  if (!replaced) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+  if (*kind == platform::EntryKind::Symlink) {
+    fs::copy_symlink(source, destination, failure);
+    if (failure) return Error("failed to copy the link " + text::path_to_utf8(source), io_error(failure));
+    return ok();
   }
-  return replaced;
+  if (Result<void> copied = copy_into_new_file(source, destination); !copied) return copied;
+  fs::permissions(destination, fs::status(source, failure).permissions(), failure);
+  if (!failure) fs::last_write_time(destination, fs::last_write_time(source, failure), failure);
+  if (failure) return Error("failed to copy the mode of " + text::path_to_utf8(source), io_error(failure));
+  return ok();
 }
 
 Result<void> remove_file_if_present(const fs::path& path) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <system_error>
 
@@ -33,15 +32,12 @@ std::string short_temporary_name();
 // True when both files can be read and hold the same bytes.
 bool same_content(const std::filesystem::path& first, const std::filesystem::path& second);
 
-// Puts a copy of `source` at `target` through the sibling file
-// `temporary_name` (removed first when a crash left it behind): the target
-// holds either its old content or the whole new one at every moment. The
-// temporary file is gone afterwards whatever the outcome.
-// `before_rename` runs once the new content is flushed (the crash-safety
-// test hook).
-Result<void> replace_with_copy(const std::filesystem::path& source, const std::filesystem::path& target,
-                               const std::string& temporary_name,
-                               const std::function<void()>& before_rename = {});
+// Copies the entry at `source` itself into a new entry at `destination`
+// (which must not exist): a link as a link (dangling or not), a file with
+// its bytes, its permission bits and its modification time. A folder
+// fails, naming `source`.
+Result<void> copy_entry_exactly(const std::filesystem::path& source,
+                                const std::filesystem::path& destination);
 
 // Removes a file or a link (never what it points to); a missing path is fine,
 // a path that cannot be looked at is the system's error.

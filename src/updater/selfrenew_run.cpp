@@ -8,6 +8,7 @@
 
 #include "archive/entry_name.h"
 #include "platform/elevation.h"
+#include "platform/file_identity.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
@@ -63,18 +64,20 @@ Error os_failure(const std::string& what, const std::error_code& failure) {
   return Error(what, Error::from_os(failure.message(), failure.value()));
 }
 
-// Finishes what an interrupted run for the same install folder left: its
-// copy is undone unless it was complete, then its files go. A journal that
-// cannot be read fails the run and changes nothing.
-Result<void> recover_interrupted_update(const WorkFolder& work, const fs::path& target,
-                                        const std::string& restart_relative) {
+// Finishes what an interrupted run for the same install folder left, by
+// whichever path it came: its copy is undone unless it was complete, then
+// its files go. A journal that cannot be read, or that another folder's
+// run wrote, fails the run and changes nothing.
+Result<void> recover_interrupted_update(const WorkFolder& work, const platform::FolderIdentity& install,
+                                        const std::string& restart_relative, platform::Clock& clock) {
   if (platform::path_exists(work.journal())) {
     Result<std::optional<JournalRecord>> record = read_update_journal(work.journal());
     if (!record) return record.error();
-    if (*record && install_folder_key((*record)->target) != install_folder_key(target))
+    if (*record && (*record)->identity != install.key)
       return Error("update journal does not belong to this update: " + text::path_to_utf8(work.journal()));
     if (*record && !(*record)->done) {
-      if (Result<void> undone = roll_back(**record, work.backup(), restart_relative); !undone)
+      (*record)->target = install.final_path;
+      if (Result<void> undone = roll_back(**record, work.backup(), clock, restart_relative); !undone)
         return Error("failed to roll back the interrupted update (the replaced files are kept in " +
                          text::path_to_utf8(work.backup()) + ")",
                      undone.error());
@@ -83,6 +86,8 @@ Result<void> recover_interrupted_update(const WorkFolder& work, const fs::path& 
   remove_tree(work.stage());
   remove_tree(work.backup());
   std::error_code failure;
+  fs::remove(work.package(), failure);
+  if (failure) return os_failure("failed to remove " + text::path_to_utf8(work.package()), failure);
   fs::remove(work.journal(), failure);
   if (failure) return os_failure("failed to remove " + text::path_to_utf8(work.journal()), failure);
   return ok();
@@ -95,13 +100,14 @@ struct RunFiles {
   std::optional<UpdateJournal> journal{};
   bool keep_backup = false;
 
-  Result<void> create(const fs::path& target) {
+  Result<void> create(const platform::FolderIdentity& install) {
     for (const fs::path& folder : {work.stage(), work.backup()}) {
       std::error_code failure;
       fs::create_directory(folder, failure);
       if (failure) return os_failure("failed to create " + text::path_to_utf8(folder), failure);
     }
-    Result<UpdateJournal> begun = UpdateJournal::begin(work.journal(), target, work.backup());
+    Result<UpdateJournal> begun =
+        UpdateJournal::begin(work.journal(), install.key, install.final_path, work.backup());
     if (!begun) return begun.error();
     journal.emplace(std::move(*begun));
     return ok();
@@ -109,10 +115,11 @@ struct RunFiles {
 
   void remove() {
     remove_tree(work.stage());
+    std::error_code ignored;
+    fs::remove(work.package(), ignored);
     if (keep_backup) return;
     journal.reset();
     remove_tree(work.backup());
-    std::error_code ignored;
     fs::remove(work.journal(), ignored);
   }
 };
@@ -120,11 +127,13 @@ struct RunFiles {
 // Copies the stage over the install folder under the journal; a failed copy
 // is undone, the launcher program first, and when that fails too the
 // backup and the journal stay for the next run.
-Result<void> copy_over_install(RunFiles& files, const fs::path& target, const std::string& restart_relative) {
+Result<void> copy_over_install(RunFiles& files, const fs::path& target, const std::string& restart_relative,
+                               platform::Clock& clock) {
   Result<void> copied = copy_tree(files.work.stage(), target, &*files.journal);
   if (copied) copied = files.journal->record_done();
   if (copied) return ok();
-  if (Result<void> restored = restore_backup(files.work.journal(), files.work.backup(), restart_relative);
+  if (Result<void> restored =
+          restore_backup(files.work.journal(), files.work.backup(), clock, restart_relative);
       !restored) {
     files.keep_backup = true;
     return Error(copied.error().chain() + "; the roll-back failed too (" + restored.error().chain() +
@@ -133,43 +142,29 @@ Result<void> copy_over_install(RunFiles& files, const fs::path& target, const st
   return copied;
 }
 
-Result<void> unpack_and_copy(const CheckedUpdate& update, RunFiles& files, const fs::path& target) {
-  Result<void> applied = files.create(target);
+Result<void> unpack_and_copy(const CheckedUpdate& update, RunFiles& files,
+                             const platform::FolderIdentity& install, platform::Clock& clock) {
+  const fs::path& target = install.final_path;
+  Result<void> applied = files.create(install);
   if (!applied) return applied;
   {
-    Result<archive::ZipReader> zip =
-        open_checked_package(text::utf8_to_path(update.payload.zip), update.payload.sha256);
-    if (!zip) return zip.error();
-    applied = extract_to_stage(*zip, files.work.stage());
+    Result<CheckedPackage> package = open_checked_package(text::utf8_to_path(update.payload.zip),
+                                                          update.payload.sha256, files.work.package());
+    if (!package) return package.error();
+    applied = package->unpacked(extract_to_stage(package->zip, files.work.stage()));
   }
+  // Gone before the file system is flushed, the copy is never written out.
+  std::error_code ignored;
+  fs::remove(files.work.package(), ignored);
   if (applied && !platform::is_regular_file_no_follow(
                      archive::path_below(files.work.stage(), update.restart_components)))
     applied = Error("restart program missing from the update");
   if (!applied) return applied;
   // The copy moves the stage's files away.
   const std::set<std::string> shipped = top_level_names(files.work.stage());
-  applied = copy_over_install(files, target, update.restart_relative);
+  applied = copy_over_install(files, target, update.restart_relative, clock);
   if (applied) remove_legacy_files(target, text::utf8_to_path(update.payload.restart), shipped);
   return applied;
-}
-
-Result<void> apply_update(const CheckedUpdate& update, platform::Clock& clock) {
-  const records::UpdatePayload& payload = update.payload;
-  const fs::path target = text::utf8_to_path(payload.target);
-  Result<WorkFolder> work = open_work_folder(target);
-  if (!work) return work.error();
-  Result<platform::FileLock> lock = lock_work_folder(*work, clock, kLockWait);
-  if (!lock) return lock.error();
-  if (Result<void> gone = wait_for_pid_exit(payload.pid, clock); !gone) return gone;
-  if (Result<void> recovered = recover_interrupted_update(*work, target, update.restart_relative); !recovered)
-    return recovered;
-  RunFiles files{*work};
-  Result<void> applied = unpack_and_copy(update, files, target);
-  files.remove();
-  if (!applied) return applied;
-  std::error_code ignored;
-  fs::remove(text::utf8_to_path(payload.zip), ignored);
-  return ok();
 }
 
 Result<void> start_launcher(const records::UpdatePayload& payload) {
@@ -181,14 +176,44 @@ Result<void> start_launcher(const records::UpdatePayload& payload) {
   return ok();
 }
 
+// The update applied: the package goes, the status says so and the
+// launcher starts.
+Result<void> finish_update(const records::UpdatePayload& payload) {
+  std::error_code ignored;
+  fs::remove(text::utf8_to_path(payload.zip), ignored);
+  (void)write_update_status("success", "update applied");
+  return start_launcher(payload);
+}
+
+// The launcher starts before the working files go (the journal says the
+// copy is done, so a crash in between costs nothing): freeing the old
+// files' space is no wait for the player.
+Result<void> apply_update(const CheckedUpdate& update, platform::Clock& clock) {
+  const records::UpdatePayload& payload = update.payload;
+  const fs::path target = text::utf8_to_path(payload.target);
+  Result<platform::FolderIdentity> install = platform::folder_identity(target);
+  if (!install) return Error("failed to open the install folder " + payload.target, install.error());
+  Result<WorkFolder> work = open_work_folder(*install);
+  if (!work) return work.error();
+  Result<platform::FileLock> lock = lock_work_folder(*work, clock, kLockWait);
+  if (!lock) return lock.error();
+  if (Result<void> gone = wait_for_pid_exit(payload.pid, clock); !gone) return gone;
+  if (Result<void> recovered = recover_interrupted_update(*work, *install, update.restart_relative, clock);
+      !recovered)
+    return recovered;
+  RunFiles files{*work};
+  Result<void> applied = unpack_and_copy(update, files, *install, clock);
+  if (applied) applied = finish_update(payload);
+  files.remove();
+  return applied;
+}
+
 Result<void> update_and_restart(const std::vector<std::string>& arguments, platform::Clock& clock) {
   Result<records::UpdatePayload> payload = read_update_request(arguments);
   if (!payload) return payload.error();
   Result<CheckedUpdate> update = check_update(std::move(*payload));
   if (!update) return update.error();
-  if (Result<void> applied = apply_update(*update, clock); !applied) return applied;
-  (void)write_update_status("success", "update applied");
-  return start_launcher(update->payload);
+  return apply_update(*update, clock);
 }
 
 }  // namespace

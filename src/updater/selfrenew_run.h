@@ -3,8 +3,9 @@
 // in its private working folder (updater/work_folder.h), wait for the
 // launcher to end, finish the roll-back of an interrupted earlier run,
 // check and unpack the package, copy it over the install folder (rolled
-// back on failure), remove the older launcher's files and start the
-// launcher again. Every run past the hand-over writes the status file.
+// back on failure), remove the older launcher's files, start the launcher
+// again and then remove the working files. Every run past the hand-over
+// writes the status file.
 #pragma once
 
 #include <string>

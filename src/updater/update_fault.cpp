@@ -1,6 +1,7 @@
 #include "updater/update_fault.h"
 
 #if LK_DEVELOPMENT_BUILD
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -53,12 +54,20 @@ void injected_fault_inside_file(std::size_t number) {
   const std::optional<Fault>& fault = configured_fault();
   if (fault && fault->file == number && fault->kind == "kill-inside") std::_Exit(137);
 }
+
+void injected_fault_before_put_back() {
+  static std::atomic<std::size_t> put_back = 0;
+  const std::optional<Fault>& fault = configured_fault();
+  if (fault && fault->kind == "kill-undo" && ++put_back == fault->file) std::_Exit(137);
+}
 #else
 Result<void> injected_fault_before_file(std::size_t /*number*/) {
   return ok();
 }
 
 void injected_fault_inside_file(std::size_t /*number*/) {}
+
+void injected_fault_before_put_back() {}
 #endif
 
 }  // namespace lk::updater

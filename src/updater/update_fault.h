@@ -8,6 +8,8 @@
 //   "kill-inside@N"  the process dies while file N is replaced: every new file
 //                    is written and flushed beside its target, the files
 //                    before N are renamed into place, N is not
+//   "kill-undo@N"    the process dies as a roll-back is about to put back the
+//                    N-th replaced entry it puts back
 //
 // Release builds never read the variable.
 #pragma once
@@ -26,5 +28,8 @@ Result<void> injected_fault_before_file(std::size_t number);
 
 // File `number` is renamed into place next.
 void injected_fault_inside_file(std::size_t number);
+
+// A roll-back puts back a replaced entry next.
+void injected_fault_before_put_back();
 
 }  // namespace lk::updater

@@ -4,13 +4,16 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "archive/entry_name.h"
 #include "archive/extract_all.h"
+#include "archive/output_file.h"
 #include "archive/zip_reader.h"
 #include "crypto/sha256.h"
 #include "platform/files.h"
@@ -56,8 +59,8 @@ constexpr std::array<std::string_view, 23> kLegacyFiles = {
 };
 constexpr std::array<std::string_view, 2> kLegacyFolders = {"resources", "locales"};
 
-// The pieces in which the package's digest is computed.
-constexpr std::size_t kDigestPiece = 65536;
+// How much of the package one read copies.
+constexpr std::size_t kPackageRead = 1 << 20;
 
 // How many files the copy writes at once.
 constexpr std::size_t kCopyThreads = 8;
@@ -103,18 +106,29 @@ Result<void> move_into_new_file(const fs::path& source, const fs::path& destinat
   return ok();
 }
 
-// Backs up the file the install folder has and puts the new one beside it,
-// neither flushed yet.
+// Keeps the install folder's entry in the backup as it is: a second name
+// for it, which costs no copy and keeps a link a link with its mode and
+// times; an exact copy where the system will not link it (another volume,
+// a file it refuses).
+Result<void> back_up(const CopyStep& file, const UpdateJournal& journal) {
+  const fs::path saved = journal.backup_folder() / text::utf8_to_path(file.relative);
+  std::error_code failure;
+  fs::create_directories(saved.parent_path(), failure);
+  if (failure) return Error("failed to create " + text::path_to_utf8(saved.parent_path()), io_error(failure));
+  if (platform::link_entry(file.target, saved)) return ok();
+  return copy_entry_exactly(file.target, saved);
+}
+
+// Backs up the entry the install folder has and puts the new file beside
+// it, neither flushed yet.
 Result<void> write_sibling(const CopyStep& file, std::size_t number, UpdateJournal* journal) {
   if (Result<void> fault = injected_fault_before_file(number); !fault) return fault;
   if (journal && file.exists) {
-    const fs::path saved = journal->backup_folder() / text::utf8_to_path(file.relative);
-    std::error_code failure;
-    fs::create_directories(saved.parent_path(), failure);
-    if (failure) return io_error(failure);
-    if (Result<void> copied = copy_into_new_file(file.target, saved, Flush::later); !copied) return copied;
+    if (Result<void> saved = back_up(file, *journal); !saved) return saved;
   }
-  return move_into_new_file(file.source, sibling_of(file));
+  if (Result<void> moved = move_into_new_file(file.source, sibling_of(file)); !moved)
+    return Error("failed to write " + text::path_to_utf8(sibling_of(file)), moved.error());
+  return ok();
 }
 
 // Runs `step` for every file, several at once; the first failure stops the
@@ -226,24 +240,47 @@ bool has_pak_extension(const fs::path& path) {
 
 }  // namespace
 
-Result<archive::ZipReader> open_checked_package(const fs::path& package,
-                                                const std::optional<std::string>& sha256) {
+Result<CheckedPackage> open_checked_package(const fs::path& package, const std::optional<std::string>& sha256,
+                                            const fs::path& private_copy) {
   Result<std::shared_ptr<const archive::ByteSource>> source = archive::open_file_source(package);
-  if (!source) return source.error();
-  if (sha256) {
-    crypto::Sha256 hash;
-    std::vector<std::uint8_t> piece(kDigestPiece);
-    for (std::uint64_t offset = 0; offset < (*source)->size(); offset += piece.size()) {
-      const std::size_t count =
-          static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), (*source)->size() - offset));
-      if (Result<void> read = (*source)->read_at(offset, std::span(piece.data(), count)); !read)
-        return read.error();
-      hash.update(std::span<const std::uint8_t>(piece.data(), count));
-    }
-    if (!equal_ignoring_ascii_case(hash.finish_hex(), *sha256))
-      return Error("update package does not match its sha256");
+  if (!source) return Error("failed to open " + text::path_to_utf8(package), source.error());
+  Result<archive::OutputFile> copy = archive::OutputFile::create_new(private_copy);
+  if (!copy) return Error("failed to create " + text::path_to_utf8(private_copy), copy.error());
+  std::vector<std::uint8_t> buffer(kPackageRead);
+  for (std::uint64_t offset = 0; offset < (*source)->size(); offset += buffer.size()) {
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), (*source)->size() - offset));
+    if (Result<void> read = (*source)->read_at(offset, std::span(buffer.data(), count)); !read)
+      return Error("failed to read " + text::path_to_utf8(package), read.error());
+    if (Result<void> written = copy->write(std::span<const std::uint8_t>(buffer.data(), count)); !written)
+      return Error("failed to write " + text::path_to_utf8(private_copy), written.error());
   }
-  return archive::ZipReader::open(std::move(*source));
+  if (Result<void> closed = copy->close(); !closed)
+    return Error("failed to write " + text::path_to_utf8(private_copy), closed.error());
+  source->reset();
+  // The copy no longer changes: its digest is computed while it is unpacked.
+  std::future<Result<void>> digest =
+      std::async(std::launch::async, [private_copy, package, sha256]() -> Result<void> {
+        if (!sha256) return ok();
+        Result<std::string> hashed = crypto::sha256_file_hex(private_copy);
+        if (!hashed) return Error("failed to read " + text::path_to_utf8(private_copy), hashed.error());
+        if (!equal_ignoring_ascii_case(*hashed, *sha256))
+          return Error("update package does not match its sha256: " + text::path_to_utf8(package));
+        return ok();
+      });
+  Result<std::shared_ptr<const archive::ByteSource>> copied = archive::open_file_source(private_copy);
+  Result<archive::ZipReader> zip =
+      copied ? archive::ZipReader::open(std::move(*copied)) : Result<archive::ZipReader>(copied.error());
+  if (!zip) {
+    if (Result<void> matched = digest.get(); !matched) return matched.error();
+    return Error("update package is not a valid zip: " + text::path_to_utf8(package), zip.error());
+  }
+  return CheckedPackage{std::move(*zip), std::move(digest)};
+}
+
+Result<void> CheckedPackage::unpacked(Result<void> unpacking) {
+  if (Result<void> matched = digest.get(); !matched) return matched;
+  return unpacking;
 }
 
 Result<void> extract_to_stage(const archive::ZipReader& zip, const fs::path& stage) {
@@ -252,7 +289,8 @@ Result<void> extract_to_stage(const archive::ZipReader& zip, const fs::path& sta
     const archive::ZipEntry& entry = zip.entry(index);
     if (Result<std::vector<std::string>> name = stage_entry_components(entry.name); !name)
       return name.error();
-    if (entry.is_symbolic_link()) return Error("zip entry rejected");
+    if (entry.is_symbolic_link())
+      return Error("zip entry rejected: " + archive::printable_entry_name(entry.name));
   }
   return archive::extract_all(zip, stage, {.unsafe_entries = archive::UnsafeEntries::fail});
 }
@@ -276,7 +314,8 @@ Result<void> copy_tree(const fs::path& source, const fs::path& destination, Upda
       if (!missing) return missing.error();
       if (*missing) folders.push_back(std::move(step));
     } else {
-      step.exists = platform::path_exists(step.target);
+      step.exists = platform::entry_kind(step.target).value_or(platform::EntryKind::Missing) !=
+                    platform::EntryKind::Missing;
       step.temporary_name = short_temporary_name();
       files.push_back(std::move(step));
     }
@@ -288,12 +327,12 @@ Result<void> copy_tree(const fs::path& source, const fs::path& destination, Upda
 }
 
 Result<void> restore_backup(const fs::path& journal_path, const fs::path& backup_folder,
-                            const std::string& first_relative) {
+                            platform::Clock& clock, const std::string& first_relative) {
   if (!platform::path_exists(journal_path)) return ok();
   Result<std::optional<JournalRecord>> record = read_update_journal(journal_path);
   if (!record) return record.error();
   if (!*record) return ok();
-  return roll_back(**record, backup_folder, first_relative);
+  return roll_back(**record, backup_folder, clock, first_relative);
 }
 
 std::set<std::string> top_level_names(const fs::path& folder) {
@@ -331,7 +370,7 @@ Result<void> write_update_status(std::string_view status, std::string_view messa
   std::string text(status);
   text += '\n';
   text += message;
-  return platform::write_file_atomically(platform::temp_folder() / kStatusFileName, text);
+  return platform::write_fresh_file_atomically(platform::temp_folder() / kStatusFileName, text);
 }
 
 }  // namespace lk::updater

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,11 +20,27 @@ namespace lk::updater {
 
 inline constexpr std::string_view kStatusFileName = "lkselfrenew-status.txt";
 
-// Opens the package once and, when a digest is given, checks it over that
-// open file ("update package does not match its sha256"): the bytes checked
-// are the bytes then unpacked, whatever is renamed over the path meanwhile.
-Result<archive::ZipReader> open_checked_package(const std::filesystem::path& package,
-                                                const std::optional<std::string>& sha256);
+// The package's private copy, opened, and the check of its digest, which
+// runs beside the caller's unpacking of that copy.
+struct CheckedPackage {
+  archive::ZipReader zip;
+  std::future<Result<void>> digest;
+
+  // The outcome once the digest is known: its failure ("update package does
+  // not match its sha256: {package}") first, else the unpacking's. Nothing
+  // unpacked may be used before this has answered.
+  Result<void> unpacked(Result<void> unpacking);
+};
+
+// Copies the package into `private_copy` (a new file in the updater's
+// private folder, where no other account can write) and opens the copy,
+// whose digest is then checked when one is given: the bytes checked are
+// the bytes unpacked, whatever is renamed over the package or written into
+// it meanwhile. A copy that is no zip fails at once (after its digest). The
+// caller removes the copy.
+Result<CheckedPackage> open_checked_package(const std::filesystem::path& package,
+                                            const std::optional<std::string>& sha256,
+                                            const std::filesystem::path& private_copy);
 
 // Checks every entry first (it opens, it is no link, its name passes
 // stage_entry_components), then unpacks them all below `stage`, each
@@ -36,8 +53,9 @@ Result<void> extract_to_stage(const archive::ZipReader& zip, const std::filesyst
 // `source` are moved, not copied, where both are on one volume (so the
 // source's files are gone afterwards), else copied. With a journal, the
 // whole plan is recorded and flushed first; then the missing folders are
-// made, every file that exists at the destination is copied into the
-// journal's backup folder and every new file put beside its target
+// made, every entry that exists at the destination gets a second name in
+// the journal's backup folder (an exact copy where the system will not
+// link it) and every new file is put beside its target
 // (several at once), the file system is flushed once, the journal
 // says "renaming", the new files are renamed into place and the file system
 // is flushed again. The first failure ends the copy (the siblings not yet
@@ -49,7 +67,7 @@ Result<void> copy_tree(const std::filesystem::path& source, const std::filesyste
 // backups in `backup_folder` (roll_back, the file at `first_relative`
 // first). A missing journal changes nothing.
 Result<void> restore_backup(const std::filesystem::path& journal_path,
-                            const std::filesystem::path& backup_folder,
+                            const std::filesystem::path& backup_folder, platform::Clock& clock,
                             const std::string& first_relative = {});
 
 // The lower-cased names directly inside `folder`.
@@ -62,8 +80,9 @@ std::set<std::string> top_level_names(const std::filesystem::path& folder);
 void remove_legacy_files(const std::filesystem::path& install_folder, const std::filesystem::path& restart,
                          const std::set<std::string>& keep);
 
-// Replaces the status file in the temp folder: the status, a line feed and
-// the message, nothing after it.
+// Replaces the status file in the temp folder (whatever is at its name, a
+// link as a link, with a mode of its own): the status, a line feed and the
+// message, nothing after it.
 Result<void> write_update_status(std::string_view status, std::string_view message);
 
 }  // namespace lk::updater

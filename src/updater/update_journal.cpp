@@ -1,27 +1,28 @@
 #include "updater/update_journal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <span>
 #include <system_error>
-#include <thread>
 
 #include "archive/entry_name.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/windows_path.h"
 #include "text/path_text.h"
 #include "updater/file_copies.h"
+#include "updater/update_fault.h"
 
 namespace lk::updater {
 namespace {
 
 namespace fs = std::filesystem;
 
-// How often a step of the roll-back is tried, and the pause between tries.
-constexpr int kUndoAttempts = 10;
-constexpr auto kUndoPause = std::chrono::milliseconds(100);
+// How many of the files left by a roll-back its error names.
+constexpr std::size_t kNamedLeftovers = 5;
 
 Error damaged_journal(const fs::path& path) {
   return Error("update journal is damaged: " + text::path_to_utf8(path));
@@ -57,20 +58,63 @@ fs::path below(const fs::path& root, const std::string& relative_path) {
   return archive::path_below(root, *archive::safe_entry_components(relative_path));
 }
 
+Error step_error(const std::string& what, const fs::path& path, const Error& cause) {
+  return Error(what + " " + text::path_to_utf8(path), cause);
+}
+
+// The backup is the old entry when it is that entry under a second name,
+// or a copy of it (where the system would not link): the same mode, time
+// and bytes.
+bool holds_the_old_entry(const fs::path& saved, const fs::path& target) {
+  if (platform::same_entry(saved, target)) return true;
+  if (!platform::is_regular_file_no_follow(saved) || !platform::is_regular_file_no_follow(target))
+    return false;
+  std::error_code failure;
+  const fs::perms saved_mode = fs::status(saved, failure).permissions();
+  if (failure) return false;
+  const fs::perms target_mode = fs::status(target, failure).permissions();
+  if (failure || saved_mode != target_mode) return false;
+  const fs::file_time_type saved_time = fs::last_write_time(saved, failure);
+  if (failure) return false;
+  const fs::file_time_type target_time = fs::last_write_time(target, failure);
+  return !failure && saved_time == target_time && same_content(saved, target);
+}
+
+// The backup goes back by a rename; from another volume, through an exact
+// copy under the step's journaled sibling name.
+Result<void> put_back(const fs::path& saved, const fs::path& target, const fs::path& sibling) {
+  std::error_code failure;
+  fs::rename(saved, target, failure);
+  if (failure != std::errc::cross_device_link) return failure ? io_error(failure) : ok();
+  if (Result<void> copied = copy_entry_exactly(saved, sibling); !copied) return copied;
+  fs::rename(sibling, target, failure);
+  if (failure) return io_error(failure);
+  fs::remove(saved, failure);
+  return ok();
+}
+
 Result<void> undo_file(const JournalRecord& record, const fs::path& backup_folder, const JournalStep& step) {
   const fs::path target = below(record.target, step.relative_path);
-  if (Result<void> cleared =
-          remove_file_if_present(target.parent_path() / text::utf8_to_path(step.temporary_name));
-      !cleared)
-    return cleared;
+  const fs::path sibling = target.parent_path() / text::utf8_to_path(step.temporary_name);
+  if (Result<void> cleared = remove_file_if_present(sibling); !cleared)
+    return step_error("failed to remove", sibling, cleared.error());
   // Before the renames, the install folder's files are untouched.
   if (!record.renaming) return ok();
-  if (!step.backed_up) return remove_file_if_present(target);
+  if (!step.backed_up) {
+    if (Result<void> removed = remove_file_if_present(target); !removed)
+      return step_error("failed to remove", target, removed.error());
+    return ok();
+  }
   const fs::path saved = below(backup_folder, step.relative_path);
-  if (!platform::path_exists(saved)) return Error("backup copy is missing: " + text::path_to_utf8(saved));
+  // A backup is renamed back in one step: one that is gone is back already.
+  if (platform::entry_kind(saved).value_or(platform::EntryKind::Missing) == platform::EntryKind::Missing)
+    return ok();
   // A file whose replacement never happened (it blocked the copy) is left.
-  if (same_content(saved, target)) return ok();
-  return replace_with_copy(saved, target, short_temporary_name());
+  if (holds_the_old_entry(saved, target)) return ok();
+  injected_fault_before_put_back();
+  if (Result<void> restored = put_back(saved, target, sibling); !restored)
+    return step_error("failed to put back", target, restored.error());
+  return ok();
 }
 
 Result<void> undo_folder(const JournalRecord& record, const JournalStep& step) {
@@ -83,25 +127,29 @@ Result<void> undo_folder(const JournalRecord& record, const JournalStep& step) {
   return ok();
 }
 
-Result<void> undo_with_retries(const JournalRecord& record, const fs::path& backup_folder,
-                               const JournalStep& step) {
-  Result<void> undone;
-  for (int attempt = 1; attempt <= kUndoAttempts; ++attempt) {
-    undone = step.is_folder ? undo_folder(record, step) : undo_file(record, backup_folder, step);
-    if (undone || attempt == kUndoAttempts) break;
-    std::this_thread::sleep_for(kUndoPause);
-  }
-  return undone;
+Result<void> undo(const JournalRecord& record, const fs::path& backup_folder, const JournalStep& step) {
+  return step.is_folder ? undo_folder(record, step) : undo_file(record, backup_folder, step);
+}
+
+Error left_for_the_next_run(const std::vector<const JournalStep*>& left, const Error& first) {
+  std::string names;
+  for (std::size_t index = 0; index < std::min(left.size(), kNamedLeftovers); ++index)
+    names += (index == 0 ? "" : ", ") + left[index]->relative_path;
+  if (left.size() > kNamedLeftovers) names += ", ...";
+  return Error(
+      "the roll-back left " + std::to_string(left.size()) + " entries for the next run (" + names + ")",
+      first);
 }
 
 }  // namespace
 
-Result<UpdateJournal> UpdateJournal::begin(const fs::path& path, const fs::path& target,
-                                           const fs::path& backup_folder) {
+Result<UpdateJournal> UpdateJournal::begin(const fs::path& path, const std::string& identity,
+                                           const fs::path& target, const fs::path& backup_folder) {
   Result<archive::OutputFile> file = archive::OutputFile::create_new(path);
   if (!file) return file.error();
   UpdateJournal journal(std::move(*file), path, backup_folder);
   json::Value first;
+  first["identity"] = identity;
   first["target"] = text::path_to_utf8(target);
   if (Result<void> written = journal.append(json::to_json(first)); !written) return written.error();
   return journal;
@@ -163,8 +211,10 @@ Result<std::optional<JournalRecord>> read_update_journal(const fs::path& path) {
   }
   if (lines.empty()) return std::optional<JournalRecord>();
   JournalRecord record;
+  const std::string* identity = text_member(lines.front(), "identity");
   const std::string* target = text_member(lines.front(), "target");
-  if (!target) return damaged_journal(path);
+  if (!identity || !target) return damaged_journal(path);
+  record.identity = *identity;
   record.target = text::utf8_to_path(*target);
   for (const json::Value& line : std::span(lines).subspan(1)) {
     if (line.find("done")) {
@@ -180,7 +230,7 @@ Result<std::optional<JournalRecord>> read_update_journal(const fs::path& path) {
   return std::optional<JournalRecord>(std::move(record));
 }
 
-Result<void> roll_back(const JournalRecord& record, const fs::path& backup_folder,
+Result<void> roll_back(const JournalRecord& record, const fs::path& backup_folder, platform::Clock& clock,
                        const std::string& first_relative) {
   std::vector<const JournalStep*> order;
   for (const JournalStep& step : record.steps) {
@@ -191,13 +241,21 @@ Result<void> roll_back(const JournalRecord& record, const fs::path& backup_folde
   for (auto step_it = record.steps.rbegin(); step_it != record.steps.rend(); ++step_it) {
     if (step_it->is_folder || step_it->relative_path != first_relative) order.push_back(&*step_it);
   }
-  std::optional<Error> first_failure;
-  for (const JournalStep* step : order) {
-    Result<void> undone = undo_with_retries(record, backup_folder, *step);
-    if (!undone && !first_failure) first_failure = undone.error();
+  const auto deadline = clock.steady_now() + kRollBackBudget;
+  while (true) {
+    std::vector<const JournalStep*> left;
+    std::optional<Error> first_failure;
+    for (const JournalStep* step : order) {
+      Result<void> undone = undo(record, backup_folder, *step);
+      if (undone) continue;
+      left.push_back(step);
+      if (!first_failure) first_failure = undone.error();
+    }
+    if (left.empty()) return ok();
+    if (clock.steady_now() >= deadline) return left_for_the_next_run(left, *first_failure);
+    clock.sleep_for(kRollBackPause);
+    order = std::move(left);
   }
-  if (first_failure) return *first_failure;
-  return ok();
 }
 
 }  // namespace lk::updater

@@ -10,7 +10,8 @@
 //
 // Lines (JSON objects, one per line; a torn last line is ignored, since its
 // step had not begun):
-//   {"target":T}                                        first line
+//   {"identity":I,"target":T}                           first line: the install
+//                                                       folder's identity and path
 //   {"folder":"rel/dir"}                                a folder the copy creates
 //   {"backup":true|false,"file":"rel/f","temp":"name"}  a file the copy replaces
 //                                                       (backed up first) or creates,
@@ -19,6 +20,7 @@
 //   {"done":true}                                       the copy is complete
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,7 @@
 
 #include "archive/output_file.h"
 #include "base/result.h"
+#include "platform/clock.h"
 
 namespace lk::updater {
 
@@ -39,6 +42,7 @@ struct JournalStep {
 };
 
 struct JournalRecord {
+  std::string identity;  // platform::FolderIdentity::key of the install folder
   std::filesystem::path target;
   std::vector<JournalStep> steps;
   bool renaming = false;
@@ -49,7 +53,8 @@ class UpdateJournal {
  public:
   // Creates the journal at `path`, where nothing may exist. Nothing is on
   // the disk before flush().
-  static Result<UpdateJournal> begin(const std::filesystem::path& path, const std::filesystem::path& target,
+  static Result<UpdateJournal> begin(const std::filesystem::path& path, const std::string& identity,
+                                     const std::filesystem::path& target,
                                      const std::filesystem::path& backup_folder);
 
   const std::filesystem::path& backup_folder() const { return m_backup_folder; }
@@ -82,15 +87,21 @@ class UpdateJournal {
 // is not one of the journal's fails with "update journal is damaged: {path}".
 Result<std::optional<JournalRecord>> read_update_journal(const std::filesystem::path& path);
 
+// How long a roll-back goes on trying the steps that fail (files another
+// program holds open), all of them together; and the pause between tries.
+inline constexpr std::chrono::milliseconds kRollBackBudget{3000};
+inline constexpr std::chrono::milliseconds kRollBackPause{100};
+
 // Undoes what the steps can have done, the file at `first_relative` (the
 // launcher program) first and then the others last first: leftover
-// siblings and created folders removed; once renaming had begun, files put
-// back from `backup_folder` (unless they already hold the old content) or
-// removed when they were new. A step that fails is tried again a few times
-// (a file another program holds open) and then left while the others go
-// on; the first failure is returned. Safe to run again after a crash
-// inside it.
+// siblings and created folders removed; once renaming had begun, every
+// replaced entry renamed back from `backup_folder` as it was (a link as a
+// link, its mode and times; one that was never replaced is left) and new
+// files removed. The steps that fail are tried again together until
+// kRollBackBudget has passed, then left for the next run: the error names
+// them. Safe to run again after a crash inside it; it writes no file of
+// its own.
 Result<void> roll_back(const JournalRecord& record, const std::filesystem::path& backup_folder,
-                       const std::string& first_relative = {});
+                       platform::Clock& clock, const std::string& first_relative = {});
 
 }  // namespace lk::updater

@@ -10,20 +10,13 @@ namespace lk::updater {
 
 namespace fs = std::filesystem;
 
-fs::path install_folder_key(const fs::path& target) {
-  fs::path key = target.lexically_normal();
-  if (!key.has_filename() && key.has_relative_path()) key = key.parent_path();
-  return key;
+fs::path work_folder_for(const platform::FolderIdentity& install_folder) {
+  const std::string digest = crypto::sha256_hex(install_folder.key);
+  return install_folder.final_path.parent_path() / (".lkselfrenew-" + digest.substr(0, 16));
 }
 
-fs::path work_folder_for(const fs::path& target) {
-  const fs::path key = install_folder_key(target);
-  const std::string digest = crypto::sha256_hex(text::generic_path_to_utf8(key));
-  return key.parent_path() / (".lkselfrenew-" + digest.substr(0, 16));
-}
-
-Result<WorkFolder> open_work_folder(const fs::path& target) {
-  WorkFolder folder{work_folder_for(target)};
+Result<WorkFolder> open_work_folder(const platform::FolderIdentity& install_folder) {
+  WorkFolder folder{work_folder_for(install_folder)};
   if (Result<void> opened = platform::open_private_folder(folder.root); !opened)
     return Error("failed to prepare the update folder " + text::path_to_utf8(folder.root), opened.error());
   return folder;

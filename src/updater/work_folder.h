@@ -1,9 +1,12 @@
 // selfrenew's working folder: beside the install folder, on its volume, and
 // private to the updater's account, so that no other process can plant a
-// journal or a backup that a run would read back. It holds the run lock
-// ("lock"), the journal ("journal"), the backup of replaced files
-// ("backup") and the unpacked package ("stage"). The folder and its lock
-// file stay between runs; the rest is removed when a run ends.
+// journal or a backup that a run would read back. It belongs to the folder,
+// not to a spelling of its path: every path to one install folder (through
+// links, in any letter case on Windows) leads to one working folder, so
+// to one lock and one journal. It holds the run lock ("lock"), the journal
+// ("journal"), the backup of replaced files ("backup"), the checked copy of
+// the package ("package") and the unpacked package ("stage"). The folder
+// and its lock file stay between runs; the rest is removed when a run ends.
 #pragma once
 
 #include <chrono>
@@ -12,6 +15,7 @@
 
 #include "base/result.h"
 #include "platform/clock.h"
+#include "platform/file_identity.h"
 #include "platform/file_lock.h"
 
 namespace lk::updater {
@@ -25,19 +29,16 @@ struct WorkFolder {
   std::filesystem::path journal() const { return root / "journal"; }
   std::filesystem::path backup() const { return root / "backup"; }
   std::filesystem::path stage() const { return root / "stage"; }
+  std::filesystem::path package() const { return root / "package"; }
 };
 
-// The install folder's path as the working folder knows it: lexically
-// normal and without a trailing separator, so "/opt/lk/" and "/opt/lk" are
-// one folder.
-std::filesystem::path install_folder_key(const std::filesystem::path& target);
-
-// "{parent}/.lkselfrenew-{16 hex digits of the install folder's key}":
-// short, one per install folder, the same for every run.
-std::filesystem::path work_folder_for(const std::filesystem::path& target);
+// "{the folder's real parent}/.lkselfrenew-{16 hex digits of a digest of
+// its identity}": short, one per install folder, the same for every run and
+// every spelling.
+std::filesystem::path work_folder_for(const platform::FolderIdentity& install_folder);
 
 // Creates or checks the working folder (platform/private_folder.h).
-Result<WorkFolder> open_work_folder(const std::filesystem::path& target);
+Result<WorkFolder> open_work_folder(const platform::FolderIdentity& install_folder);
 
 // One run at a time per install folder: tries the lock every 100 ms until
 // `limit` has passed, then fails with kBusyMessage.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "migration_test_home.h"
 
 namespace lk::migration {
@@ -31,6 +33,29 @@ TEST(MigrationFiles, GiveTheSystemsTextWhenTheyCannotBeWritten) {
   EXPECT_EQ(written.error().message(), "Is a directory (os error 21)");
 #endif
 }
+
+#ifndef _WIN32
+// A link another account planted at the status file's name in the shared
+// temp folder is replaced, never followed: what it points to keeps its
+// bytes and mode, and the new file has a mode of its own.
+TEST(MigrationFiles, APlantedLinkIsReplacedNotFollowed) {
+  testing::MigrationTestHome home;
+  const fs::path program = home.temp().parent_path() / "passwd";
+  { std::ofstream(program) << "a program"; }
+  fs::permissions(program, fs::perms::set_uid | fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const fs::perms program_mode = fs::status(program).permissions();
+  const fs::path status = migration_status_path(home.temp());
+  fs::create_symlink(program, status);
+  ASSERT_TRUE(write_migration_status(home.temp(), "failed", "no installer"));
+  EXPECT_FALSE(fs::is_symlink(status));
+  EXPECT_EQ(fs::status(status).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(home.temp_file("lklauncher-legacy-migrate-status.txt"), "failed\nno installer\n");
+  EXPECT_EQ(fs::status(program).permissions(), program_mode);
+  fs::remove(program);
+}
+#endif
 
 struct StatusCase {
   const char* label;

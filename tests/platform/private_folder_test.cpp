@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/folder_link.h"
 #include "support/temp_dir.h"
 
 namespace lk::platform {
@@ -31,9 +32,8 @@ TEST(PrivateFolderTest, RefusesALinkAndAFile) {
   const fs::path file = temp.path() / "file";
   { std::ofstream(file) << "x"; }
   EXPECT_EQ(open_private_folder(file).error().message(), "folder is not private: " + file.string());
-  std::error_code link_error;
-  fs::create_directory_symlink(elsewhere, temp.path() / "link", link_error);
-  if (link_error) GTEST_SKIP() << "no symbolic links here: " << link_error.message();
+  // Under wine the host's link, which Windows programs see as a reparse point.
+  lk::test::make_symbolic_link("elsewhere", temp.path() / "link");
   Result<void> linked = open_private_folder(temp.path() / "link");
   ASSERT_FALSE(linked);
   EXPECT_EQ(linked.error().message(), "folder is not private: " + (temp.path() / "link").string());

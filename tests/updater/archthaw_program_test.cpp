@@ -7,6 +7,7 @@
 #include "platform/program_files.h"
 #include "updater_home.h"
 #ifdef _WIN32
+#include "archive/entry_name.h"
 #include "support/win32/command_record.h"
 #include "text/path_text.h"
 #include "updater/archthaw_run.h"
@@ -79,7 +80,8 @@ TEST_F(ArchthawTest, AFailureReachesPowerShellAsTheUpdaterBoxScript) {
   EXPECT_EQ(ran->exit_code, 1);
   Result<CommandRecord> box = read_command_record(record);
   ASSERT_TRUE(box) << box.error().message();
-  EXPECT_EQ(box->script, updater::unzip_error_box_script("unsafe zip entry rejected: " + hostile));
+  EXPECT_EQ(box->script, updater::unzip_error_box_script("unsafe zip entry rejected: " +
+                                                         archive::printable_entry_name(hostile)));
   EXPECT_EQ(box->script.value_or("").find("exit 7"), std::string::npos);
   EXPECT_EQ(tree_of(home.install()), (Tree{{"app.exe", "old"}}));
 }

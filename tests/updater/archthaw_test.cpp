@@ -4,6 +4,7 @@
 
 #include "crypto/base64.h"
 
+#include "support/folder_link.h"
 #include "support/manual_clock.h"
 #include "updater_home.h"
 
@@ -136,9 +137,8 @@ TEST(ExtractInPlaceTest, ALinkInTheTargetIsNeverFollowed) {
   InPlaceFixture fixture;
   const fs::path elsewhere = fixture.home.root() / "elsewhere";
   fs::create_directories(elsewhere);
-  std::error_code link_error;
-  fs::create_directory_symlink(elsewhere, fixture.home.install() / "lib", link_error);
-  if (link_error) GTEST_SKIP() << "no symbolic links here: " << link_error.message();
+  // Under wine the host's link, which Windows programs see as a reparse point.
+  test::make_symbolic_link("../elsewhere", fixture.home.install() / "lib");
   const Tree before = tree_of(fixture.home.install());
   for (const std::vector<test::ZipWriterEntry>& entries :
        {std::vector<test::ZipWriterEntry>{package_entry("app.exe", "new"),

@@ -2,6 +2,9 @@
 // folders, with the crash-safety hook making it fail or die at chosen files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -9,6 +12,7 @@
 
 #include "crypto/base64.h"
 #include "crypto/sha256.h"
+#include "platform/file_identity.h"
 #include "platform/process.h"
 #include "records/update_payload.h"
 #include "updater/work_folder.h"
@@ -48,9 +52,11 @@ class SelfrenewTest : public ::testing::Test {
   }
 
   // The older launcher's folder, with a file of the user's and legacy files.
+  // The folder itself stays, and so does its working folder, which belongs
+  // to the folder and not to its path.
   void make_install() const {
-    fs::remove_all(home.install());
-    fs::create_directories(home.install());
+    for (const fs::directory_entry& entry : fs::directory_iterator(home.install()))
+      fs::remove_all(entry.path());
     for (const char* name : {"lklauncher", "lib/core.so", "assets/old.png"})
       UpdaterHome::put(home.install(), name, std::string("old ") + name);
     fs::permissions(home.install() / "lklauncher", fs::perms::owner_all);
@@ -107,7 +113,11 @@ class SelfrenewTest : public ::testing::Test {
 
   std::string status() const { return platform::read_file(home.status_file()).value_or("<none>"); }
 
-  fs::path work_folder() const { return updater::work_folder_for(home.install()); }
+  fs::path work_folder() const {
+    Result<platform::FolderIdentity> install = platform::folder_identity(home.install());
+    EXPECT_TRUE(install);
+    return install ? updater::work_folder_for(*install) : fs::path();
+  }
 
   // What the update left in the temp folder besides the status file, and
   // in its working folder besides the lock file.
@@ -179,21 +189,21 @@ TEST_F(SelfrenewTest, RefusalsChangeNothing) {
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
-    const char* message;
+    std::string status;  // what the status file starts with
   } cases[] = {
-      {"digest", payload_arguments(wrong_digest), "update package does not match its sha256"},
-      {"restart outside", payload_arguments(outside), "restart executable must be inside target directory"},
-      {"target", payload_arguments(no_target), "target path is invalid"},
-      {"bad pid", {"--elevated", "--zip", package.string(), "--target", "t", "--pid", "-0"}, "invalid --pid"},
-      {"bad payload", {"--elevated", "--payload", "e30"}, nullptr},
+      {"digest", payload_arguments(wrong_digest),
+       "failed\nupdate package does not match its sha256: " + package.string()},
+      {"restart outside", payload_arguments(outside),
+       "failed\nrestart executable must be inside target directory"},
+      {"target", payload_arguments(no_target), "failed\ntarget path is invalid"},
+      {"bad pid",
+       {"--elevated", "--zip", package.string(), "--target", "t", "--pid", "-0"},
+       "failed\ninvalid --pid"},
+      {"bad payload", {"--elevated", "--payload", "e30"}, "failed\ninvalid --payload encoding: "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.arguments), 1) << c.name;
-    if (c.message) {
-      EXPECT_EQ(status(), std::string("failed\n") + c.message) << c.name;
-    } else {
-      EXPECT_TRUE(status().starts_with("failed\ninvalid --payload encoding: ")) << status();
-    }
+    EXPECT_TRUE(status().starts_with(c.status)) << c.name << ": " << status();
     EXPECT_EQ(tree_of(home.install()), before) << c.name;
     EXPECT_TRUE(fs::exists(package)) << c.name;
     EXPECT_TRUE(temp_leftovers().empty()) << c.name;
@@ -259,24 +269,108 @@ TEST_F(SelfrenewTest, ARunAfterACrashEndsFullyUpdated) {
   }
 }
 
-// A journal and a backup planted in the shared temp folder, under the name
-// an install folder's journal once had there, are never read: the update
-// applies as if they were not there.
-TEST_F(SelfrenewTest, APlantedJournalInTheTempFolderChangesNothing) {
-  const std::string key = home.install().lexically_normal().generic_string();
-  const fs::path planted = home.temp() / ("lkselfrenew-journal-" + crypto::sha256_hex(key).substr(0, 16));
-  const fs::path backup = home.temp() / "lklauncher-update-backup-1-planted";
-  UpdaterHome::put(backup, "helper.dll", "planted");
-  UpdaterHome::put(backup, "lklauncher", "planted launcher");
-  ASSERT_TRUE(platform::write_file_atomically(
-      planted, "{\"backup\":\"" + backup.string() + "\",\"stage\":\"" +
-                   (home.temp() / "lklauncher-update-stage-1-planted").string() + "\",\"target\":\"" +
-                   home.install().string() +
-                   "\"}\n{\"backup\":false,\"file\":\"helper.dll\",\"temp\":\".x\"}\n"
-                   "{\"backup\":true,\"file\":\"lklauncher\",\"temp\":\".y\"}\n{\"renaming\":true}\n"));
-  ASSERT_EQ(run(payload_arguments(payload())), 0);
+// A run killed while it went through one spelling of the folder (a link to
+// its parent) is finished by the next run through another: both meet one
+// working folder and one journal. A later failed run through the first
+// spelling then has nothing to undo and leaves the update in place.
+TEST_F(SelfrenewTest, EverySpellingOfTheFolderFindsTheSameJournal) {
+  fs::create_directory_symlink(home.root(),
+                               home.root().parent_path() / (home.root().filename().string() + "-alias"));
+  const fs::path alias = home.root().parent_path() / (home.root().filename().string() + "-alias") / "install";
+  records::UpdatePayload through_alias = payload();
+  through_alias.target = alias.string();
+  through_alias.restart = (alias / "lklauncher").string();
+  EXPECT_EQ(run(payload_arguments(payload()), "kill-inside@" + std::to_string(kPackageFiles / 2)), 137);
+  EXPECT_EQ(run(payload_arguments(through_alias)), 0) << status();
   EXPECT_EQ(status(), "success\nupdate applied");
   EXPECT_EQ(tree_of(home.install()), updated_tree());
+  EXPECT_TRUE(temp_leftovers().empty());
+  // The launcher starts in the folder, however the shell spells it.
+  const std::string restarted = restarted_in();
+  EXPECT_TRUE(fs::equivalent(restarted.substr(0, restarted.find('\n')), home.install())) << restarted;
+  write_package({package_entry("lklauncher", "another launcher", true)});
+  records::UpdatePayload wrong_digest = payload();
+  wrong_digest.sha256 = std::string(64, '0');
+  EXPECT_EQ(run(payload_arguments(wrong_digest)), 1);
+  EXPECT_TRUE(status().starts_with("failed\nupdate package does not match its sha256")) << status();
+  EXPECT_EQ(tree_of(home.install()), updated_tree());
+  fs::remove(home.root().parent_path() / (home.root().filename().string() + "-alias"));
+}
+
+// A run killed inside the roll-back of an interrupted run leaves nothing
+// that the next run keeps: that run ends with exactly the old tree (its
+// package refused) or exactly the new one.
+TEST_F(SelfrenewTest, AKillDuringTheRollBackLeavesNothingTheNextRunKeeps) {
+  records::UpdatePayload wrong_digest = payload();
+  wrong_digest.sha256 = std::string(64, '0');
+  struct Case {
+    const char* name;
+    records::UpdatePayload last_run;
+    int exit_code;
+  } cases[] = {{"refused afterwards", wrong_digest, 1}, {"applied afterwards", payload(), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tree before = tree_of(home.install());
+    EXPECT_EQ(run(payload_arguments(payload()), "kill-inside@" + std::to_string(kPackageFiles)), 137);
+    EXPECT_EQ(run(payload_arguments(payload()), "kill-undo@2"), 137);
+    EXPECT_EQ(run(payload_arguments(c.last_run)), c.exit_code) << status();
+    EXPECT_EQ(tree_of(home.install()), c.exit_code == 0 ? updated_tree() : before);
+    EXPECT_TRUE(temp_leftovers().empty());
+    fs::remove(marker);
+    SetUp();
+  }
+}
+
+// A journal that would put planted files into the install folder: the run
+// reads it only from its own working folder. Planted in the shared temp
+// folder under the working folder's name, or in a working folder of
+// another account, it is never read; in the run's own working folder (the
+// last row, which shows the journal is one a run would follow) it is.
+TEST_F(SelfrenewTest, APlantedJournalInTheTempFolderChangesNothing) {
+  constexpr unsigned kOtherAccount = 54321;
+  enum class Place { temp_folder, foreign_work_folder, own_work_folder };
+  struct Case {
+    const char* name;
+    Place place;
+  } cases[] = {
+      {"temp folder", Place::temp_folder},
+      {"another account's", Place::foreign_work_folder},
+      {"its own", Place::own_work_folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<platform::FolderIdentity> install = platform::folder_identity(home.install());
+    ASSERT_TRUE(install);
+    const fs::path folder =
+        c.place == Place::temp_folder ? home.temp() / work_folder().filename() : work_folder();
+    UpdaterHome::put(folder / "backup", "lklauncher", "planted launcher");
+    ASSERT_TRUE(platform::write_file_atomically(
+        folder / "journal", "{\"identity\":\"" + install->key + "\",\"target\":\"" +
+                                install->final_path.string() +
+                                "\"}\n{\"backup\":true,\"file\":\"lklauncher\",\"temp\":\".y\"}\n"
+                                "{\"renaming\":true}\n"));
+    fs::permissions(folder, fs::perms::owner_all);
+    if (c.place == Place::foreign_work_folder) {
+      for (const fs::path& path : {folder, folder / "journal", folder / "backup"})
+        ASSERT_EQ(::chown(path.c_str(), kOtherAccount, kOtherAccount), 0);
+    }
+    if (c.place == Place::foreign_work_folder) {
+      EXPECT_EQ(run(payload_arguments(payload())), 1);
+      EXPECT_EQ(status(), "failed\nfailed to prepare the update folder " + folder.string() +
+                              ": folder is not private: " + folder.string());
+      EXPECT_EQ(platform::read_file(home.install() / "lklauncher").value_or(""), "old lklauncher");
+    } else {
+      EXPECT_EQ(run(payload_arguments(payload())), 0) << status();
+      EXPECT_EQ(status(), "success\nupdate applied");
+      EXPECT_EQ(tree_of(home.install()), updated_tree());
+    }
+    // Read in its own place, the journal's roll-back consumed the planted
+    // backup before the update; elsewhere the plant is untouched.
+    EXPECT_EQ(fs::exists(folder / "backup" / "lklauncher"), c.place != Place::own_work_folder);
+    fs::remove_all(folder);
+    fs::remove(marker);
+    SetUp();
+  }
 }
 
 // The working folder must be the updater's own: a folder others may write

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "crypto/sha256.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "support/folder_link.h"
+#include "support/manual_clock.h"
 #include "updater/update_journal.h"
 #include "updater/work_folder.h"
 #include "updater_home.h"
@@ -28,9 +30,10 @@ std::string extraction_outcome(const UpdaterHome& home, const std::vector<test::
   const fs::path stage = home.temp() / "stage";
   fs::remove_all(stage);
   fs::create_directories(stage);
-  Result<archive::ZipReader> zip = open_checked_package(package, std::nullopt);
-  if (!zip) return "error " + zip.error().message();
-  Result<void> extracted = extract_to_stage(*zip, stage);
+  fs::remove(home.temp() / "package");
+  Result<CheckedPackage> checked = open_checked_package(package, std::nullopt, home.temp() / "package");
+  if (!checked) return "error " + checked.error().message();
+  Result<void> extracted = checked->unpacked(extract_to_stage(checked->zip, stage));
   if (!extracted)
     return "error " + extracted.error().message() + (tree_of(stage).empty() ? "" : " (stage written)");
   std::string listing;
@@ -51,16 +54,17 @@ TEST(ExtractToStageTest, NamesAreCheckedBeforeAnythingIsWritten) {
        "a.txt=B;bin/=;" + test::executable_entry("bin/app") + "=A;"},
       {"climbing out",
        {package_entry("ok.txt", "x"), package_entry("../evil.txt", "x")},
-       "error zip entry rejected"},
+       "error zip entry rejected: ../evil.txt"},
       {"down and up",
        {package_entry("ok.txt", "x"), package_entry("a/../b.txt", "x")},
-       "error zip path traversal detected"},
-      {"leading slash", {package_entry("/etc/x", "x")}, "error zip entry rejected"},
-      {"drive letter", {package_entry("C:\\x.dll", "x")}, "error zip entry rejected"},
+       "error zip path traversal detected: a/../b.txt"},
+      {"leading slash", {package_entry("/etc/x", "x")}, "error zip entry rejected: /etc/x"},
+      {"drive letter", {package_entry("C:\\x.dll", "x")}, "error zip entry rejected: C:\\x.dll"},
+      {"control characters shown", {package_entry("/a\nb", "x")}, "error zip entry rejected: /a\\x0ab"},
       {"device name", {package_entry("aux.txt", "x")}, "error unsafe entry name: names a device (aux.txt)"},
       {"link entry",
        {{.name = "link", .content = "/etc/passwd", .unix_mode = 0120777}},
-       "error zip entry rejected"},
+       "error zip entry rejected: link"},
       {"no entries", {}, ""},
       {"later entry wins", {package_entry("a", "1"), package_entry("a", "2")}, "a=2;"},
   };
@@ -77,34 +81,56 @@ TEST(ExtractToStageTest, DamagedAndEncryptedEntriesFail) {
                   .starts_with("error "));
   const fs::path not_zip = home.root() / "not.zip";
   ASSERT_TRUE(platform::write_file_atomically(not_zip, "plain text"));
-  EXPECT_FALSE(open_checked_package(not_zip, std::nullopt));
+  fs::remove(home.temp() / "package");
+  Result<CheckedPackage> refused = open_checked_package(not_zip, std::nullopt, home.temp() / "package");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "update package is not a valid zip: " + not_zip.string());
 }
 
-// The digest is computed over the open package, and that same open file is
-// unpacked: a package renamed over the path after the check is never read.
-TEST(OpenCheckedPackageTest, APackageSwappedAfterTheCheckIsNeverUnpacked) {
+// The digest is computed over the bytes copied into the private folder, and
+// that copy is unpacked: neither a package renamed over the path nor bytes
+// written into the package after the check are ever read.
+TEST(OpenCheckedPackageTest, WhatIsUnpackedIsWhatWasChecked) {
   UpdaterHome home;
   const fs::path package = home.root() / "Launcher.zip";
-  const fs::path other = home.root() / "other.zip";
-  test::write_zip(package, {package_entry("app", "checked")});
-  test::write_zip(other, {package_entry("app", "swapped")});
-  const std::string digest = crypto::sha256_file_hex(package).value_or("");
-  {
-    Result<archive::ZipReader> zip = open_checked_package(package, digest);
-    ASSERT_TRUE(zip);
-    // Windows refuses to replace a file held open; elsewhere the path now
-    // names the other package.
-    std::error_code refused;
-    fs::rename(other, package, refused);
-    const fs::path stage = home.temp() / "stage";
+  const fs::path copy = home.temp() / "package";
+  const fs::path stage = home.temp() / "stage";
+  // The same length and the same CRC-32 are no help: the bytes differ.
+  const std::vector<test::ZipWriterEntry> checked = {package_entry("app", "checked")};
+  const std::vector<test::ZipWriterEntry> other = {package_entry("app", "swapped")};
+  struct Case {
+    const char* name;
+    bool in_place;  // written into the package's own file, else renamed over it
+  } cases[] = {{"renamed over", false}, {"written in place", true}};
+  for (const Case& c : cases) {
+    fs::remove_all(stage);
+    fs::remove(copy);
     fs::create_directories(stage);
-    ASSERT_TRUE(extract_to_stage(*zip, stage));
-    EXPECT_EQ(tree_of(stage), (Tree{{"app", "checked"}}));
+    test::write_zip(package, checked);
+    const std::string digest = crypto::sha256_file_hex(package).value_or("");
+    Result<CheckedPackage> opened = open_checked_package(package, digest, copy);
+    ASSERT_TRUE(opened) << c.name;
+    const fs::path replacement = home.root() / "other.zip";
+    test::write_zip(replacement, other);
+    if (c.in_place) {
+      const std::string bytes = platform::read_file(replacement).value_or("");
+      std::ofstream(package, std::ios::binary | std::ios::in | std::ios::out)
+          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      ASSERT_EQ(platform::read_file(package).value_or(""), bytes) << c.name;
+    } else {
+      fs::rename(replacement, package);
+    }
+    ASSERT_TRUE(opened->unpacked(extract_to_stage(opened->zip, stage))) << c.name;
+    EXPECT_EQ(tree_of(stage), (Tree{{"app", "checked"}})) << c.name;
   }
-  if (fs::exists(other)) fs::rename(other, package);
-  Result<archive::ZipReader> swapped = open_checked_package(package, digest);
-  ASSERT_FALSE(swapped);
-  EXPECT_EQ(swapped.error().message(), "update package does not match its sha256");
+  fs::remove(copy);
+  fs::remove_all(stage);
+  fs::create_directories(stage);
+  Result<CheckedPackage> changed = open_checked_package(package, crypto::sha256_hex("checked"), copy);
+  ASSERT_TRUE(changed);
+  Result<void> refused = changed->unpacked(extract_to_stage(changed->zip, stage));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "update package does not match its sha256: " + package.string());
 }
 
 // The stage and install trees of one copy, and its journal.
@@ -113,6 +139,7 @@ struct CopyFixture {
   fs::path stage = home.root() / "stage";
   fs::path backup = home.temp() / "backup";
   fs::path journal_path = home.temp() / "journal";
+  platform::SystemClock clock;
 
   CopyFixture() {
     UpdaterHome::put(stage, "lklauncher", "new launcher");
@@ -128,7 +155,7 @@ struct CopyFixture {
   // One journaled copy of the stage over the install folder; the journal is
   // closed afterwards, as when the run ends.
   Result<void> copy_with_journal() const {
-    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup);
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, "install", home.install(), backup);
     if (!journal) return journal.error();
     return copy_tree(stage, home.install(), &*journal);
   }
@@ -137,7 +164,7 @@ struct CopyFixture {
 TEST(CopyTreeTest, CopiesOverTheInstallAndBacksUpWhatItReplaces) {
   CopyFixture fixture;
   Result<UpdateJournal> journal =
-      UpdateJournal::begin(fixture.journal_path, fixture.home.install(), fixture.backup);
+      UpdateJournal::begin(fixture.journal_path, "install", fixture.home.install(), fixture.backup);
   ASSERT_TRUE(journal);
   ASSERT_TRUE(copy_tree(fixture.stage, fixture.home.install(), &*journal));
   EXPECT_EQ(tree_of(fixture.home.install()), (Tree{{"assets/", ""},
@@ -155,19 +182,51 @@ TEST(CopyTreeTest, RestoreBackupLeavesTheInstallExactlyAsItWas) {
   CopyFixture fixture;
   const Tree before = tree_of(fixture.home.install());
   ASSERT_TRUE(fixture.copy_with_journal());
-  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
+  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup, fixture.clock));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
   // Undoing is safe to repeat, as after a crash inside it.
-  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
+  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup, fixture.clock));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
+}
+
+// What the copy replaced comes back as the very entry it was: a link as a
+// link (a dangling one too), a file with its own mode and time.
+TEST(CopyTreeTest, TheRollBackPutsBackEachEntryAsItWas) {
+  CopyFixture fixture;
+  const fs::path install = fixture.home.install();
+  for (const char* name : {"linked.dll", "dangling.dll", "secret.ini", "stamped.dat"})
+    UpdaterHome::put(fixture.stage, name, std::string("new ") + name);
+  UpdaterHome::put(install, "secret.ini", "old secret");
+  UpdaterHome::put(install, "stamped.dat", "old stamp");
+  const auto stamp = fs::last_write_time(install / "stamped.dat") - std::chrono::hours(24 * 400);
+  fs::last_write_time(install / "stamped.dat", stamp);
+#ifndef _WIN32
+  fs::permissions(install / "secret.ini", fs::perms::owner_read | fs::perms::owner_write);
+  lk::test::make_symbolic_link("settings.ini", install / "linked.dll");
+  lk::test::make_symbolic_link("nowhere.dll", install / "dangling.dll");
+#endif
+  const Tree before = tree_of(install);
+  ASSERT_TRUE(fixture.copy_with_journal());
+  ASSERT_EQ(platform::read_file(install / "secret.ini").value_or(""), "new secret.ini");
+  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup, fixture.clock));
+  EXPECT_EQ(tree_of(install), before);
+  EXPECT_EQ(fs::last_write_time(install / "stamped.dat"), stamp);
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(install / "secret.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::read_symlink(install / "linked.dll"), "settings.ini");
+  EXPECT_EQ(fs::read_symlink(install / "dangling.dll"), "nowhere.dll");
+#endif
 }
 
 TEST(CopyTreeTest, AFileWhereTheInstallHasAFolderFailsTheCopy) {
   CopyFixture fixture;
   fs::create_directories(fixture.home.install() / "shared.dll" / "inside");
   const Tree before = tree_of(fixture.home.install());
-  EXPECT_FALSE(fixture.copy_with_journal());
-  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
+  Result<void> copied = fixture.copy_with_journal();
+  ASSERT_FALSE(copied);
+  EXPECT_NE(copied.error().chain().find((fixture.home.install() / "shared.dll").string()), std::string::npos)
+      << copied.error().chain();
+  ASSERT_TRUE(restore_backup(fixture.journal_path, fixture.backup, fixture.clock));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
 
@@ -180,7 +239,7 @@ TEST(CopyTreeTest, AFileThatCannotBeReplacedLeavesTheOldTreeAfterTheRollBack) {
     test::Blocker blocked(fixture.home.install() / "assets" / "old.png");
     if (!blocked.set()) GTEST_SKIP() << "no file can be blocked here";
     EXPECT_FALSE(fixture.copy_with_journal());
-    EXPECT_TRUE(restore_backup(fixture.journal_path, fixture.backup, "lklauncher"));
+    EXPECT_TRUE(restore_backup(fixture.journal_path, fixture.backup, fixture.clock, "lklauncher"));
   }
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
@@ -196,7 +255,7 @@ TEST(RollBackTest, TriesAFileHeldForAMomentAgain) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     blocked.release();
   });
-  Result<void> restored = restore_backup(fixture.journal_path, fixture.backup, "lklauncher");
+  Result<void> restored = restore_backup(fixture.journal_path, fixture.backup, fixture.clock, "lklauncher");
   release.join();
   ASSERT_TRUE(restored) << restored.error().chain();
   EXPECT_EQ(tree_of(fixture.home.install()), before);
@@ -232,7 +291,7 @@ TEST(CopyTreeTest, AMissingSourceFailsWithItsPath) {
 TEST(RestoreBackupTest, NoJournalChangesNothing) {
   CopyFixture fixture;
   const Tree before = tree_of(fixture.home.install());
-  EXPECT_TRUE(restore_backup(fixture.journal_path, fixture.backup));
+  EXPECT_TRUE(restore_backup(fixture.journal_path, fixture.backup, fixture.clock));
   EXPECT_EQ(tree_of(fixture.home.install()), before);
 }
 
@@ -246,7 +305,7 @@ TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
   UpdaterHome::put(backup, "c.dll", "old c");
   const fs::path journal_path = home.temp() / "journal";
   {
-    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup);
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, "install", home.install(), backup);
     ASSERT_TRUE(journal);
     ASSERT_TRUE(journal->record_file("a.dll", true, ".a.dll.lkselfrenew-y"));
     ASSERT_TRUE(journal->record_folder("sub"));
@@ -264,7 +323,8 @@ TEST(RollBackTest, UndoesStepsRecordedBeforeACrashWhateverTheirProgress) {
   ASSERT_TRUE(*record);
   EXPECT_EQ((*record)->steps.size(), 4u);
   EXPECT_FALSE((*record)->done);
-  ASSERT_TRUE(roll_back(**record, backup));
+  test::ManualClock clock;
+  ASSERT_TRUE(roll_back(**record, backup, clock));
   EXPECT_EQ(tree_of(home.install()), (Tree{{"a.dll", "old a"}, {"c.dll", "old c"}}));
 }
 
@@ -280,7 +340,7 @@ TEST(RollBackTest, GoesOnPastAStepItCannotUndo) {
   UpdaterHome::put(home.install(), "added.dll", "new added");
   const fs::path journal_path = home.temp() / "journal";
   {
-    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, home.install(), backup);
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, "install", home.install(), backup);
     ASSERT_TRUE(journal);
     for (const char* name : {"a.dll", "lklauncher", "b.dll"})
       ASSERT_TRUE(journal->record_file(name, true, ".lkselfrenew-t"));
@@ -289,14 +349,54 @@ TEST(RollBackTest, GoesOnPastAStepItCannotUndo) {
   }
   test::Blocker blocked(home.install() / "b.dll");
   if (!blocked.set()) GTEST_SKIP() << "chattr +i does not work here";
-  EXPECT_FALSE(restore_backup(journal_path, backup, "lklauncher"));
+  test::ManualClock clock;
+  EXPECT_FALSE(restore_backup(journal_path, backup, clock, "lklauncher"));
   blocked.release();
   EXPECT_EQ(tree_of(home.install()),
             (Tree{{"a.dll", "old a.dll"}, {"b.dll", "new b.dll"}, {"lklauncher", "old lklauncher"}}));
   // The next try finishes the job.
-  ASSERT_TRUE(restore_backup(journal_path, backup, "lklauncher"));
+  ASSERT_TRUE(restore_backup(journal_path, backup, clock, "lklauncher"));
   EXPECT_EQ(tree_of(home.install()),
             (Tree{{"a.dll", "old a.dll"}, {"b.dll", "old b.dll"}, {"lklauncher", "old lklauncher"}}));
+}
+
+// However many files are held, the roll-back gives up on them all together
+// once its budget has passed, names them for the next run, and that run
+// puts them back.
+TEST(RollBackTest, AThousandHeldFilesEndWithinOneBudget) {
+  UpdaterHome home;
+  const fs::path backup = home.temp() / "backup";
+  const fs::path journal_path = home.temp() / "journal";
+  constexpr int kFiles = 1000;
+  fs::create_directories(backup);
+  std::vector<fs::path> targets;
+  Tree old_tree;
+  {
+    Result<UpdateJournal> journal = UpdateJournal::begin(journal_path, "install", home.install(), backup);
+    ASSERT_TRUE(journal);
+    for (int file = 0; file < kFiles; ++file) {
+      const std::string name = "f" + std::to_string(file) + ".dll";
+      // Written plainly: a flush per file would only slow the test.
+      std::ofstream(home.install() / name, std::ios::binary) << "new";
+      std::ofstream(backup / name, std::ios::binary) << "old";
+      old_tree[name] = "old";
+      targets.push_back(home.install() / name);
+      ASSERT_TRUE(journal->record_file(name, true, ".lkselfrenew-" + std::to_string(file)));
+    }
+    ASSERT_TRUE(journal->record_renaming());
+  }
+  test::Blockers blocked(targets);
+  if (!blocked.set()) GTEST_SKIP() << "no file can be blocked here";
+  test::ManualClock clock;
+  Result<void> restored = restore_backup(journal_path, backup, clock);
+  ASSERT_FALSE(restored);
+  EXPECT_TRUE(
+      restored.error().message().starts_with("the roll-back left 1000 entries for the next run (f999.dll, "))
+      << restored.error().message();
+  EXPECT_LE(clock.slept(), kRollBackBudget + kRollBackPause);
+  blocked.release();
+  ASSERT_TRUE(restore_backup(journal_path, backup, clock));
+  EXPECT_EQ(tree_of(home.install()), old_tree);
 }
 
 TEST(ReadUpdateJournalTest, RefusesNamesThatLeaveTheInstallFolder) {
@@ -423,18 +523,70 @@ TEST(WriteUpdateStatusTest, TwoLinesWithoutALineEnd) {
   EXPECT_EQ(platform::read_file(home.status_file()).value_or(""), "failed\nzip entry rejected");
 }
 
+#ifndef _WIN32
+// Another account's link at the status file's name is replaced, never
+// followed, and the new file's mode is its own.
+TEST(WriteUpdateStatusTest, APlantedLinkIsReplacedNotFollowed) {
+  UpdaterHome home;
+  const fs::path program = home.root() / "passwd";
+  UpdaterHome::put(home.root(), "passwd", "a program");
+  fs::permissions(program, fs::perms::set_uid | fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const fs::perms program_mode = fs::status(program).permissions();
+  lk::test::make_symbolic_link(program, home.status_file());
+  ASSERT_TRUE(write_update_status("success", "update applied"));
+  EXPECT_TRUE(platform::is_regular_file_no_follow(home.status_file()));
+  EXPECT_EQ(fs::status(home.status_file()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(platform::read_file(program).value_or(""), "a program");
+  EXPECT_EQ(fs::status(program).permissions(), program_mode);
+}
+#endif
+
 }  // namespace
 }  // namespace lk::updater
 
 namespace lk::updater {
 namespace {
 
-TEST(WorkFolderTest, OneInstallFolderHasOneWorkFolderBesideItWhateverItsSpelling) {
-  EXPECT_EQ(work_folder_for("/opt/lk/"), work_folder_for("/opt/lk"));
-  EXPECT_EQ(work_folder_for("/opt/./lk"), work_folder_for("/opt/lk"));
-  EXPECT_NE(work_folder_for("/opt/lk2"), work_folder_for("/opt/lk"));
-  EXPECT_EQ(work_folder_for("/opt/lk").parent_path(), std::filesystem::path("/opt"));
-  EXPECT_EQ(work_folder_for("/opt/lk").filename().string().size(), std::string(".lkselfrenew-").size() + 16);
+// Every spelling of one install folder (through links, with "." and "..",
+// in another letter case on Windows) meets one working folder beside the
+// real folder, so one lock: while one spelling holds it, every other waits.
+TEST(WorkFolderTest, EverySpellingOfOneFolderMeetsOneLock) {
+  UpdaterHome home;
+  std::vector<fs::path> spellings = {home.install(), home.install() / ".", home.temp() / ".." / "install"};
+#ifdef _WIN32
+  spellings.push_back(home.root() / "INSTALL");
+#else
+  lk::test::make_symbolic_link(".", home.root() / "alias");
+  lk::test::make_symbolic_link("install", home.root() / "install-link");
+  spellings.push_back(home.root() / "alias" / "install");
+  spellings.push_back(home.root() / "install-link");
+#endif
+  Result<platform::FolderIdentity> install = platform::folder_identity(home.install());
+  ASSERT_TRUE(install);
+  const fs::path expected = work_folder_for(*install);
+  EXPECT_TRUE(fs::equivalent(expected.parent_path(), home.root()));
+  EXPECT_EQ(expected.filename().string().size(), std::string(".lkselfrenew-").size() + 16);
+  Result<WorkFolder> first = open_work_folder(*install);
+  ASSERT_TRUE(first);
+  test::ManualClock clock;
+  Result<platform::FileLock> held = lock_work_folder(*first, clock, std::chrono::milliseconds(0));
+  ASSERT_TRUE(held);
+  for (const fs::path& spelling : spellings) {
+    Result<platform::FolderIdentity> identity = platform::folder_identity(spelling);
+    ASSERT_TRUE(identity) << spelling;
+    EXPECT_EQ(work_folder_for(*identity), expected) << spelling;
+    Result<WorkFolder> work = open_work_folder(*identity);
+    ASSERT_TRUE(work) << spelling;
+    Result<platform::FileLock> second = lock_work_folder(*work, clock, std::chrono::seconds(1));
+    ASSERT_FALSE(second) << spelling;
+    EXPECT_EQ(second.error().message(), kBusyMessage);
+  }
+  fs::create_directories(home.root() / "other");
+  Result<platform::FolderIdentity> other = platform::folder_identity(home.root() / "other");
+  ASSERT_TRUE(other);
+  EXPECT_NE(work_folder_for(*other), expected);
 }
 
 }  // namespace

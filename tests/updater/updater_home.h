@@ -4,8 +4,13 @@
 // the updater tests share: a folder's whole tree as text, and packages.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -117,11 +122,15 @@ inline ZipWriterEntry package_entry(std::string name, std::string content, bool 
 }
 
 #ifndef _WIN32
-// chattr +i for the life of the object: a file or a folder that even root
-// cannot change (set() says whether the file system allows it).
+// chattr +i for the life of the object: files or folders that even root
+// cannot change (set() says whether the file system allows it), all set by
+// one chattr.
 class Immutable {
  public:
-  explicit Immutable(std::filesystem::path path) : m_path(std::move(path)) { m_set = chattr("+i"); }
+  explicit Immutable(std::filesystem::path path) : Immutable(std::vector{std::move(path)}) {}
+  explicit Immutable(std::vector<std::filesystem::path> paths) : m_paths(std::move(paths)) {
+    m_set = chattr("+i");
+  }
   ~Immutable() { release(); }
   bool set() const { return m_set; }
   void release() {
@@ -131,17 +140,20 @@ class Immutable {
 
  private:
   bool chattr(const char* flag) const {
-    Result<platform::ProcessOutcome> ran =
-        platform::run_process({.program = "/usr/bin/chattr", .arguments = {flag, m_path.string()}},
-                              {.timeout = std::chrono::seconds(10)});
+    std::vector<std::string> arguments = {flag};
+    for (const std::filesystem::path& path : m_paths)
+      arguments.push_back(path.string());
+    Result<platform::ProcessOutcome> ran = platform::run_process(
+        {.program = "/usr/bin/chattr", .arguments = arguments}, {.timeout = std::chrono::seconds(60)});
     return ran && ran->exit_code == 0;
   }
-  std::filesystem::path m_path;
+  std::vector<std::filesystem::path> m_paths;
   bool m_set = false;
 };
 
-// A file the updater cannot replace, for the life of the object.
+// Files the updater cannot replace, for the life of the object.
 using Blocker = Immutable;
+using Blockers = Immutable;
 #else
 // A file held open without sharing its removal, which Windows will not let
 // another program replace, for the life of the object.
@@ -153,6 +165,32 @@ class Blocker {
 
  private:
   std::optional<std::ifstream> m_file;
+};
+
+// Blocker for many files at once, each held by a handle of its own (the C
+// runtime opens at most 512 streams).
+class Blockers {
+ public:
+  explicit Blockers(const std::vector<std::filesystem::path>& paths) {
+    for (const std::filesystem::path& path : paths)
+      m_files.push_back(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+  ~Blockers() { release(); }
+  Blockers(const Blockers&) = delete;
+  Blockers& operator=(const Blockers&) = delete;
+  bool set() const {
+    return std::none_of(m_files.begin(), m_files.end(),
+                        [](HANDLE file) { return file == INVALID_HANDLE_VALUE; });
+  }
+  void release() {
+    for (HANDLE file : m_files)
+      if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    m_files.clear();
+  }
+
+ private:
+  std::vector<HANDLE> m_files;
 };
 #endif
 

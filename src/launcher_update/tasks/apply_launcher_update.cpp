@@ -214,9 +214,15 @@ Result<void> apply_launcher_update(shell::Host& host, const AppState& state,
   if (Result<void> downloaded = download_package(host, service, *address, package); !downloaded) {
     return downloaded;
   }
-  if (Result<void> valid = validate_launcher_zip(package); !valid) return valid;
   const std::string digest(text::trim_unicode(*check.zip_sha256));
-  if (Result<void> matches = verify_launcher_zip_sha256(package, digest); !matches) return matches;
+  Result<void> checked = validate_launcher_zip(package);
+  if (checked) checked = verify_launcher_zip_sha256(package, digest);
+  if (!checked) {
+    // A package that fails a check is of no use to a later try.
+    std::error_code ignored;
+    fs::remove(package, ignored);
+    return checked;
+  }
   emit_launcher_update_progress(host, "applying", 100.0, "Preparing updater");
   if (Result<void> started = hand_off_to_updater(service, package, digest); !started) return started;
   host.exit(0);

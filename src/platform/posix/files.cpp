@@ -45,18 +45,26 @@ Result<UniqueFd> create_temporary_beside(const fs::path& target, fs::path& tempo
   return os_error(EEXIST);
 }
 
-// Keeps an existing target's permission bits on the file that replaces it.
-Result<void> copy_mode_of_target(const fs::path& target, int fd) {
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) != 0) return ok();
-  if (::fchmod(fd, existing.st_mode & 07777) != 0) return last_os_error();
+enum class TargetMode { keep, fresh };
+
+// A fresh file gets mode 0644 whatever the umask; otherwise an existing
+// regular target's permission bits go on the file that replaces it (never
+// through a link, and never the set-id bits).
+Result<void> set_mode(const fs::path& target, int fd, TargetMode mode) {
+  mode_t bits = 0644;
+  if (mode == TargetMode::keep) {
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return ok();
+    bits = existing.st_mode & 0777;
+  }
+  if (::fchmod(fd, bits) != 0) return last_os_error();
   return ok();
 }
 
-Result<void> write_and_flush(const fs::path& target, int fd, std::string_view bytes) {
+Result<void> write_and_flush(const fs::path& target, int fd, std::string_view bytes, TargetMode mode) {
   if (auto injected = injected_failure(AtomicWriteStep::Write); !injected) return injected;
   if (auto written = write_all(fd, bytes); !written) return written;
-  if (auto mode = copy_mode_of_target(target, fd); !mode) return mode;
+  if (auto moded = set_mode(target, fd, mode); !moded) return moded;
   if (auto injected = injected_failure(AtomicWriteStep::Flush); !injected) return injected;
   if (::fsync(fd) != 0) return last_os_error();
   return ok();
@@ -73,6 +81,22 @@ Result<void> rename_over(const fs::path& temporary, const fs::path& target) {
 void flush_folder(const fs::path& folder) {
   const UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.valid()) ::fsync(fd.get());
+}
+
+Result<void> write_atomically(const fs::path& target, std::string_view bytes, TargetMode mode) {
+  if (auto injected = injected_failure(AtomicWriteStep::CreateTemporary); !injected) return injected;
+  fs::path temporary;
+  Result<UniqueFd> fd = create_temporary_beside(target, temporary);
+  if (!fd) return fd.error();
+  Result<void> written = write_and_flush(target, fd->get(), bytes, mode);
+  fd->reset();
+  if (written) written = rename_over(temporary, target);
+  if (!written) {
+    ::unlink(temporary.c_str());
+    return written;
+  }
+  flush_folder(target.parent_path());
+  return ok();
 }
 
 }  // namespace
@@ -95,19 +119,11 @@ Result<std::string> read_file(const fs::path& path) {
 }
 
 Result<void> write_file_atomically(const fs::path& target, std::string_view bytes) {
-  if (auto injected = injected_failure(AtomicWriteStep::CreateTemporary); !injected) return injected;
-  fs::path temporary;
-  Result<UniqueFd> fd = create_temporary_beside(target, temporary);
-  if (!fd) return fd.error();
-  Result<void> written = write_and_flush(target, fd->get(), bytes);
-  fd->reset();
-  if (written) written = rename_over(temporary, target);
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return written;
-  }
-  flush_folder(target.parent_path());
-  return ok();
+  return write_atomically(target, bytes, TargetMode::keep);
+}
+
+Result<void> write_fresh_file_atomically(const fs::path& target, std::string_view bytes) {
+  return write_atomically(target, bytes, TargetMode::fresh);
 }
 
 Result<void> flush_file_to_disk(const fs::path& path) {
@@ -125,7 +141,12 @@ Result<void> flush_file_system(const fs::path& path) {
 }
 
 Result<void> link_with_destination_rights(const fs::path& source, const fs::path& destination) {
-  if (::link(source.c_str(), destination.c_str()) != 0) return last_os_error();
+  return link_entry(source, destination);
+}
+
+// linkat() without AT_SYMLINK_FOLLOW names a link itself.
+Result<void> link_entry(const fs::path& source, const fs::path& destination) {
+  if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), 0) != 0) return last_os_error();
   return ok();
 }
 

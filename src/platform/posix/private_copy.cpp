@@ -4,6 +4,7 @@
 #include "platform/private_copy.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/posix/unique_fd.h"
+#include "platform/private_copy_removal.h"
 #include "platform/tree_removal.h"
 
 namespace lk::platform {
@@ -20,21 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kReadBytes = 65536;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  int get() const { return m_fd; }
-  bool valid() const { return m_fd >= 0; }
-
- private:
-  int m_fd;
-};
 
 Result<void> write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
@@ -48,9 +36,9 @@ Result<void> write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
 }
 
 Result<void> copy_in_pieces(const fs::path& source, const fs::path& target, const CopyPieceSink& on_piece) {
-  const Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (!input.valid()) return last_os_error();
-  const Descriptor output(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+  const UniqueFd output(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
   if (!output.valid()) return last_os_error();
   std::vector<std::uint8_t> buffer(kReadBytes);
   while (true) {
@@ -81,6 +69,25 @@ Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path
     return copied.error();
   }
   return copy;
+}
+
+// The folder is opened below its parent and the file below the folder, each
+// without following a link; both are removed by name relative to what was
+// opened.
+void remove_checked_copy(const fs::path& folder, const fs::path& file_name) {
+  const UniqueFd parent(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.valid()) return;
+  const UniqueFd opened(
+      ::openat(parent.get(), folder.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status {};
+  if (!opened.valid() || ::fstat(opened.get(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_uid != ::geteuid() || (status.st_mode & 022) != 0)
+    return;
+  struct stat file {};
+  if (::fstatat(opened.get(), file_name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode))
+    return;
+  if (::unlinkat(opened.get(), file_name.c_str(), 0) != 0) return;
+  (void)::unlinkat(parent.get(), folder.filename().c_str(), AT_REMOVEDIR);  // only when nothing else is in it
 }
 
 }  // namespace lk::platform

@@ -83,6 +83,11 @@ Result<void> write_file_atomically(const fs::path& target, std::string_view byte
   return ok();
 }
 
+// The new file has the folder's inherited rights either way.
+Result<void> write_fresh_file_atomically(const fs::path& target, std::string_view bytes) {
+  return write_file_atomically(target, bytes);
+}
+
 // A folder's entries are file-system metadata, which NTFS writes through
 // its own log: there is nothing to flush for a folder.
 Result<void> flush_file_to_disk(const fs::path& path) {
@@ -115,6 +120,12 @@ Result<void> flush_file_system(const fs::path& path) {
 
 Result<void> link_with_destination_rights(const fs::path& /*source*/, const fs::path& /*destination*/) {
   return os_error(ERROR_NOT_SUPPORTED);
+}
+
+// A hard link keeps the file's own access list, which is what the entry had.
+Result<void> link_entry(const fs::path& source, const fs::path& destination) {
+  if (!::CreateHardLinkW(destination.c_str(), source.c_str(), nullptr)) return last_os_error();
+  return ok();
 }
 
 bool path_exists(const fs::path& path) {

@@ -6,10 +6,12 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/private_copy_removal.h"
 #include "platform/random_name.h"
 #include "platform/tree_removal.h"
 #include "platform/win32/handle_io.h"
@@ -76,6 +78,63 @@ Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path
     return copied.error();
   }
   return copy;
+}
+
+namespace {
+
+UniqueHandle open_entry_itself(const fs::path& path) {
+  return UniqueHandle(::CreateFileW(
+      path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+std::optional<std::wstring> final_path_of(HANDLE entry) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(entry, path.data(), static_cast<DWORD>(path.size()), VOLUME_NAME_NT);
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length + 1);
+  }
+}
+
+DWORD attributes_of(HANDLE entry) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(entry, &info)) return INVALID_FILE_ATTRIBUTES;
+  return info.dwFileAttributes;
+}
+
+bool delete_on_close(HANDLE entry) {
+  FILE_DISPOSITION_INFO disposition{.DeleteFile = TRUE};
+  return ::SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+}  // namespace
+
+// The file's handle is checked to lie in the folder's (their final paths),
+// and each goes by its own handle.
+void remove_checked_copy(const fs::path& folder, const fs::path& file_name) {
+  const UniqueHandle opened = open_entry_itself(folder);
+  const DWORD folder_attributes = opened.valid() ? attributes_of(opened.get()) : INVALID_FILE_ATTRIBUTES;
+  if (folder_attributes == INVALID_FILE_ATTRIBUTES || (folder_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (folder_attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return;
+  {
+    const UniqueHandle file = open_entry_itself(folder / file_name);
+    const DWORD file_attributes = file.valid() ? attributes_of(file.get()) : INVALID_FILE_ATTRIBUTES;
+    if (file_attributes == INVALID_FILE_ATTRIBUTES ||
+        (file_attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      return;
+    const std::optional<std::wstring> folder_path = final_path_of(opened.get());
+    const std::optional<std::wstring> file_path = final_path_of(file.get());
+    if (!folder_path || !file_path || fs::path(*file_path).parent_path() != fs::path(*folder_path)) return;
+    if (!delete_on_close(file.get())) return;
+  }
+  (void)delete_on_close(opened.get());  // only when nothing else is in it
 }
 
 }  // namespace lk::platform

@@ -120,7 +120,12 @@ Result<void> open_private_folder(const std::filesystem::path& path) {
   if (!folder.valid()) return last_os_error();
   Result<bool> checked = is_private(folder.get());
   if (!checked) return checked.error();
-  if (!*checked) return Error("folder is not private: " + text::path_to_utf8(path));
+  // Wine opens the host's link as its target, whose handle shows no reparse
+  // point; the path's own attributes still do.
+  const DWORD attributes_of_path = ::GetFileAttributesW(path.c_str());
+  if (!*checked || attributes_of_path == INVALID_FILE_ATTRIBUTES ||
+      (attributes_of_path & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return Error("folder is not private: " + text::path_to_utf8(path));
   return ok();
 }
 

@@ -213,9 +213,9 @@ TEST_F(ApplyLauncherUpdateTest, DigestsMatchInUpperCaseAndWithBlanksButNotAtAnot
   EXPECT_EQ(apply_error(offer(package, upper)), "<applied>");
   fs::remove(home.record_path());
   EXPECT_EQ(apply_error(offer(package, "  " + crypto::sha256_hex(package) + "\\t ")), "<applied>");
-  EXPECT_EQ(apply_error(offer(package, crypto::sha256_hex(package).substr(1))),
-            "launcher ZIP SHA-256 mismatch");
-  EXPECT_EQ(apply_error(offer(package, crypto::sha256_hex(package) + "a")), "launcher ZIP SHA-256 mismatch");
+  const std::string mismatch = "launcher ZIP SHA-256 mismatch: " + home.package_path().string();
+  EXPECT_EQ(apply_error(offer(package, crypto::sha256_hex(package).substr(1))), mismatch);
+  EXPECT_EQ(apply_error(offer(package, crypto::sha256_hex(package) + "a")), mismatch);
 }
 
 TEST_F(ApplyLauncherUpdateTest, APackageSwappedAfterTheCheckIsRefusedByItsDigest) {
@@ -223,9 +223,10 @@ TEST_F(ApplyLauncherUpdateTest, APackageSwappedAfterTheCheckIsRefusedByItsDigest
   const LauncherUpdateCheckResult check = offer(test::launcher_package());
   home.server().serve(kPackagePath,
                       {.body = test::launcher_package({{.name = "lklauncher", .content = "evil"}})});
-  EXPECT_EQ(apply_error(check), "launcher ZIP SHA-256 mismatch");
+  EXPECT_EQ(apply_error(check), "launcher ZIP SHA-256 mismatch: " + home.package_path().string());
   EXPECT_FALSE(home.exit_requested());
   EXPECT_FALSE(platform::path_exists(home.record_path()));
+  EXPECT_FALSE(platform::path_exists(home.package_path())) << "a package that fails its digest goes";
 }
 
 TEST_F(ApplyLauncherUpdateTest, BadDownloadsFailBeforeTheDigestIsLookedAt) {
@@ -233,11 +234,13 @@ TEST_F(ApplyLauncherUpdateTest, BadDownloadsFailBeforeTheDigestIsLookedAt) {
   EXPECT_EQ(apply_error(offer("", std::string(64, 'a'))), "downloaded launcher zip is empty");
   EXPECT_FALSE(platform::path_exists(home.package_path()));
 
-  EXPECT_EQ(apply_error(offer("<html>moved</html>", std::string(64, 'a'))), "invalid launcher zip");
-  EXPECT_TRUE(platform::path_exists(home.package_path()));
+  EXPECT_EQ(apply_error(offer("<html>moved</html>", std::string(64, 'a'))),
+            "invalid launcher zip: " + home.package_path().string());
+  EXPECT_FALSE(platform::path_exists(home.package_path())) << "a package that is no zip goes";
 
   const std::string traversal = test::launcher_package({{.name = "a..b.txt", .content = "x"}});
-  EXPECT_EQ(apply_error(offer(traversal)), "zip path traversal detected");
+  EXPECT_EQ(apply_error(offer(traversal)), "zip path traversal detected: a..b.txt");
+  EXPECT_FALSE(platform::path_exists(home.package_path()));
 
   const std::string missing_status =
       apply_error(offer(test::launcher_package(), std::nullopt, {.status = 404}));

@@ -85,7 +85,7 @@ TEST_F(LauncherZipChecksTest, ABodyThatIsNoArchiveIsAnInvalidZip) {
   std::ofstream(path, std::ios::binary) << "<html>not found</html>";
   Result<void> valid = validate_launcher_zip(path);
   ASSERT_FALSE(valid);
-  EXPECT_EQ(valid.error().message(), "invalid launcher zip");
+  EXPECT_EQ(valid.error().message(), "invalid launcher zip: " + path.string());
   Result<void> missing = validate_launcher_zip(temp.path() / "missing.zip");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().chain().find("(os error 2)"), std::string::npos);
@@ -104,7 +104,7 @@ TEST_F(LauncherZipChecksTest, TheDigestMatchesInEitherCaseAndOnlyAtFullLength) {
   for (const std::string& wrong : {digest.substr(0, 63), digest + "0", std::string(64, '0'), std::string()}) {
     Result<void> matches = verify_launcher_zip_sha256(path, wrong);
     ASSERT_FALSE(matches) << wrong;
-    EXPECT_EQ(matches.error().message(), "launcher ZIP SHA-256 mismatch");
+    EXPECT_EQ(matches.error().message(), "launcher ZIP SHA-256 mismatch: " + path.string());
   }
 }
 
