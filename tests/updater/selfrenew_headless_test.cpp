@@ -64,7 +64,8 @@ TEST(SelfrenewHeadlessTest, TheLauncherUpdatesItselfAndStartsAgain) {
     environment.emplace_back(name, std::nullopt);
   LineChild launcher({.program = home.install() / "lk-headless",
                       .arguments = {"--cdn-host", server.origin()},
-                      .environment = environment});
+                      .environment = environment,
+                      .error_file = {}});
   ASSERT_TRUE(launcher.started());
 
   launcher.write_line(R"({"id":1,"cmd":"check_launcher_update"})");
