@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 #include "text_files.h"
 

@@ -8,7 +8,7 @@
 
 #include "crypto/sha256.h"
 #include "platform/files.h"
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "updater/update_journal.h"
 #include "updater/work_folder.h"
 #include "updater_home.h"
