@@ -26,10 +26,10 @@
 
 #include "archive/extract_all.h"
 #include "common/measure.h"
-#include "crypto/base64.h"
 #include "records/update_payload.h"
 #include "sample_data.h"
 #include "support/zip_writer.h"
+#include "text/base64.h"
 
 extern char** environ;
 
@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
     const lk::records::UpdatePayload payload{
         package.string(), install.string(), ended_pid(), (install / "lklauncher").string(), {}};
     const std::string encoded =
-        lk::crypto::base64_encode(lk::records::update_payload_to_json(payload),
-                                  lk::crypto::Base64Alphabet::standard, lk::crypto::Base64Padding::required);
+        lk::text::base64_encode(lk::records::update_payload_to_json(payload),
+                                lk::text::Base64Alphabet::standard, lk::text::Base64Padding::required);
     const Clock::time_point began = Clock::now();
     const Finished updated =
         run_program({LK_SELFRENEW, "--elevated", "--payload", encoded}, {"TMPDIR=" + temp.string()});
