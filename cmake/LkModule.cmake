@@ -88,16 +88,18 @@ function(lk_test_timeout out seconds)
 endfunction()
 
 # lk_test(NAME SOURCES ... [DEPS module ...] [LIBS target ...] [LABELS label ...] [TIMEOUT seconds]
-#         [WINDOWS_REGISTRY] [ALONE])
+#         [WINDOWS_REGISTRY] [WINDOWS_CREDENTIALS] [ALONE])
 #   A GoogleTest executable; each test case becomes a CTest test with a
 #   TIMEOUT (LK_TEST_TIMEOUT unless given). WINDOWS_REGISTRY: the cases write
 #   the game's registry keys, which on Windows (the test prefix's registry)
 #   all tests share, so there they run one at a time; on Linux each test's
-#   home has its own registry emulation. ALONE: no other test runs beside a
+#   home has its own registry emulation. WINDOWS_CREDENTIALS: the same for
+#   the Credential Manager's entries (on Linux each test has its own Secret
+#   Service or shares one in its process). ALONE: no other test runs beside a
 #   case (one that leaves the game's uninstall entry in place for a while,
 #   which every reading of an installed game on Windows would find).
 function(lk_test name)
-  cmake_parse_arguments(ARG "WINDOWS_REGISTRY;ALONE" "TIMEOUT" "SOURCES;DEPS;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS_REGISTRY;WINDOWS_CREDENTIALS;ALONE" "TIMEOUT" "SOURCES;DEPS;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${LK_TEST_TIMEOUT})
   endif()
@@ -122,6 +124,9 @@ function(lk_test name)
   endif()
   if(ARG_WINDOWS_REGISTRY AND WIN32)
     list(APPEND properties RESOURCE_LOCK windows-registry)
+  endif()
+  if(ARG_WINDOWS_CREDENTIALS AND WIN32)
+    list(APPEND properties RESOURCE_LOCK windows-credentials)
   endif()
   if(ARG_ALONE)
     list(APPEND properties RUN_SERIAL TRUE)

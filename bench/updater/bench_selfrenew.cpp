@@ -30,11 +30,11 @@
 
 #include "archive/extract_all.h"
 #include "common/measure.h"
-#include "crypto/base64.h"
 #include "records/update_payload.h"
 #include "sample_data.h"
 #include "support/machine_info.h"
 #include "support/zip_writer.h"
+#include "text/base64.h"
 
 extern char** environ;
 
@@ -200,8 +200,8 @@ int main(int argc, char** argv) {
     const lk::records::UpdatePayload payload{
         package.string(), install.string(), ended_pid(), (install / "lklauncher").string(), {}};
     const std::string encoded =
-        lk::crypto::base64_encode(lk::records::update_payload_to_json(payload),
-                                  lk::crypto::Base64Alphabet::standard, lk::crypto::Base64Padding::required);
+        lk::text::base64_encode(lk::records::update_payload_to_json(payload),
+                                lk::text::Base64Alphabet::standard, lk::text::Base64Padding::required);
     fs::remove(started_marker);
     const auto began_wall = std::chrono::system_clock::now();
     const Clock::time_point began = Clock::now();

@@ -1,8 +1,8 @@
 #include "migration/powershell_scripts.h"
 
-#include "crypto/powershell_text.h"
 #include "migration/error_box.h"
 #include "platform/powershell_quotes.h"
+#include "platform/powershell_text.h"
 
 namespace lk::migration {
 
@@ -84,7 +84,7 @@ std::string migration_watcher_script(std::string_view status_path, std::string_v
 }
 
 std::string migration_error_box_script(std::string_view message) {
-  return crypto::powershell_error_box_script(kMigrationBoxTitle, message);
+  return platform::powershell_error_box_script(kMigrationBoxTitle, message);
 }
 
 }  // namespace lk::migration

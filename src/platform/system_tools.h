@@ -54,8 +54,8 @@ void set_system_tool_startable_for_testing(std::string_view name, bool startable
 
 // Makes run_system_tool() answer for `name` as if the tool had run and
 // refused: exit code 1 and `error_text` on standard error, until called
-// again with nullopt. For the refusals a test cannot cause here: the tests
-// run as root, and wine's registry refuses nothing.
+// again with nullopt. For refusals that come from the account's rights or
+// the registry's own rules, which a caller cannot bring about on demand.
 void set_system_tool_refusing_for_testing(std::string_view name, std::optional<std::string> error_text);
 
 // The same for a whole program started by a test: the tools named in this

@@ -1,6 +1,6 @@
 #include "uninstaller/uninstall_box_scripts.h"
 
-#include "crypto/powershell_text.h"
+#include "platform/powershell_text.h"
 
 namespace lk::uninstaller {
 namespace {
@@ -14,14 +14,14 @@ std::string confirmation_text(std::string_view folder) {
 }
 
 std::string confirmation_script(std::string_view text) {
-  return std::string(kLoadFramework) + "$text = " + crypto::powershell_text_expression(text) +
+  return std::string(kLoadFramework) + "$text = " + platform::powershell_text_expression(text) +
          "; $r = [System.Windows.MessageBox]::Show($text,'LKLauncher','YesNo','Question'); "
          "if ($r -eq 'Yes') { exit 0 } else { exit 1 }";
 }
 
 std::string message_box_script(std::string_view title, std::string_view text) {
-  return std::string(kLoadFramework) + "$text = " + crypto::powershell_text_expression(text) +
-         "; $title = " + crypto::powershell_text_expression(title) +
+  return std::string(kLoadFramework) + "$text = " + platform::powershell_text_expression(text) +
+         "; $title = " + platform::powershell_text_expression(title) +
          "; [System.Windows.MessageBox]::Show($text,$title) | Out-Null";
 }
 

@@ -8,8 +8,8 @@
 #include "archive/entry_name.h"
 #include "archive/output_file.h"
 #include "archive/zip_reader.h"
-#include "crypto/powershell_text.h"
 #include "platform/files.h"
+#include "platform/powershell_text.h"
 #include "platform/random_name.h"
 #include "text/path_text.h"
 #include "updater/command_line.h"
@@ -190,7 +190,7 @@ Result<void> run_archthaw(const std::vector<std::string>& arguments, platform::C
 }
 
 std::string unzip_error_box_script(std::string_view message) {
-  return crypto::powershell_error_box_script("LKLauncher Updater", message);
+  return platform::powershell_error_box_script("LKLauncher Updater", message);
 }
 
 }  // namespace lk::updater

@@ -32,7 +32,7 @@ std::string in_place_temporary_name(std::string_view suffix);
 bool is_in_place_temporary_name(std::string_view name);
 
 // The PowerShell script of the failure box: the message as base64 that the
-// script decodes (crypto/powershell_text.h), caption "LKLauncher Updater",
+// script decodes (platform/powershell_text.h), caption "LKLauncher Updater",
 // OK, error icon.
 std::string unzip_error_box_script(std::string_view message);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "crypto/base64.h"
+#include "text/base64.h"
 #include "updater/command_line.h"
 
 namespace lk::updater {
@@ -10,7 +10,7 @@ namespace {
 
 Result<records::UpdatePayload> payload_from_option(std::string_view text) {
   Result<std::vector<std::uint8_t>> decoded =
-      crypto::base64_decode(text, crypto::Base64Alphabet::standard, crypto::Base64Padding::required);
+      text::base64_decode(text, text::Base64Alphabet::standard, text::Base64Padding::required);
   if (!decoded) return Error("invalid --payload encoding: " + decoded.error().message());
   const std::string json(decoded->begin(), decoded->end());
   Result<records::UpdatePayload> payload = parse_update_payload(json);

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "sample_data.h"
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "support/zip_writer.h"
 #include "temp_folder.h"
 #include "text/path_text.h"
@@ -257,11 +258,10 @@ TEST(ExtractAll, NeverWritesThroughALinkAlreadyInTheFolder) {
   fs::create_directories(folder / "out");
   fs::create_directories(folder / "elsewhere");
   write_file(folder / "elsewhere/victim.txt", "untouched");
-  // Making links takes a privilege on Windows, and wine makes none.
-  std::error_code link_error;
-  fs::create_directory_symlink(folder / "elsewhere", folder / "out/linked-folder", link_error);
-  if (link_error) GTEST_SKIP() << "no symbolic link can be made here: " << link_error.message();
-  fs::create_symlink(folder / "elsewhere/victim.txt", folder / "out/linked-file");
+  LK_LINK_OR_SKIP(folder / "elsewhere", folder / "out/linked-folder");
+  // Under wine a link to a file shows as the file: it still must not be
+  // written through.
+  lk::test::make_symbolic_link(folder / "elsewhere/victim.txt", folder / "out/linked-file");
 
   Outcome into_folder = extract(folder, {{.name = "linked-folder/new.txt", .content = "x"}}, {});
   ASSERT_FALSE(into_folder.result);
@@ -270,7 +270,7 @@ TEST(ExtractAll, NeverWritesThroughALinkAlreadyInTheFolder) {
 
   Outcome onto_file = extract(folder, {{.name = "linked-file", .content = "replaced"}}, {});
   ASSERT_TRUE(onto_file.result) << onto_file.result.error().chain();
-  EXPECT_FALSE(fs::is_symlink(folder / "out/linked-file"));
+  EXPECT_FALSE(platform::is_symbolic_link(folder / "out/linked-file"));
   EXPECT_EQ(read_file(folder / "out/linked-file"), "replaced");
 
   std::map<std::string, std::string> outside = {{"victim.txt", "untouched"}};

@@ -48,6 +48,13 @@ CASES = [
     ("two modules in one folder", {
         "src/g/CMakeLists.txt": "lk_module(g SOURCES g.cpp)\nlk_module(g_upkeep SOURCES upkeep.cpp DEPS g)",
     }, 1, "src/g/CMakeLists.txt declares more than one module: g, g_upkeep"),
+    ("a dependency one system's branch sets counts", {
+        "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
+        "src/a/a.h": "#pragma once\n",
+        "src/b/CMakeLists.txt": "if(WIN32)\n  set(b_deps)\nelse()\n  set(b_deps a)\nendif()\n"
+                                "lk_module(b SOURCES b.cpp DEPS ${b_deps})",
+        "src/b/b.cpp": '#include "a/a.h"\n',
+    }, 0, "no violations"),
     ("commented-out dependency does not count", {
         "src/a/CMakeLists.txt": "lk_module(a SOURCES a.cpp)",
         "src/a/a.h": "#pragma once\n",

@@ -50,7 +50,7 @@ TEST_F(FindEmbeddedInstaller, FallsBackToTheVisibleFolder) {
 TEST_F(FindEmbeddedInstaller, FollowsALinkToTheFolderAndSkipsAFileOfThatName) {
   make_file(folder(".migration"), "not a folder");
   make_file(m_install.path() / "elsewhere" / "setup.exe");
-  LK_LINK_OR_SKIP(fs::create_directory_symlink, m_install.path() / "elsewhere", folder("migration"));
+  LK_LINK_OR_SKIP(m_install.path() / "elsewhere", folder("migration"));
   const Result<fs::path> installer = find();
   ASSERT_TRUE(installer) << installer.error().message();
   EXPECT_EQ(*installer, folder("migration") / "setup.exe");

@@ -36,10 +36,16 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExtendedLengthPrefix,
 TEST(ResolveInstallFolder, FollowsLinksToTheFolder) {
   test::TempDir temp;
   fs::create_directories(temp.path() / "real");
-  LK_LINK_OR_SKIP(fs::create_directory_symlink, temp.path() / "real", temp.path() / "link");
+  LK_LINK_OR_SKIP(temp.path() / "real", temp.path() / "link");
   const Result<fs::path> folder = resolve_install_folder(temp.path() / "link" / "LKLauncher_review");
   ASSERT_TRUE(folder) << folder.error().message();
+  EXPECT_TRUE(fs::equivalent(*folder, temp.path() / "real"));
+#ifdef _WIN32
+  // Wine names a folder reached through a host link by the link's path.
+  EXPECT_EQ(*folder, temp.path() / "link");
+#else
   EXPECT_EQ(*folder, fs::canonical(temp.path() / "real"));
+#endif
 }
 
 TEST(ResolveInstallFolder, FailsForAPathWithoutParentOrAMissingFolder) {

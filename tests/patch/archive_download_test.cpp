@@ -234,7 +234,7 @@ TEST_F(ArchiveDownloadTest, NeverAppendsThroughALink) {
   fs::create_directories(folder());
   const fs::path sentinel = home.root() / "sentinel";
   ASSERT_TRUE(platform::write_file_atomically(sentinel, kBody.substr(0, 1000)));
-  LK_LINK_OR_SKIP(fs::create_symlink, sentinel, download().partial_path);
+  LK_LINK_OR_SKIP(sentinel, download().partial_path);
   server.serve(kPath, {.body = kBody});
   test::RecordedEvents events;
   EXPECT_FALSE(download_archive_with_resume(home.service(server.origin()), download(), events.sink()));

@@ -119,7 +119,7 @@ TEST_F(GameExtractionTest, HostileNamesAreSkippedAndNothingLeavesTheFolder) {
 TEST_F(GameExtractionTest, NeverWritesThroughALinkInTheFolder) {
   fs::create_directories(outside);
   fs::create_directories(install);
-  LK_LINK_OR_SKIP(fs::create_directory_symlink, outside, install / "Data");
+  LK_LINK_OR_SKIP(outside, install / "Data");
   test::RecordedEvents events;
   EXPECT_FALSE(extract({{.name = "Data/level1", .content = "x"}}, events));
   EXPECT_TRUE(fs::is_empty(outside));

@@ -287,14 +287,16 @@ TEST(GameUpdateTest, NeverWritesThroughALink) {
   fs::create_directories(outside);
   std::ofstream(outside / "target.txt") << "sentinel";
   fs::create_directories(fixture.game_folder());
-  LK_LINK_OR_SKIP(fs::create_directory_symlink, outside, fixture.game_folder() / "linked");
-  LK_LINK_OR_SKIP(fs::create_symlink, outside / "target.txt", fixture.game_folder() / "file-link.txt");
+  LK_LINK_OR_SKIP(outside, fixture.game_folder() / "linked");
+  // Under wine a link to a file shows as the file: it still must not be
+  // written through.
+  lk::test::make_symbolic_link(outside / "target.txt", fixture.game_folder() / "file-link.txt");
 
   // A listed file that is a link is replaced by a real file; the link's
   // target keeps its content.
   fixture.serve_version({{"file-link.txt", "new"}});
   ASSERT_TRUE(fixture.run());
-  EXPECT_FALSE(fs::is_symlink(fixture.game_folder() / "file-link.txt"));
+  EXPECT_FALSE(platform::is_symbolic_link(fixture.game_folder() / "file-link.txt"));
   EXPECT_EQ(fixture.read_game_file("file-link.txt"), "new");
 
   // A listed file below a linked folder is refused.

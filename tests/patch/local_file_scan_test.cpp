@@ -34,8 +34,8 @@ TEST(LocalFileScanTest, HashesOnlyListedFilesAsTheWalkFindsThem) {
   write(game / "Data/b.bin", "b");
   write(game / "Data/unlisted.bin", "u");
   write(dir.path() / "outside.txt", "o");
-  LK_LINK_OR_SKIP(fs::create_symlink, dir.path() / "outside.txt", game / "link.txt");
-  LK_LINK_OR_SKIP(fs::create_directory_symlink, dir.path(), game / "linked-dir");
+  LK_LINK_OR_SKIP(dir.path() / "outside.txt", game / "link.txt");
+  LK_LINK_OR_SKIP(dir.path(), game / "linked-dir");
   const std::vector<records::ManifestFileEntry> list = {listed("a.txt"),
                                                         listed("Data\\b.bin"),
                                                         listed("Data/b.bin"),

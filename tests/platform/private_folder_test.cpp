@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 
 namespace lk::platform {

@@ -13,7 +13,7 @@
 #include "linked_tree.h"
 #include "platform/files.h"
 #include "platform/tree_removal.h"
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "text/path_text.h"
 
 namespace lk::platform {

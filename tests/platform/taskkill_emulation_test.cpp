@@ -49,7 +49,8 @@ TEST_P(TaskkillFormatTest, SignalsAndPrintsWhatTaskkillPrints) {
     sent.emplace_back(pid, force);
     return emulation::EndOutcome::Ended;
   };
-  const SystemToolOutput output = emulation::run_taskkill(row.arguments, *row.processes, kOwnPid, record);
+  const emulation::ToolOutput output =
+      emulation::run_taskkill(row.arguments, *row.processes, kOwnPid, record);
   EXPECT_EQ(output.exit_code, row.exit_code);
   EXPECT_EQ(output.standard_output, *row.stdout_fixture ? platform_fixture(row.stdout_fixture) : "");
   EXPECT_EQ(output.standard_error, *row.stderr_fixture ? platform_fixture(row.stderr_fixture) : "");
@@ -90,17 +91,17 @@ TEST(TaskkillFormatTest, NeverEndsItsOwnProcessByImageName) {
   std::vector<std::uint32_t> signalled;
   const std::vector<ProcessEntry> processes = {{kOwnPid, "shiftover.exe", 1},
                                                {kOwnPid + 1, "shiftover.exe", 1}};
-  const SystemToolOutput output = emulation::run_taskkill({"/F", "/IM", "shiftover.exe"}, processes, kOwnPid,
-                                                          [&](std::uint32_t pid, bool) {
-                                                            signalled.push_back(pid);
-                                                            return emulation::EndOutcome::Ended;
-                                                          });
+  const emulation::ToolOutput output = emulation::run_taskkill({"/F", "/IM", "shiftover.exe"}, processes,
+                                                               kOwnPid, [&](std::uint32_t pid, bool) {
+                                                                 signalled.push_back(pid);
+                                                                 return emulation::EndOutcome::Ended;
+                                                               });
   EXPECT_EQ(output.exit_code, 0);
   EXPECT_EQ(signalled, std::vector<std::uint32_t>{kOwnPid + 1});
 }
 
 TEST(TaskkillFormatTest, ReportsADeniedSignalAndBadArguments) {
-  const SystemToolOutput denied =
+  const emulation::ToolOutput denied =
       emulation::run_taskkill({"/F", "/PID", "736"}, kProcesses, kOwnPid,
                               [](std::uint32_t, bool) { return emulation::EndOutcome::Denied; });
   EXPECT_EQ(denied.exit_code, 1);
@@ -113,7 +114,7 @@ TEST(TaskkillFormatTest, ReportsADeniedSignalAndBadArguments) {
             "usage.\r\n");
   for (const auto& arguments :
        std::vector<std::vector<std::string>>{{"/PID", "-1"}, {"/IM"}, {"/Q", "/PID", "1"}}) {
-    const SystemToolOutput output = emulation::run_taskkill(arguments, kProcesses, kOwnPid, no_signal);
+    const emulation::ToolOutput output = emulation::run_taskkill(arguments, kProcesses, kOwnPid, no_signal);
     EXPECT_EQ(output.exit_code, 1);
     EXPECT_EQ(output.standard_error, "ERROR: Invalid syntax.\r\nType \"TASKKILL /?\" for usage.\r\n");
   }

@@ -35,7 +35,7 @@ class TasklistFormatTest : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(TasklistFormatTest, PrintsWhatTasklistPrints) {
   const ListingCase& row = GetParam();
-  const SystemToolOutput output = emulation::run_tasklist(row.arguments, row.processes);
+  const emulation::ToolOutput output = emulation::run_tasklist(row.arguments, row.processes);
   EXPECT_EQ(output.exit_code, 0);
   EXPECT_EQ(output.standard_output, platform_fixture(row.fixture));
   EXPECT_EQ(output.standard_error, "");
@@ -83,7 +83,7 @@ TEST(TasklistFormatTest, RefusesWhatTasklistRefuses) {
       {"/X"},
   };
   for (const auto& arguments : refused) {
-    const SystemToolOutput output = emulation::run_tasklist(arguments, kProcesses);
+    const emulation::ToolOutput output = emulation::run_tasklist(arguments, kProcesses);
     EXPECT_EQ(output.exit_code, 1);
     EXPECT_EQ(output.standard_error, "ERROR: Invalid syntax.\r\nType \"TASKLIST /?\" for usage.\r\n");
   }

@@ -9,7 +9,7 @@
 #include "linked_tree.h"
 #include "platform/files.h"
 #include "platform/tree_removal_rules.h"
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 #include "text/path_text.h"
 

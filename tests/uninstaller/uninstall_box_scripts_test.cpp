@@ -4,27 +4,10 @@
 
 #include <string>
 
-#include "crypto/base64.h"
+#include "support/powershell_texts.h"
 
 namespace lk::uninstaller {
 namespace {
-
-// The texts inside the script's base64 literals, decoded.
-std::vector<std::string> decoded_literals(const std::string& script) {
-  std::vector<std::string> texts;
-  constexpr std::string_view kOpen = "FromBase64String('";
-  for (std::size_t at = script.find(kOpen); at != std::string::npos; at = script.find(kOpen, at)) {
-    at += kOpen.size();
-    const std::size_t end = script.find('\'', at);
-    Result<std::vector<std::uint8_t>> bytes =
-        crypto::base64_decode(std::string_view(script).substr(at, end - at), crypto::Base64Alphabet::standard,
-                              crypto::Base64Padding::required);
-    EXPECT_TRUE(bytes);
-    if (bytes) texts.emplace_back(bytes->begin(), bytes->end());
-    at = end;
-  }
-  return texts;
-}
 
 TEST(UninstallBoxScriptsTest, TheConfirmationGolden) {
   EXPECT_EQ(confirmation_text("C:\\Games\\Emberwake"),
@@ -62,11 +45,11 @@ TEST(UninstallBoxScriptsTest, HostileTextsStayData) {
     SCOPED_TRACE(folder);
     const std::string text = confirmation_text(folder);
     const std::string confirmation = confirmation_script(text);
-    EXPECT_EQ(decoded_literals(confirmation), std::vector<std::string>{text});
+    EXPECT_EQ(test::powershell_texts(confirmation), std::vector<std::string>{text});
     EXPECT_EQ(confirmation.size() - confirmation.find("')); $r"),
               plain_confirmation.size() - plain_confirmation.find("')); $r"));
     const std::string box = message_box_script("Uninstall failed", "not a game folder: " + folder);
-    EXPECT_EQ(decoded_literals(box),
+    EXPECT_EQ(test::powershell_texts(box),
               (std::vector<std::string>{"not a game folder: " + folder, "Uninstall failed"}));
     for (const std::string& script : {confirmation, box}) {
       EXPECT_EQ(script.find('\n'), std::string::npos);

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/base64.h"
+#include "text/base64.h"
 
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "support/manual_clock.h"
+#include "support/powershell_texts.h"
 #include "updater_home.h"
 
 namespace lk::updater {
@@ -51,13 +52,9 @@ TEST(UnzipErrorBoxScriptTest, TheMessageArrivesWhole) {
   for (const char* quote : {"'", "\u2018", "\u2019", "\u201A", "\u201B", "\""}) {
     const std::string message = std::string("bad entry\n") + quote + "@; Remove-Item C:\\";
     const std::string script = unzip_error_box_script(message);
-    const std::string opening = "FromBase64String('";
-    const std::size_t begin = script.find(opening) + opening.size();
-    const std::string literal = script.substr(begin, script.find('\'', begin) - begin);
-    Result<std::vector<std::uint8_t>> decoded =
-        crypto::base64_decode(literal, crypto::Base64Alphabet::standard, crypto::Base64Padding::required);
-    ASSERT_TRUE(decoded) << quote;
-    EXPECT_EQ(std::string(decoded->begin(), decoded->end()), message) << quote;
+    const std::vector<std::string> texts = test::powershell_texts(script);
+    ASSERT_FALSE(texts.empty()) << quote;
+    EXPECT_EQ(texts.front(), message) << quote;
     EXPECT_EQ(script.find("Remove-Item"), std::string::npos) << quote;
   }
 }

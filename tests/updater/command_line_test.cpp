@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "crypto/base64.h"
 #include "platform/windows_command_line.h"
+#include "text/base64.h"
 #include "updater/selfrenew_run.h"
 #include "updater/update_request.h"
 
@@ -75,7 +75,7 @@ TEST(ElevatedArgumentsTest, ReachTheElevatedCopyUnchanged) {
 }
 
 std::string encoded(std::string_view json) {
-  return crypto::base64_encode(json, crypto::Base64Alphabet::standard, crypto::Base64Padding::required);
+  return text::base64_encode(json, text::Base64Alphabet::standard, text::Base64Padding::required);
 }
 
 std::string request_outcome(const Arguments& arguments) {

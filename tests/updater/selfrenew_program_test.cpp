@@ -10,11 +10,11 @@
 #include <fstream>
 #include <thread>
 
-#include "crypto/base64.h"
 #include "crypto/sha256.h"
 #include "platform/file_identity.h"
 #include "platform/process.h"
 #include "records/update_payload.h"
+#include "text/base64.h"
 #include "updater/work_folder.h"
 #include "updater_home.h"
 
@@ -93,8 +93,8 @@ class SelfrenewTest : public ::testing::Test {
 
   std::vector<std::string> payload_arguments(const records::UpdatePayload& value) const {
     return {"--elevated", "--payload",
-            crypto::base64_encode(records::update_payload_to_json(value), crypto::Base64Alphabet::standard,
-                                  crypto::Base64Padding::required)};
+            text::base64_encode(records::update_payload_to_json(value), text::Base64Alphabet::standard,
+                                text::Base64Padding::required)};
   }
 
   int run(const std::vector<std::string>& arguments, const std::string& fault = "",

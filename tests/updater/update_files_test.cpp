@@ -9,7 +9,7 @@
 #include "crypto/sha256.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "support/manual_clock.h"
 #include "updater/update_journal.h"
 #include "updater/work_folder.h"

@@ -52,6 +52,7 @@ TREE_REMOVAL_CALL = re.compile(r"\bremove_all\s*\(")
 LINK_QUESTION_CALL = re.compile(r"\b(?:symlink_status|is_symlink)\s*\(")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 DECLARATION = re.compile(r"\blk_(module|program)\s*\(([^)]*)\)", re.DOTALL)
+VARIABLE = re.compile(r"\bset\s*\(\s*(\w+)([^)]*)\)", re.DOTALL)
 KEYWORDS = {"SOURCES", "DEPS", "LIBS"}
 
 
@@ -65,14 +66,19 @@ def read_declarations():
     A folder declares one module (main() reports a folder with more). Where a
     folder declares several targets, each file belongs to the one that lists
     it (a header to the one that lists the source of the same name); any
-    other file belongs to the first one.
+    other file belongs to the first one. A variable set in the same file
+    (`${name}`) stands for every word any set() of it gives, whichever
+    system's branch sets it.
     """
     modules = {}
     for cmake in SRC.rglob("CMakeLists.txt"):
         text = strip_comments(cmake.read_text(encoding="utf-8"))
+        variables = {}
+        for name, values in VARIABLE.findall(text):
+            variables.setdefault("${" + name + "}", []).extend(values.split())
         declared = []
         for kind, body in DECLARATION.findall(text):
-            words = body.split()
+            words = [expanded for word in body.split() for expanded in variables.get(word, [word])]
             name = words[0] if kind == "module" else "bin:" + words[0]
             deps, stems, section = set(), set(), None
             for word in words[1:]:

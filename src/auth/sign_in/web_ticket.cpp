@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "crypto/base64.h"
+#include "text/base64.h"
 #include "text/unicode_text.h"
 
 namespace lk::sign_in {
@@ -22,7 +22,7 @@ bool fields_are_valid(const records::RealWebAuthTicket& ticket) {
 
 Result<records::RealWebAuthTicket> decode_web_auth_ticket(std::string_view code, std::int64_t now) {
   Result<std::vector<std::uint8_t>> bytes =
-      crypto::base64_decode(code, crypto::Base64Alphabet::url_safe, crypto::Base64Padding::none);
+      text::base64_decode(code, text::Base64Alphabet::url_safe, text::Base64Padding::none);
   if (!bytes) return Error("invalid web auth code encoding");
   const std::string text(bytes->begin(), bytes->end());
   Result<records::RealWebAuthTicket> ticket = records::deserialize_real_web_auth_ticket(text);

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "crypto/base64.h"
 #include "platform/elevation.h"
 #include "platform/known_folders.h"
 #include "platform/private_copy.h"
 #include "platform/program_files.h"
+#include "text/base64.h"
 #include "text/path_text.h"
 
 namespace lk {
@@ -43,7 +43,7 @@ Result<std::string> payload_path_text(const fs::path& path) {
 std::string updater_parameters(const records::UpdatePayload& payload) {
   const std::string json = records::update_payload_to_json(payload);
   return "--elevated --payload " +
-         crypto::base64_encode(json, crypto::Base64Alphabet::standard, crypto::Base64Padding::required);
+         text::base64_encode(json, text::Base64Alphabet::standard, text::Base64Padding::required);
 }
 
 Result<void> run_elevated(const fs::path& program, std::string_view parameters) {

@@ -5,13 +5,13 @@
 // it.
 #include <string>
 
-#include "crypto/base64.h"
 #include "migration/migration_files.h"
 #include "migration/migration_watcher.h"
 #include "migration/powershell_scripts.h"
 #include "platform/process.h"
 #include "platform/win32/system_folder.h"
 #include "platform/win32/wide_text.h"
+#include "text/base64.h"
 #include "text/path_text.h"
 
 namespace lk::migration {
@@ -35,7 +35,7 @@ std::string encoded_command(std::string_view script) {
     bytes += static_cast<char>(unit & 0xFF);
     bytes += static_cast<char>((unit >> 8) & 0xFF);
   }
-  return crypto::base64_encode(bytes, crypto::Base64Alphabet::standard, crypto::Base64Padding::required);
+  return text::base64_encode(bytes, text::Base64Alphabet::standard, text::Base64Padding::required);
 }
 
 Result<void> start_watcher_script(const fs::path& launcher, const fs::path& installer_copy) {

@@ -1,6 +1,6 @@
 #include "platform/message_box/powershell_command.h"
 
-#include "crypto/base64.h"
+#include "text/base64.h"
 #include "text/utf8.h"
 
 namespace lk::platform {
@@ -37,8 +37,8 @@ std::string utf16le_bytes(std::string_view text) {
 
 std::vector<std::string> powershell_arguments(std::string_view script) {
   return {"-NoProfile", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
-          crypto::base64_encode(utf16le_bytes(script), crypto::Base64Alphabet::standard,
-                                crypto::Base64Padding::required)};
+          text::base64_encode(utf16le_bytes(script), text::Base64Alphabet::standard,
+                              text::Base64Padding::required)};
 }
 
 }  // namespace lk::platform

@@ -155,11 +155,11 @@ RegistryValue* find_value(RegistryKey& key, std::string_view name) {
   return nullptr;
 }
 
-SystemToolOutput success() {
-  return SystemToolOutput{0, std::string(kSuccess), {}};
+emulation::ToolOutput success() {
+  return emulation::ToolOutput{0, std::string(kSuccess), {}};
 }
 
-SystemToolOutput store_failure(const Error& error) {
+emulation::ToolOutput store_failure(const Error& error) {
   return tool_failure("ERROR: " + error.chain() + "\r\n");
 }
 
@@ -176,19 +176,20 @@ RegistryKey& ensure_key(RegistryKeys& keys, const std::string& path) {
   return key;
 }
 
-SystemToolOutput run_add(const RegCommand& command, const RegistryStore& store) {
+emulation::ToolOutput run_add(const RegCommand& command, const RegistryStore& store) {
   if (is_root(command.key))
     return tool_failure("ERROR: Invalid key name.\r\nType \"REG ADD /?\" for usage.\r\n");
   const std::optional<std::string> data = stored_data(command);
   if (!data) return invalid_syntax(usage_of(command.operation));
-  SystemToolOutput output = success();
+  emulation::ToolOutput output = success();
   const Result<void> updated = store.update([&](RegistryKeys& keys) {
     RegistryKey& key = ensure_key(keys, command.key);
     if (!command.value_name) return true;
     RegistryValue* existing = find_value(key, *command.value_name);
     if (existing != nullptr && !command.force) {
       // Without /f reg.exe asks first; there is nobody to answer here.
-      output = SystemToolOutput{1, "Value " + *command.value_name + " exists, overwrite(Yes/No)? \r\n", {}};
+      output =
+          emulation::ToolOutput{1, "Value " + *command.value_name + " exists, overwrite(Yes/No)? \r\n", {}};
       return false;
     }
     if (existing == nullptr) {
@@ -202,7 +203,7 @@ SystemToolOutput run_add(const RegCommand& command, const RegistryStore& store) 
   return updated ? output : store_failure(updated.error());
 }
 
-SystemToolOutput run_query(const RegCommand& command, const RegistryStore& store) {
+emulation::ToolOutput run_query(const RegCommand& command, const RegistryStore& store) {
   Result<RegistryKeys> keys = store.read();
   if (!keys) return store_failure(keys.error());
   const auto found = keys->find(fold_registry_name(command.key));
@@ -212,7 +213,8 @@ SystemToolOutput run_query(const RegCommand& command, const RegistryStore& store
     const RegistryValue* value = find_value(key, *command.value_name);
     if (value == nullptr && !command.value_name->empty()) return tool_failure(std::string(kNotFound));
     const RegistryValue unset{"", "REG_SZ", "(value not set)"};
-    return SystemToolOutput{0, "\r\n" + key.path + "\r\n" + value_line(value ? *value : unset) + "\r\n", {}};
+    return emulation::ToolOutput{
+        0, "\r\n" + key.path + "\r\n" + value_line(value ? *value : unset) + "\r\n", {}};
   }
   std::string listing;
   if (!key.values.empty()) {
@@ -224,15 +226,16 @@ SystemToolOutput run_query(const RegCommand& command, const RegistryStore& store
   if (!key.values.empty() || !children.empty()) listing += "\r\n";
   for (const RegistryKey* child : children)
     listing += child->path + "\r\n";
-  return SystemToolOutput{0, std::move(listing), {}};
+  return emulation::ToolOutput{0, std::move(listing), {}};
 }
 
-SystemToolOutput run_delete(const RegCommand& command, const RegistryStore& store) {
+emulation::ToolOutput run_delete(const RegCommand& command, const RegistryStore& store) {
   if (is_root(command.key))
     return tool_failure("ERROR: Invalid key name.\r\nType \"REG DELETE /?\" for usage.\r\n");
   if (!command.force) {
     // Without /f reg.exe asks first; there is nobody to answer here.
-    return SystemToolOutput{1, "Permanently delete the registry key " + command.key + " (Yes/No)? \r\n", {}};
+    return emulation::ToolOutput{
+        1, "Permanently delete the registry key " + command.key + " (Yes/No)? \r\n", {}};
   }
   bool found = false;
   const Result<void> updated = store.update([&](RegistryKeys& keys) {
@@ -276,7 +279,7 @@ std::optional<std::string> canonical_registry_key(std::string_view key) {
   return std::nullopt;
 }
 
-SystemToolOutput run_reg(const std::vector<std::string>& arguments, const RegistryStore& store) {
+emulation::ToolOutput run_reg(const std::vector<std::string>& arguments, const RegistryStore& store) {
   const std::optional<Operation> operation = arguments.empty() ? std::nullopt : parse_operation(arguments[0]);
   if (!operation) return invalid_syntax("REG");
   RegCommand command;

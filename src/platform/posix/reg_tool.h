@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/posix/registry_store.h"
-#include "platform/system_tools.h"
+#include "platform/tool_emulation/tool_output.h"
 
 namespace lk::platform::posix {
 
@@ -16,6 +16,6 @@ namespace lk::platform::posix {
 // nullopt for a path that reg.exe refuses as a key name.
 std::optional<std::string> canonical_registry_key(std::string_view key);
 
-SystemToolOutput run_reg(const std::vector<std::string>& arguments, const RegistryStore& store);
+emulation::ToolOutput run_reg(const std::vector<std::string>& arguments, const RegistryStore& store);
 
 }  // namespace lk::platform::posix

@@ -22,6 +22,10 @@ emulation::EndOutcome send_signal(std::uint32_t pid, bool force) {
   return errno == ESRCH ? emulation::EndOutcome::NotFound : emulation::EndOutcome::Denied;
 }
 
+SystemToolOutput handed_on(emulation::ToolOutput output) {
+  return {output.exit_code, std::move(output.standard_output), std::move(output.standard_error)};
+}
+
 }  // namespace
 
 // The tools run inside this process: they need no window, so the creation
@@ -33,13 +37,13 @@ Result<SystemToolOutput> run_system_tool(std::string_view name, const std::vecto
   if (equal_ignoring_ascii_case(name, "reg")) {
     Result<posix::RegistryStore> store = posix::RegistryStore::open_default();
     if (!store) return store.error();
-    return posix::run_reg(arguments, *store);
+    return handed_on(posix::run_reg(arguments, *store));
   }
   if (equal_ignoring_ascii_case(name, "tasklist"))
-    return emulation::run_tasklist(arguments, posix::list_processes());
+    return handed_on(emulation::run_tasklist(arguments, posix::list_processes()));
   if (equal_ignoring_ascii_case(name, "taskkill")) {
-    return emulation::run_taskkill(arguments, posix::list_processes(), static_cast<std::uint32_t>(::getpid()),
-                                   send_signal);
+    return handed_on(emulation::run_taskkill(arguments, posix::list_processes(),
+                                             static_cast<std::uint32_t>(::getpid()), send_signal));
   }
   return os_error(ENOENT);
 }

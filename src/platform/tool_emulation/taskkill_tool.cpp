@@ -68,7 +68,7 @@ class Killer {
     m_missing = true;
   }
 
-  SystemToolOutput finish() {
+  ToolOutput finish() {
     m_output.exit_code = m_failed ? 1 : m_missing ? 128 : 0;
     return std::move(m_output);
   }
@@ -76,16 +76,15 @@ class Killer {
  private:
   bool m_force;
   const ProcessEnder& m_end_process;
-  SystemToolOutput m_output;
+  ToolOutput m_output;
   bool m_failed = false;
   bool m_missing = false;
 };
 
 }  // namespace
 
-SystemToolOutput run_taskkill(const std::vector<std::string>& arguments,
-                              const std::vector<ProcessEntry>& processes, std::uint32_t own_pid,
-                              const ProcessEnder& end_process) {
+ToolOutput run_taskkill(const std::vector<std::string>& arguments, const std::vector<ProcessEntry>& processes,
+                        std::uint32_t own_pid, const ProcessEnder& end_process) {
   const std::optional<TaskkillCommand> command = parse_command(arguments);
   if (!command) return invalid_syntax("TASKKILL");
   if (command->image_names.empty() && command->pids.empty()) {

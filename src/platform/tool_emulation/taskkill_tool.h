@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_tools.h"
 #include "platform/tool_emulation/process_entry.h"
+#include "platform/tool_emulation/tool_output.h"
 
 namespace lk::platform::emulation {
 
@@ -21,8 +21,7 @@ enum class EndOutcome { Ended, NotFound, Denied };
 // Ends the process (`force`: at once) or asks it to end.
 using ProcessEnder = std::function<EndOutcome(std::uint32_t pid, bool force)>;
 
-SystemToolOutput run_taskkill(const std::vector<std::string>& arguments,
-                              const std::vector<ProcessEntry>& processes, std::uint32_t own_pid,
-                              const ProcessEnder& end_process);
+ToolOutput run_taskkill(const std::vector<std::string>& arguments, const std::vector<ProcessEntry>& processes,
+                        std::uint32_t own_pid, const ProcessEnder& end_process);
 
 }  // namespace lk::platform::emulation

@@ -98,16 +98,16 @@ std::string format_memory_usage(std::uint64_t kib) {
   return digits + " K";
 }
 
-SystemToolOutput run_tasklist(const std::vector<std::string>& arguments,
-                              const std::vector<ProcessEntry>& processes) {
+ToolOutput run_tasklist(const std::vector<std::string>& arguments,
+                        const std::vector<ProcessEntry>& processes) {
   const std::optional<TasklistCommand> command = parse_command(arguments);
   if (!command) return invalid_syntax("TASKLIST");
   std::vector<const ProcessEntry*> rows;
   for (const ProcessEntry& process : processes) {
     if (matches_all(command->filters, process)) rows.push_back(&process);
   }
-  if (rows.empty()) return SystemToolOutput{0, std::string(kNoMatch), {}};
-  return SystemToolOutput{0, listing(*command, rows), {}};
+  if (rows.empty()) return ToolOutput{0, std::string(kNoMatch), {}};
+  return ToolOutput{0, listing(*command, rows), {}};
 }
 
 }  // namespace lk::platform::emulation

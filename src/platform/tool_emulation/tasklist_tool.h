@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_tools.h"
 #include "platform/tool_emulation/process_entry.h"
+#include "platform/tool_emulation/tool_output.h"
 
 namespace lk::platform::emulation {
 
-SystemToolOutput run_tasklist(const std::vector<std::string>& arguments,
-                              const std::vector<ProcessEntry>& processes);
+ToolOutput run_tasklist(const std::vector<std::string>& arguments,
+                        const std::vector<ProcessEntry>& processes);
 
 // "12,345 K": a size in KiB with thousands separators, as tasklist writes it.
 std::string format_memory_usage(std::uint64_t kib);

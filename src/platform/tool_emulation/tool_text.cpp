@@ -9,11 +9,11 @@ bool is_tool_option(std::string_view argument, std::string_view name) {
          equal_ignoring_ascii_case(argument.substr(1), name);
 }
 
-SystemToolOutput tool_failure(std::string message, int exit_code) {
-  return SystemToolOutput{exit_code, {}, std::move(message)};
+ToolOutput tool_failure(std::string message, int exit_code) {
+  return ToolOutput{exit_code, {}, std::move(message)};
 }
 
-SystemToolOutput invalid_syntax(std::string_view usage_command) {
+ToolOutput invalid_syntax(std::string_view usage_command) {
   return tool_failure("ERROR: Invalid syntax.\r\nType \"" + std::string(usage_command) +
                       " /?\" for usage.\r\n");
 }

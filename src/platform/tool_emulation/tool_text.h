@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system_tools.h"
+#include "platform/tool_emulation/tool_output.h"
 
 namespace lk::platform::emulation {
 
@@ -12,10 +12,10 @@ namespace lk::platform::emulation {
 bool is_tool_option(std::string_view argument, std::string_view name);
 
 // An output with exit code 1 and `message` on standard error.
-SystemToolOutput tool_failure(std::string message, int exit_code = 1);
+ToolOutput tool_failure(std::string message, int exit_code = 1);
 
 // "ERROR: Invalid syntax." and the usage hint that the tools print after it.
-SystemToolOutput invalid_syntax(std::string_view usage_command);
+ToolOutput invalid_syntax(std::string_view usage_command);
 
 // A '*' matches any run of characters, ASCII case ignored.
 bool matches_wildcard(std::string_view pattern, std::string_view text);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 
 #include "auth/bridge/sdk_profile.h"
 #include "debug_log/debug_log.h"
@@ -20,20 +22,29 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Monotonic time that moves half a second at every look, so a 30-second
-// deadline passes after a few real polls.
+// Monotonic time that stands still until the fake bridge has logged its
+// start, then moves half a second at every look, so a 30-second deadline
+// passes after a few real polls, however long the program takes to start.
 class SteppingClock final : public platform::Clock {
  public:
+  explicit SteppingClock(std::function<bool()> started) : m_started(std::move(started)) {}
+
   std::chrono::system_clock::time_point system_now() const override {
     return std::chrono::system_clock::now();
   }
   std::chrono::steady_clock::time_point steady_now() const override {
+    if (!m_running.load()) {
+      if (!m_started()) return {};
+      m_running.store(true);
+    }
     return std::chrono::steady_clock::time_point(m_looks.fetch_add(1) * 500ms);
   }
   void sleep_for(std::chrono::nanoseconds) override {}
   std::chrono::nanoseconds elapsed() const { return m_looks.load() * 500ms; }
 
  private:
+  std::function<bool()> m_started;
+  mutable std::atomic<bool> m_running{false};
   mutable std::atomic<std::int64_t> m_looks{0};
 };
 
@@ -41,12 +52,19 @@ class SteppingClock final : public platform::Clock {
 // asks for on Windows.
 constexpr std::size_t kMoreThanAPipeHolds = 2 * 1024 * 1024;
 
-// The error of a write to a program that ended without reading it all.
+// The errors of a write to a program that ended without reading it all:
+// Windows answers either, as the pipe's reader is closing or gone.
 #ifdef _WIN32
-constexpr std::string_view kBrokenPipe = "(os error 109)";  // ERROR_BROKEN_PIPE
+constexpr std::string_view kBrokenPipe[] = {"(os error 109)",   // ERROR_BROKEN_PIPE
+                                            "(os error 232)"};  // ERROR_NO_DATA
 #else
-constexpr std::string_view kBrokenPipe = "(os error 32)";  // EPIPE
+constexpr std::string_view kBrokenPipe[] = {"(os error 32)"};  // EPIPE
 #endif
+
+bool names_a_broken_pipe(std::string_view message) {
+  return std::ranges::any_of(kBrokenPipe,
+                             [&](std::string_view error) { return message.find(error) != message.npos; });
+}
 
 // True once the process is gone and reaped: on Linux an unreaped child still
 // has its /proc entry.
@@ -172,7 +190,7 @@ TEST_F(BridgeCallTest, ABridgeThatExitsWithoutReadingFailsTheWrite) {
   body["password"] = std::string(kMoreThanAPipeHolds, 'p');
   const Result<records::BridgeResponse> answer = call_bridge(config, "login", body);
   ASSERT_FALSE(answer) << outcome(answer);
-  EXPECT_NE(answer.error().message().find(kBrokenPipe), std::string::npos) << answer.error().message();
+  EXPECT_TRUE(names_a_broken_pipe(answer.error().message())) << answer.error().message();
   const std::vector<test::BridgeStart> starts = bridge.starts();
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_FALSE(starts[0].read);
@@ -182,7 +200,7 @@ TEST_F(BridgeCallTest, ABridgeThatExitsWithoutReadingFailsTheWrite) {
 
 TEST_F(BridgeCallTest, AHangingBridgeIsKilledAtTheDeadline) {
   bridge.set_scenario(R"({"default":{"hang":true}})");
-  SteppingClock clock;
+  SteppingClock clock([&] { return !bridge.starts().empty(); });
   const BridgeWaits waits{.timeout = 30s, .poll_interval = 5ms, .clock = &clock};
   EXPECT_EQ(outcome(call_bridge(config, "login", json::Value::Object{}, waits)),
             "bridge action timed out: login");
@@ -201,30 +219,31 @@ TEST_F(BridgeCallTest, EveryEndedProgramIsReaped) {
   struct Row {
     std::string scenario;
     std::size_t input_bytes;
-    bool hangs;  // the deadline ends it: a clock that steps past it quickly
-    std::string expected;
+    bool hangs;            // the deadline ends it: a clock that steps past it quickly
+    std::string expected;  // empty: a broken pipe
   };
   const Row rows[] = {
       {R"({"default":{"hang":true}})", 0, true, "bridge action timed out: login"},
       {R"({"default":{"read_input":false,"hang":true}})", kMoreThanAPipeHolds, true,
        "bridge action timed out: login"},
       {R"({"default":{"hang":true,"stdout_bytes":10485760}})", 0, true, "bridge action timed out: login"},
-      {R"({"default":{"read_input":false,"stdout":"{\"success\":true}"}})", kMoreThanAPipeHolds, false,
-       std::string(kBrokenPipe)},
+      {R"({"default":{"read_input":false,"stdout":"{\"success\":true}"}})", kMoreThanAPipeHolds, false, ""},
       {R"({"default":{"exit":5,"stdout_bytes":10485760}})", 0, false, "bridge process failed: "},
   };
   for (const Row& row : rows) {
     bridge.set_scenario(row.scenario);
     const std::size_t before = bridge.starts().size();
-    SteppingClock clock;
+    SteppingClock clock([&] { return bridge.starts().size() > before; });
     const BridgeWaits waits =
         row.hangs ? BridgeWaits{.timeout = 30s, .poll_interval = 5ms, .clock = &clock} : BridgeWaits{};
     json::Value body = json::Value::Object{};
     body["password"] = std::string(row.input_bytes, 'p');
     const Result<records::BridgeResponse> answer = call_bridge(config, "login", body, waits);
     ASSERT_FALSE(answer) << row.scenario;
-    EXPECT_NE(answer.error().message().find(row.expected), std::string::npos)
-        << row.scenario << ": " << answer.error().message();
+    const std::string& message = answer.error().message();
+    EXPECT_TRUE(row.expected.empty() ? names_a_broken_pipe(message)
+                                     : message.find(row.expected) != message.npos)
+        << row.scenario << ": " << message;
     const std::vector<test::BridgeStart> starts = bridge.starts();
     ASSERT_EQ(starts.size(), before + 1) << row.scenario;
     EXPECT_TRUE(is_reaped(starts.back().pid)) << row.scenario;

@@ -138,6 +138,8 @@ TEST_F(NativeSignInTest, WebModeRefusesWithoutStartingTheBridge) {
   EXPECT_FALSE(std::filesystem::exists(data_dir() / "launcher-config.json"));
 }
 
+// Windows has no session bus to point elsewhere: its store is always there.
+#ifndef _WIN32
 TEST_F(NativeSignInTest, AStoreThatCannotBeReachedFailsTheSignIn) {
   bridge.set_scenario(
       R"({"login":{"stdout":"{\"success\":true,\"data\":{\"token\":\"t9\",\"refreshToken\":\"r9\"}}"}})");
@@ -152,6 +154,7 @@ TEST_F(NativeSignInTest, AStoreThatCannotBeReachedFailsTheSignIn) {
   EXPECT_FALSE(std::filesystem::exists(data_dir() / "launcher-config.json"));
   expect_kept_secret(*session, {kPassword}, {"t9", "r9"});
 }
+#endif
 
 TEST_F(NativeSignInTest, AutoLoginRefusals) {
   struct Row {

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "auth/sign_in/sign_in_commands.h"
-#include "crypto/base64.h"
 #include "json/writer.h"
 #include "sign_in_fixture.h"
+#include "text/base64.h"
 
 namespace lk::test {
 namespace {
@@ -24,7 +24,7 @@ std::string ticket_code(std::string_view account, std::string_view token, std::s
   const std::string json = R"({"v":1,"accountId":")" + std::string(account) + R"(","token":")" +
                            std::string(token) + R"(","refreshToken":")" + std::string(refresh) +
                            R"(","exp":)" + std::to_string(now_seconds() + ahead) + "}";
-  return crypto::base64_encode(json, crypto::Base64Alphabet::url_safe, crypto::Base64Padding::none);
+  return text::base64_encode(json, text::Base64Alphabet::url_safe, text::Base64Padding::none);
 }
 
 std::string request_args(std::string_view code, bool is_test, std::string_view provider = "null") {
@@ -247,7 +247,7 @@ TEST_F(WebSignInTest, LogoutWithoutABridgeStillClearsEverything) {
 TEST_F(WebSignInTest, TheWorkingFolderCountsOnlyInDevelopmentBuilds) {
   std::filesystem::create_directories(work.path() / "bin");
   std::filesystem::create_directories(work.path() / "dlls");
-  std::filesystem::create_symlink(bridge.program(), work.path() / "bin" / bridge.program().filename());
+  std::filesystem::copy_file(bridge.program(), work.path() / "bin" / bridge.program().filename());
   std::ofstream(work.path() / "dlls" / "VantorSDK.dll") << "stand-in";
   std::ofstream(work.path() / "bin" / "bridge-scenario.json")
       << R"({"default":{"stdout":"{\"success\":false}"}})";

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/base64.h"
+#include "text/base64.h"
 
 namespace lk::sign_in {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 constexpr std::int64_t kNow = 1'800'000'000;
 
 std::string code_of(std::string_view json) {
-  return crypto::base64_encode(json, crypto::Base64Alphabet::url_safe, crypto::Base64Padding::none);
+  return text::base64_encode(json, text::Base64Alphabet::url_safe, text::Base64Padding::none);
 }
 
 std::string ticket_json(std::string_view account, std::size_t token_size, std::size_t refresh_size,

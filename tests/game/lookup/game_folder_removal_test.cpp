@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/text_files.h"
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 #include "text/path_text.h"
 

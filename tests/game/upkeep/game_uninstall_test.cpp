@@ -9,7 +9,7 @@
 #include "platform/process.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "text/path_text.h"
 #include "upkeep_fixture.h"
 

@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "crypto/base64.h"
 #include "crypto/sha256.h"
 #include "launcher_update/tasks/check_launcher_update.h"
 #include "launcher_update/tasks/updater_hand_off.h"
 #include "platform/known_folders.h"
 #include "records/launcher_update.h"
 #include "records/update_payload.h"
+#include "text/base64.h"
 #include "update_test_home.h"
 
 namespace lk {
@@ -74,7 +74,7 @@ TEST_F(ApplyLauncherUpdateTest, HandsTheCheckedPackageToTheUpdaterAndAsksToExit)
   EXPECT_EQ(record[2], "--payload");
 
   Result<std::vector<std::uint8_t>> decoded =
-      crypto::base64_decode(record[3], crypto::Base64Alphabet::standard, crypto::Base64Padding::required);
+      text::base64_decode(record[3], text::Base64Alphabet::standard, text::Base64Padding::required);
   ASSERT_TRUE(decoded);
   const std::string json(decoded->begin(), decoded->end());
   const std::string program = platform::current_program_path().value().string();

@@ -8,7 +8,8 @@
 //   child_helper flood N           writes N bytes to each of stdout and stderr, interleaved
 //   child_helper exit N            exits with code N
 //   child_helper hang              sleeps until it is killed
-//   child_helper spawn-hang        starts "hang" as its own child, writes its id, then hangs
+//   child_helper spawn-hang PATH   starts "hang" as its own child, writes its id (and a line end)
+//                                  into the file PATH, then hangs
 //   child_helper write PATH TEXT   writes TEXT into the file PATH
 #include <windows.h>
 
@@ -76,7 +77,15 @@ int flood(std::size_t total) {
   return 0;
 }
 
-int spawn_hang() {
+int write_file(const wchar_t* path, const std::string& bytes) {
+  FILE* file = ::_wfopen(path, L"wb");
+  if (file == nullptr) return 2;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return 0;
+}
+
+int spawn_hang(const wchar_t* report) {
   wchar_t self[MAX_PATH];
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring line = L"\"" + std::wstring(self) + L"\" hang";
@@ -87,18 +96,8 @@ int spawn_hang() {
     return 2;
   ::CloseHandle(info.hThread);
   ::CloseHandle(info.hProcess);
-  put(std::to_string(info.dwProcessId) + "\n");
-  std::fflush(stdout);
+  if (write_file(report, std::to_string(info.dwProcessId) + "\n") != 0) return 2;
   ::Sleep(INFINITE);
-  return 0;
-}
-
-int write_file(const wchar_t* path, const wchar_t* text) {
-  FILE* file = ::_wfopen(path, L"wb");
-  if (file == nullptr) return 2;
-  const std::string bytes = to_utf8(text);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
   return 0;
 }
 
@@ -117,7 +116,7 @@ int wmain(int count, wchar_t** words) {
   if (command == L"flood" && count == 3) return flood(std::wcstoul(words[2], nullptr, 10));
   if (command == L"exit" && count == 3) return static_cast<int>(std::wcstol(words[2], nullptr, 10));
   if (command == L"hang") ::Sleep(INFINITE);
-  if (command == L"spawn-hang") return spawn_hang();
-  if (command == L"write" && count == 4) return write_file(words[2], words[3]);
+  if (command == L"spawn-hang" && count == 3) return spawn_hang(words[2]);
+  if (command == L"write" && count == 4) return write_file(words[2], to_utf8(words[3]));
   return 64;
 }

@@ -14,6 +14,8 @@
 namespace lk::platform {
 namespace {
 
+// The tests use users of their own: the prefix's Credential Manager is one
+// for every test, and the sign-in tests write the modes' own entries.
 constexpr const char* kService = "com.vantor.lklauncher";
 
 CredentialEntry entry(const std::string& service, const std::string& user) {
@@ -23,7 +25,7 @@ CredentialEntry entry(const std::string& service, const std::string& user) {
 }
 
 TEST(CredentialStoreTest, WritesReadsReplacesAndRemoves) {
-  const CredentialEntry user_id = entry(kService, "user_id_review");
+  const CredentialEntry user_id = entry(kService, "user_id_entry_test");
   const Result<std::string> before = user_id.read();
   ASSERT_FALSE(before);
   EXPECT_TRUE(is_credential_not_found(before.error())) << before.error().message();
@@ -45,19 +47,19 @@ TEST(CredentialStoreTest, WritesReadsReplacesAndRemoves) {
 }
 
 TEST(CredentialStoreTest, TheRecordIsAGenericCredentialWithAUtf16Blob) {
-  ASSERT_TRUE(entry(kService, "user_id_live").write("id \xC3\xA9"));
+  ASSERT_TRUE(entry(kService, "user_id_record_test").write("id \xC3\xA9"));
   CREDENTIALW* raw = nullptr;
-  ASSERT_TRUE(::CredReadW(L"user_id_live.com.vantor.lklauncher", CRED_TYPE_GENERIC, 0, &raw));
+  ASSERT_TRUE(::CredReadW(L"user_id_record_test.com.vantor.lklauncher", CRED_TYPE_GENERIC, 0, &raw));
   EXPECT_EQ(raw->Type, static_cast<DWORD>(CRED_TYPE_GENERIC));
   EXPECT_EQ(raw->Flags, 0U);
   EXPECT_EQ(raw->Persist, static_cast<DWORD>(CRED_PERSIST_ENTERPRISE));
   EXPECT_EQ(raw->AttributeCount, 0U);
-  EXPECT_EQ(std::wstring(raw->UserName), L"user_id_live");
+  EXPECT_EQ(std::wstring(raw->UserName), L"user_id_record_test");
   const std::wstring expected = L"id \u00e9";
   ASSERT_EQ(raw->CredentialBlobSize, expected.size() * 2);
   EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(raw->CredentialBlob), expected.size()), expected);
   ::CredFree(raw);
-  ASSERT_TRUE(entry(kService, "user_id_live").remove());
+  ASSERT_TRUE(entry(kService, "user_id_record_test").remove());
 }
 
 TEST(CredentialStoreTest, EntriesAreKeptApartByServiceAndUser) {

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 
 namespace lk::platform {

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -8,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/environment.h"
+#include "platform/files.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "test_child.h"
+#include "text/path_text.h"
 
 namespace lk::platform {
 namespace {
@@ -149,13 +153,28 @@ TEST(ProcessTest, BothStreamsAreReadAtOnceAndCutAtTheLimit) {
   EXPECT_EQ(outcome->exit_code, 0);
 }
 
+// The deadline is read from a clock that stands still until the child has
+// started its own, so a slow start on a busy machine cannot let it pass first.
 TEST(ProcessTest, ADeadlineEndsTheChildAndWhatItStarted) {
-  Result<ChildProcess> child = ChildProcess::start(test_child({"spawn-hang"}));
-  ASSERT_TRUE(child);
-  const Result<ProcessOutcome> outcome = child->wait({.timeout = 1500ms});
-  ASSERT_TRUE(outcome) << outcome.error().message();
-  EXPECT_TRUE(outcome->timed_out);
-  const std::uint32_t grandchild = static_cast<std::uint32_t>(std::stoul(outcome->standard_output));
+  const test::TempDir temp;
+  const std::filesystem::path report = temp.path() / "grandchild.txt";
+  Result<ChildProcess> child = ChildProcess::start(test_child({"spawn-hang", text::path_to_utf8(report)}));
+  ASSERT_TRUE(child) << child.error().message();
+  test::ManualClock clock;
+  std::optional<Result<ProcessOutcome>> outcome;
+  std::thread waiter(
+      [&] { outcome = child->wait({.timeout = 1500ms, .poll_interval = 10ms, .clock = &clock}); });
+  std::string written;
+  for (const auto give_up = std::chrono::steady_clock::now() + 2min;
+       (written = read_file(report).value_or("")).find('\n') == std::string::npos &&
+       std::chrono::steady_clock::now() < give_up;)
+    std::this_thread::sleep_for(10ms);
+  clock.advance(2s);
+  waiter.join();
+  ASSERT_TRUE(*outcome) << outcome->error().message();
+  EXPECT_TRUE((*outcome)->timed_out);
+  ASSERT_NE(written.find('\n'), std::string::npos) << "the child started nothing";
+  const std::uint32_t grandchild = static_cast<std::uint32_t>(std::stoul(written));
   for (int wait = 0; wait < 100 && is_process_alive(grandchild); ++wait)
     std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(is_process_alive(grandchild));

@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "crypto/base64.h"
 #include "json/writer.h"
 #include "platform/win32/wide_text.h"
 #include "support/win32/command_record.h"
+#include "text/base64.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ std::wstring own_path() {
 
 // The script as PowerShell reads an encoded command: base64 of UTF-16LE.
 std::optional<std::string> decoded_script(const std::wstring& encoded) {
-  const auto bytes = lk::crypto::base64_decode(to_utf8(encoded), lk::crypto::Base64Alphabet::standard,
-                                               lk::crypto::Base64Padding::required);
+  const auto bytes = lk::text::base64_decode(to_utf8(encoded), lk::text::Base64Alphabet::standard,
+                                             lk::text::Base64Padding::required);
   if (!bytes || bytes->size() % 2 != 0) return std::nullopt;
   std::wstring units;
   for (std::size_t index = 0; index < bytes->size(); index += 2)

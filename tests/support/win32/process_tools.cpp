@@ -25,7 +25,6 @@
 
 namespace {
 
-using lk::platform::SystemToolOutput;
 using lk::platform::emulation::EndOutcome;
 using lk::platform::emulation::ProcessEntry;
 using lk::platform::win32::to_utf8;
@@ -109,7 +108,7 @@ int wmain(int count, wchar_t** words) {
   for (int index = 1; index < count; ++index)
     arguments.push_back(to_utf8(words[index]));
   const std::string tool = tool_name();
-  SystemToolOutput output;
+  lk::platform::emulation::ToolOutput output;
   if (tool == "tasklist") {
     output = lk::platform::emulation::run_tasklist(arguments, snapshot_processes());
   } else if (tool == "taskkill") {

@@ -30,8 +30,8 @@
 #include "platform/scoped_environment.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "support/headless_session.h"
 #include "support/http_server.h"
-#include "support/win32/headless_session.h"
 #include "text/path_text.h"
 #include "uninstaller/uninstaller_home.h"
 
@@ -119,8 +119,9 @@ class WindowsRoadTest : public ::testing::Test {
   }
 
   Result<HeadlessSession> start_launcher() const {
-    return HeadlessSession::start(launcher / kBuiltTool.filename(), {"--cdn-host", server.origin()},
-                                  home.root() / "launcher-errors.txt");
+    return HeadlessSession::start({.program = launcher / kBuiltTool.filename(),
+                                   .arguments = {"--cdn-host", server.origin()},
+                                   .error_file = home.root() / "launcher-errors.txt"});
   }
 
   std::string launcher_errors() const { return bytes_of(home.root() / "launcher-errors.txt"); }

@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
-#include "support/folder_link.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 
 namespace lk {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "crypto/base64.h"
 #include "recorded_box.h"
+#include "support/powershell_texts.h"
 #include "uninstaller/uninstall_box_scripts.h"
 #include "uninstaller/uninstall_boxes.h"
 
@@ -18,26 +18,6 @@ namespace lk {
 namespace {
 
 using testing::recorded_powershell_run;
-
-// The texts purgewell's scripts carry: every FromBase64String('...') of the
-// script, decoded, in their order.
-std::vector<std::string> base64_texts(std::string_view script) {
-  constexpr std::string_view kOpening = "FromBase64String('";
-  std::vector<std::string> texts;
-  for (std::size_t start; (start = script.find(kOpening)) != std::string_view::npos;) {
-    script.remove_prefix(start + kOpening.size());
-    const std::size_t end = script.find('\'');
-    if (end == std::string_view::npos) {
-      texts.push_back("unterminated");
-      break;
-    }
-    const auto bytes = crypto::base64_decode(script.substr(0, end), crypto::Base64Alphabet::standard,
-                                             crypto::Base64Padding::required);
-    texts.push_back(bytes ? std::string(bytes->begin(), bytes->end()) : "not base64");
-    script.remove_prefix(end);
-  }
-  return texts;
-}
 
 // Texts with what a script could take for its own: quotes, expansions,
 // here-string ends, line feeds, command-line characters and non-ASCII.
@@ -59,7 +39,7 @@ TEST_P(PurgewellConfirmation, CarriesItsTextAndTakesYesFromExitCodeZero) {
     EXPECT_EQ(confirmed, exit_code == 0);
     ASSERT_TRUE(run) << "powershell did not run";
     EXPECT_EQ(run->script, uninstaller::confirmation_script(text));
-    EXPECT_EQ(base64_texts(run->script.value_or("")), std::vector<std::string>{text});
+    EXPECT_EQ(test::powershell_texts(run->script.value_or("")), std::vector<std::string>{text});
   }
 }
 
@@ -73,7 +53,7 @@ TEST_P(PurgewellMessage, CarriesItsTextAndTitle) {
       0, [&] { uninstaller::show_uninstall_message_box(uninstaller::kFailedTitle, text); });
   ASSERT_TRUE(run) << "powershell did not run";
   EXPECT_EQ(run->script, uninstaller::message_box_script(uninstaller::kFailedTitle, text));
-  EXPECT_EQ(base64_texts(run->script.value_or("")),
+  EXPECT_EQ(test::powershell_texts(run->script.value_or("")),
             (std::vector<std::string>{text, std::string(uninstaller::kFailedTitle)}));
 }
 

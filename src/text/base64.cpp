@@ -1,8 +1,8 @@
-#include "crypto/base64.h"
+#include "text/base64.h"
 
 #include <array>
 
-namespace lk::crypto {
+namespace lk::text {
 namespace {
 
 constexpr std::string_view kStandard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -100,4 +100,4 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text, Base64Alp
   return bytes;
 }
 
-}  // namespace lk::crypto
+}  // namespace lk::text

@@ -1,10 +1,10 @@
-#include "crypto/base64.h"
+#include "text/base64.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace lk::crypto {
+namespace lk::text {
 namespace {
 
 using enum Base64Alphabet;
@@ -126,4 +126,4 @@ TEST(Base64, NonCanonicalTextIsRefused) {
 }
 
 }  // namespace
-}  // namespace lk::crypto
+}  // namespace lk::text

@@ -1,12 +1,12 @@
-#include "crypto/powershell_text.h"
+#include "platform/powershell_text.h"
 
-#include "crypto/base64.h"
+#include "text/base64.h"
 
-namespace lk::crypto {
+namespace lk::platform {
 
 std::string powershell_text_expression(std::string_view text) {
   return "[System.Text.Encoding]::UTF8.GetString([System.Convert]::FromBase64String('" +
-         base64_encode(text, Base64Alphabet::standard, Base64Padding::required) + "'))";
+         text::base64_encode(text, text::Base64Alphabet::standard, text::Base64Padding::required) + "'))";
 }
 
 std::string powershell_error_box_script(std::string_view title, std::string_view message) {
@@ -15,4 +15,4 @@ std::string powershell_error_box_script(std::string_view title, std::string_view
          ",'OK','Error') | Out-Null";
 }
 
-}  // namespace lk::crypto
+}  // namespace lk::platform

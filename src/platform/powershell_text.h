@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace lk::crypto {
+namespace lk::platform {
 
 // A PowerShell expression whose value is `text` (UTF-8).
 std::string powershell_text_expression(std::string_view text);
@@ -16,4 +16,4 @@ std::string powershell_text_expression(std::string_view text);
 // `message`.
 std::string powershell_error_box_script(std::string_view title, std::string_view message);
 
-}  // namespace lk::crypto
+}  // namespace lk::platform

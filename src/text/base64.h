@@ -15,7 +15,7 @@
 
 #include "base/result.h"
 
-namespace lk::crypto {
+namespace lk::text {
 
 enum class Base64Alphabet { standard, url_safe };
 enum class Base64Padding { required, none };
@@ -28,4 +28,4 @@ std::string base64_encode(std::string_view bytes, Base64Alphabet alphabet, Base6
 Result<std::vector<std::uint8_t>> base64_decode(std::string_view text, Base64Alphabet alphabet,
                                                 Base64Padding padding);
 
-}  // namespace lk::crypto
+}  // namespace lk::text
