@@ -98,10 +98,10 @@ TEST_F(InstallGameTest, FreshInstallLeavesTheTreeTheRecordAndTheEntry) {
   ASSERT_TRUE(installed) << installed.error().chain();
   EXPECT_EQ(*installed, records::GameState::ready_to_play);
 
-  std::map<std::string, std::string> expected = test::expected_tree(entries);
-  expected[platform::program_file_name("uninstall")] =
-      platform::read_file(home.launcher_dir() / platform::program_file_name("purgewell")).value();
-  EXPECT_EQ(test::tree_difference(test::read_tree(folder), expected), "");
+  EXPECT_EQ(
+      test::tree_difference(test::read_tree(folder),
+                            test::fresh_install_tree(entries, test::test_game_info(), home.launcher_dir())),
+      "");
   EXPECT_EQ(platform::read_file(home.data_dir() / "installed-games.json").value_or(""),
             "{\n  \"emberwake\": {\n    \"gameId\": \"emberwake\",\n    \"installPath\": " +
                 json::to_json(json::Value(folder.string())) +
@@ -207,7 +207,8 @@ TEST(InstallFolderTest, TheModesOwnFolderName) {
                                                        {"qa", "Emberwake_Review"}};
   for (const auto& [mode, name] : modes) {
     EXPECT_EQ(game_folder_name(mode), name);
-    EXPECT_EQ(choose_install_folder(chosen.string(), mode, {}).value_or(""), (chosen / name).string())
+    EXPECT_EQ(choose_install_folder(chosen.string(), mode, {}).value_or(InstallFolder{}).path,
+              (chosen / name).string())
         << mode;
   }
 }
@@ -327,10 +328,10 @@ TEST_F(InstallGameTest, CancelStaysCancellingUntilTheTaskStopsThenInstallResumes
   ASSERT_TRUE(install_game(*state, request(), again.sink()));
   EXPECT_EQ(server.requests_for(test::kArchivePath).back().header("Range"),
             kept == 0 ? std::nullopt : std::optional<std::string>("bytes=" + std::to_string(kept) + "-"));
-  std::map<std::string, std::string> expected = test::expected_tree(entries);
-  expected[platform::program_file_name("uninstall")] =
-      platform::read_file(home.launcher_dir() / platform::program_file_name("purgewell")).value();
-  EXPECT_EQ(test::tree_difference(test::read_tree(folder), expected), "");
+  EXPECT_EQ(
+      test::tree_difference(test::read_tree(folder),
+                            test::fresh_install_tree(entries, test::test_game_info(), home.launcher_dir())),
+      "");
 }
 
 TEST_F(InstallGameTest, UninstallWhileAnInstallRunsIsRefusedAndRemovesNothing) {
