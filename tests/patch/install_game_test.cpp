@@ -18,6 +18,7 @@
 #include "platform/program_files.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "support/links.h"
 
 namespace lk {
 namespace {
@@ -141,6 +142,8 @@ TEST_F(InstallGameTest, AFolderWithOtherFilesGetsTheGameInAFolderOfItsOwn) {
       {"a folder of the user's", {"notes.txt", "pics/cat.png"}},
       {"a shared games folder", {"Other Game/other.exe", "Other Game/data/level.bin", "readme.txt"}},
       {"a folder holding only a sub-folder", {"pics/cat.png"}},
+      {"another game of the family", {"EmbercoreTactics.exe", "tactics/level.bin", "save.txt"}},
+      {"a setup program of the family", {"embercore_setup.exe", "tax-2026.pdf"}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -162,6 +165,71 @@ TEST_F(InstallGameTest, AFolderWithOtherFilesGetsTheGameInAFolderOfItsOwn) {
     for (const std::string& file : row.files)
       EXPECT_EQ(platform::read_file(chosen / file).value_or("<gone>"), "kept: " + file) << file;
   }
+}
+
+// The folder is decided on the real folder: a chosen folder that is a link
+// (a junction on Windows) is looked at where it points, and so is a link in
+// the place of the game's own sub-folder. What the record names is the real
+// folder, and uninstalling leaves every file of the user's as it was.
+TEST_F(InstallGameTest, ALinkedFolderIsDecidedOnTheFolderItPointsTo) {
+  const fs::path docs = home.root() / "Docs";
+  write_text(docs / "notes.txt", "kept: notes");
+  write_text(docs / "pics" / "cat.png", "kept: cat");
+  LK_LINK_OR_SKIP(fs::create_directory_symlink, docs, home.root() / "DocsLink");
+  const std::map<std::string, std::string> before = test::read_tree(docs);
+
+  test::RecordedEvents events;
+  Result<records::GameState> installed =
+      install_game(*state, request(home.root() / "DocsLink"), events.sink());
+  ASSERT_TRUE(installed) << installed.error().chain();
+  const fs::path used = fs::canonical(docs) / "Emberwake";
+  EXPECT_EQ(test::read_tree(used).count("Emberwake.exe"), 1U);
+  EXPECT_EQ((*read_installed_game(state->config, "emberwake"))->install_path, used.string());
+  EXPECT_EQ(read_uninstall_entry(state->config, "emberwake")->install_path, used.string());
+
+  ASSERT_TRUE(uninstall_game(*state));
+  EXPECT_FALSE(fs::exists(used));
+  EXPECT_EQ(test::read_tree(docs), before);
+  EXPECT_TRUE(fs::is_symlink(home.root() / "DocsLink"));
+}
+
+TEST_F(InstallGameTest, AGameFolderNameThatLinksToAFolderOfTheUsersIsRefused) {
+  const fs::path chosen = home.root() / "My Stuff";
+  const fs::path other = home.root() / "Other";
+  write_text(chosen / "notes.txt", "mine");
+  write_text(other / "diary.txt", "mine too");
+  LK_LINK_OR_SKIP(fs::create_directory_symlink, other, chosen / "Emberwake");
+
+  test::RecordedEvents events;
+  Result<records::GameState> refused = install_game(*state, request(chosen), events.sink());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "install folder already holds other files: " + (fs::canonical(chosen) / "Emberwake").string());
+  EXPECT_EQ(gets(), 0U);
+  EXPECT_EQ(test::read_tree(other), (std::map<std::string, std::string>{{"diary.txt", "mine too"}}));
+}
+
+// A folder is lifted to its parent only when the parent holds the game's
+// own program or data folder: a setup program beside an empty folder of
+// the user's does not make the parent the game's.
+TEST_F(InstallGameTest, ASetupProgramBesideTheChosenFolderDoesNotLiftIt) {
+  const fs::path downloads = home.root() / "Downloads";
+  write_text(downloads / "EmbercoreOnline_Setup.exe", "setup");
+  write_text(downloads / "tax-2026.pdf", "kept: tax");
+  write_text(downloads / "photos" / "beach.jpg", "kept: beach");
+  const fs::path chosen = downloads / "Games";
+  fs::create_directories(chosen);
+  const std::map<std::string, std::string> before = test::read_tree(downloads);
+
+  test::RecordedEvents events;
+  Result<records::GameState> installed = install_game(*state, request(chosen), events.sink());
+  ASSERT_TRUE(installed) << installed.error().chain();
+  EXPECT_EQ((*read_installed_game(state->config, "emberwake"))->install_path, chosen.string());
+  EXPECT_FALSE(fs::exists(downloads / "Emberwake.exe"));
+
+  ASSERT_TRUE(uninstall_game(*state));
+  std::map<std::string, std::string> after = test::read_tree(downloads);
+  EXPECT_EQ(after, before);
 }
 
 // The game's own folder, an empty one, and one with nothing but this
