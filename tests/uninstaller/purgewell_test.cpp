@@ -16,6 +16,7 @@
 #include "json/writer.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/tree_removal.h"
 #include "purgewell_run.h"
 #include "records/game.h"
 #include "support/headless_tool.h"
@@ -167,7 +168,7 @@ TEST_F(PurgewellTest, TheEntrysCommandRemovesTheGameFromAFreshTemporaryCopy) {
   expect_everything_removed();
 
   const std::vector<fs::path> copies = test::temp_copy_folders(home);
-  ASSERT_EQ(copies.size(), 1u);
+  ASSERT_EQ(copies, std::vector<fs::path>{home.temp() / "lklauncher-purgewell"});
   EXPECT_EQ(platform::read_file(copies[0] / "uninstall").value_or(""),
             platform::read_file(kPurgewell).value());
   struct stat info {};
@@ -185,7 +186,8 @@ TEST_F(PurgewellTest, DecliningOrNoBoxChangesNothing) {
     EXPECT_EQ(run.boxes, std::vector<json::Value>{confirmation()});
     expect_nothing_removed();
   }
-  EXPECT_EQ(test::temp_copy_folders(home).size(), 2u) << "each run makes a fresh folder";
+  EXPECT_EQ(test::temp_copy_folders(home), std::vector<fs::path>{home.temp() / "lklauncher-purgewell"})
+      << "each run replaces the one folder";
 }
 
 TEST_F(PurgewellTest, SilentRunsShowNoBox) {
@@ -422,12 +424,13 @@ TEST_F(PurgewellTest, WhereTheProgramRunsFrom) {
     for (std::string& argument : arguments) {
       if (argument == "{}") argument = folder.string();
     }
-    const std::size_t copies_before = test::temp_copy_folders(home).size();
+    const fs::path copy_folder = home.temp() / "lklauncher-purgewell";
+    ASSERT_TRUE(platform::remove_tree(copy_folder).complete());
 
     const PurgewellRun run = test::run_purgewell(home, program, arguments, {});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.copy_exit_code, c.copied ? std::optional<int>(0) : std::nullopt);
-    EXPECT_EQ(test::temp_copy_folders(home).size(), copies_before + (c.copied ? 1 : 0));
+    EXPECT_EQ(fs::exists(copy_folder / "uninstall"), c.copied);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
   }
