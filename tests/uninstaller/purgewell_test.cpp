@@ -223,12 +223,12 @@ TEST_F(PurgewellTest, AProtectedFolderStaysWithEverythingThatNamesIt) {
       {"the home folder", [](const UninstallerHome& h) { return h.root(); }, true},
       {"the launcher's data folder", [](const UninstallerHome& h) { return h.data_root(); }, true},
       {"a mode's data folder", [](const UninstallerHome& h) { return h.data_root() / "review"; }, true},
-      {"a link to a game folder", [](const UninstallerHome& h) { return h.root() / "GameLink"; }, true},
+      {"a link to the home folder", [](const UninstallerHome& h) { return h.root() / "HomeLink"; }, true},
   };
   const fs::path game = home.root() / "Games" / "Real";
   UninstallerHome::write(game / "Emberwake.exe", "game");
   UninstallerHome::write(game / "sentinel", "stay");
-  fs::create_directory_symlink(game, home.root() / "GameLink");
+  fs::create_directory_symlink(home.root(), home.root() / "HomeLink");
   UninstallerHome::write(home.root() / "Documents" / "sentinel", "stay");
   UninstallerHome::write(home.root() / "sentinel", "stay");
   UninstallerHome::write(home.data_root() / "sentinel", "stay");
@@ -241,29 +241,38 @@ TEST_F(PurgewellTest, AProtectedFolderStaysWithEverythingThatNamesIt) {
     UninstallerHome::write(home.installed_games_files()[3], games);
     UninstallerHome::add_uninstall_key(kPlainKey, target.string());
     UninstallerHome::add_uninstall_key(kReviewKey, target.string());
+    // The box and a silent run's standard error give the reason.
+    std::string reason;
     for (const bool silent : {false, true}) {
       const PurgewellRun run =
           test::run_purgewell(home, kPurgewell,
                               silent ? std::vector<std::string>{"--path", target.string(), "/S"}
                                      : std::vector<std::string>{"--path", target.string()},
-                              {"yes", "ok"});
+                              {"yes", "ok"}, {}, silent);
       EXPECT_EQ(run.exit_code, 1);
       EXPECT_EQ(run.copy_exit_code, std::nullopt) << "started from elsewhere, it needs no copy";
       if (silent) {
         EXPECT_TRUE(run.boxes.empty());
+        EXPECT_EQ(run.standard_error, reason + "\n");
       } else {
-        EXPECT_EQ(run.boxes,
-                  (std::vector<json::Value>{
-                      box("LKLauncher", "Remove Emberwake from:\n" + target.string() + "\n\nContinue?",
-                          "yes_no", "question"),
-                      box("Uninstall failed", "not a game folder: " + target.string(), "ok", "none")}));
+        ASSERT_EQ(run.boxes.size(), 2u);
+        EXPECT_EQ(run.boxes[0],
+                  box("LKLauncher", "Remove Emberwake from:\n" + target.string() + "\n\nContinue?", "yes_no",
+                      "question"));
+        EXPECT_EQ(*run.boxes[1].find("title"), json::Value("Uninstall failed"));
+        reason = *run.boxes[1].find("text")->as_string();
+        EXPECT_TRUE(reason.starts_with("Emberwake cannot be removed from " + target.string() +
+                                       ": a system folder or one that holds it (") ||
+                    reason == "Emberwake cannot be removed from " + target.string() +
+                                  ": the launcher's data folder")
+            << reason;
       }
       for (const fs::path& sentinel :
            {game / "sentinel", home.root() / "Documents" / "sentinel", home.root() / "sentinel",
             home.data_root() / "sentinel", home.data_root() / "review" / "sentinel"}) {
         EXPECT_EQ(UninstallerHome::read(sentinel), "stay") << sentinel;
       }
-      EXPECT_TRUE(fs::is_symlink(home.root() / "GameLink"));
+      EXPECT_TRUE(fs::is_symlink(home.root() / "HomeLink"));
       EXPECT_EQ(UninstallerHome::read(home.installed_games_files()[3]), games);
       EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
       EXPECT_TRUE(UninstallerHome::key_exists(kReviewKey));
@@ -314,6 +323,41 @@ TEST_F(PurgewellTest, AFolderWithoutTheGameKeepsItsFilesAndLosesWhatNamesIt) {
 
 // The launcher put the game in a folder of its own inside the user's
 // folder; the uninstall command removes that one alone.
+// A record and an uninstall key that name the game folder through a linked
+// folder on the way (an older launcher's, or a player's own link) are found
+// and removed: the uninstaller works on the real folder and forgets what
+// names it either way; the folder the link points to keeps the user's files.
+TEST_F(PurgewellTest, AGameReachedThroughALinkedFolderGoesWithWhatNamesIt) {
+  const fs::path disk2 = home.root() / "disk2" / "Games";
+  UninstallerHome::write(disk2 / "notes.txt", "mine");
+  UninstallerHome::write(disk2 / "Emberwake" / "Emberwake.exe", "game");
+  UninstallerHome::write(disk2 / "Emberwake" / "Emberwake_Data" / "level0", "level");
+  const fs::path games = home.root() / "Games";
+  fs::create_directory_symlink(disk2, games);
+  const fs::path recorded = games / "Emberwake";
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent ? "silent" : "with boxes");
+    UninstallerHome::write(disk2 / "Emberwake" / "Emberwake.exe", "game");
+    UninstallerHome::write(home.installed_games_files()[3],
+                           R"({"emberwake":{"installPath":)" + json_text(recorded.string()) + "}}");
+    UninstallerHome::add_uninstall_key(kPlainKey, recorded.string());
+    std::vector<std::string> arguments = {"--path", recorded.string()};
+    if (silent) arguments.push_back("/S");
+
+    const PurgewellRun run = test::run_purgewell(home, kPurgewell, arguments, {"yes", "ok"}, {}, silent);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    if (!silent) {
+      ASSERT_EQ(run.boxes.size(), 2u);
+      EXPECT_EQ(run.boxes[1], box("Uninstall complete", "Emberwake has been removed.", "ok", "none"));
+    }
+    EXPECT_FALSE(fs::exists(disk2 / "Emberwake"));
+    EXPECT_EQ(UninstallerHome::read(disk2 / "notes.txt"), "mine");
+    EXPECT_TRUE(fs::is_symlink(games));
+    EXPECT_EQ(UninstallerHome::read(home.installed_games_files()[3]), "{}");
+    EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
+  }
+}
+
 TEST_F(PurgewellTest, AGameInstalledIntoAFolderOfTheUsersLeavesItsFiles) {
   const fs::path mine = home.root() / "My Stuff";
   UninstallerHome::write(mine / "notes.txt", "mine");
@@ -480,12 +524,13 @@ TEST_F(PurgewellTest, ACopyThatCannotBeMadeRemovesNothing) {
   for (const bool silent : {false, true}) {
     auto [program, arguments] = test::split_command(command("UninstallString"));
     if (silent) arguments.emplace_back("/S");
-    const PurgewellRun run =
-        test::run_purgewell(home, program, arguments, {"ok"}, {{"TMPDIR", (not_a_folder / "tmp").string()}});
+    const PurgewellRun run = test::run_purgewell(home, program, arguments, {"ok"},
+                                                 {{"TMPDIR", (not_a_folder / "tmp").string()}}, silent);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.copy_exit_code, std::nullopt);
     if (silent) {
       EXPECT_TRUE(run.boxes.empty());
+      EXPECT_EQ(run.standard_error, "Not a directory (os error 20)\n") << "a silent run says why it stopped";
     } else {
       ASSERT_EQ(run.boxes.size(), 1u);
       EXPECT_EQ(*run.boxes[0].find("title"), json::Value("Uninstall failed"));
