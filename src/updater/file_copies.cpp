@@ -111,7 +111,8 @@ Result<void> replace_with_copy(const fs::path& source, const fs::path& target,
 
 Result<void> remove_file_if_present(const fs::path& path) {
   const Result<platform::EntryKind> kind = platform::entry_kind(path);
-  if (!kind || *kind == platform::EntryKind::Missing) return ok();
+  if (!kind) return kind.error();
+  if (*kind == platform::EntryKind::Missing) return ok();
   if (*kind == platform::EntryKind::Directory)
     return io_error(std::make_error_code(std::errc::is_a_directory));
   std::error_code failure;

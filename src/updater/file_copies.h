@@ -43,7 +43,8 @@ Result<void> replace_with_copy(const std::filesystem::path& source, const std::f
                                const std::string& temporary_name,
                                const std::function<void()>& before_rename = {});
 
-// Removes a file or a link (never what it points to); a missing path is fine.
+// Removes a file or a link (never what it points to); a missing path is fine,
+// a path that cannot be looked at is the system's error.
 Result<void> remove_file_if_present(const std::filesystem::path& path);
 
 }  // namespace lk::updater

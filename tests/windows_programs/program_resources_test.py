@@ -3,7 +3,7 @@
 
 Arguments: NAME=PATH for every program the build made. Each program must be
 in EXPECTED; its manifest must ask for the expected execution level, declare
-Windows 10, the UTF-8 code page and, for a GUI program alone, per-monitor DPI
+Windows 10, the UTF-8 code page, long paths and, for a GUI program alone, per-monitor DPI
 awareness. It may import no library DLL (lib*.dll, zlib1.dll): the programs
 link their libraries statically and ship alone.
 """
@@ -122,6 +122,8 @@ def problems_of(name, path):
         found.append("Windows 10 is not declared")
     if [element.text for element in by_tag.get("activeCodePage", [])] != ["UTF-8"]:
         found.append("the code page is not UTF-8")
+    if [element.text for element in by_tag.get("longPathAware", [])] != ["true"]:
+        found.append("long paths are not declared")
     awareness = [element.text for element in by_tag.get("dpiAwareness", [])]
     if subsystem == GUI and not (awareness and awareness[0].startswith("PerMonitorV2")):
         found.append(f"DPI awareness {awareness}, expected per monitor")

@@ -1,20 +1,41 @@
-// Removes a game folder so that a removal that stops part-way leaves a
-// folder that is still known as the game's, for a retry to finish.
+// Removes a game folder, or the game's entries in one, so that a removal
+// that stops part-way leaves a folder that is still known as the game's, for
+// a retry to finish.
+//
+// The folder is opened once without following a link, and every entry is
+// reached from it through the platform's tree removal: links go as links,
+// and a mount point (the folder's own entries included) stays with what it
+// holds. The entries go in three rounds: first every entry but the game's
+// marks (is_game_folder_mark) and `kept_to_the_end`, then the marks, then
+// `kept_to_the_end` (the deployed uninstaller, which the system's list of
+// programs starts to try again). A round goes on past a failure; a later
+// round runs only when every earlier one removed all it was given, so the
+// marks and the uninstaller stay while anything else does.
 #pragma once
 
 #include <filesystem>
+#include <span>
 
 #include "base/result.h"
 
 namespace lk {
 
-// Removes `folder` with everything in it through the platform's tree
-// removal (links go as links, a mount point inside stays): first every entry
-// but the game's marks (is_game_folder_mark) and `kept_to_the_end`, then the
-// marks, then `kept_to_the_end` (the deployed uninstaller, which the system's
-// list of programs starts to try again), then the folder. The first entry
-// that cannot be removed whole ends it with the system's error. A missing
-// folder is no failure.
+// Removes the entries of `folder` that `entries` names, relative to it (a
+// folder entry whole; a name of several steps reached only through folders
+// of its own, never a link or a mount point), then `kept_to_the_end` (a
+// relative name too, or empty), then `folder` itself when
+// `remove_folder_when_empty` and it is empty by then. A folder that is a link
+// or a mount point is refused with an error naming it; a missing folder or
+// entry is no failure; an absolute name or one with ".." is skipped and
+// reported. The error names the first failure: "failed to remove <path>:
+// <system error>".
+Result<void> remove_game_entries(const std::filesystem::path& folder,
+                                 std::span<const std::filesystem::path> entries,
+                                 const std::filesystem::path& kept_to_the_end, bool remove_folder_when_empty);
+
+// Removes `folder` with everything in it, `kept_to_the_end` (a name in it, or
+// its path there) last but the folder. The error is the first failure's
+// system error. A missing folder is no failure.
 Result<void> remove_game_folder(const std::filesystem::path& folder,
                                 const std::filesystem::path& kept_to_the_end = {});
 

@@ -1,7 +1,7 @@
 // The tree removal on Linux: every step goes through descriptors of folders
-// opened without following links, so an entry swapped for a link during the
-// walk is never entered, and every folder is checked for a mount before it
-// is entered.
+// opened without following links, starting from the root's parent, so an
+// entry swapped for a link during the walk is never entered, and every entry
+// is checked for a mount before it is touched.
 #include "platform/tree_removal.h"
 
 #include <dirent.h>
@@ -12,15 +12,18 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "platform/os_error.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/removal_names.h"
+#include "text/path_text.h"
 
 namespace lk::platform {
 
-namespace {
-
 namespace fs = std::filesystem;
+
+namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -30,27 +33,46 @@ bool describe(int folder_fd, const char* name, struct statx& status) {
          0;
 }
 
-// A folder that another file system is mounted on, or a bind mount of a
-// folder of the same one.
+dev_t device_of(const struct statx& status) {
+  return makedev(status.stx_dev_major, status.stx_dev_minor);
+}
+
+// An entry that another file system is mounted on, or a bind mount of a
+// folder or file of the same one.
 bool is_mount(const struct statx& status, dev_t tree_device) {
   if ((status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
       (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
     return true;
-  return makedev(status.stx_dev_major, status.stx_dev_minor) != tree_device;
+  return device_of(status) != tree_device;
 }
 
-std::vector<std::string> entry_names(int folder_fd, const fs::path& folder, TreeRemoval& report) {
-  std::vector<std::string> names;
-  DIR* listing = ::fdopendir(::dup(folder_fd));
-  if (listing == nullptr) {
-    report.failures.push_back({folder, last_os_error()});
-    return names;
+// Opens the folder `name` of `parent_fd` that `seen` described, or an
+// invalid descriptor with errno set (EAGAIN when something else is there by
+// now).
+UniqueFd open_seen_folder(int parent_fd, const char* name, const struct statx& seen) {
+  UniqueFd folder(::openat(parent_fd, name, kFolderFlags));
+  struct stat opened {};
+  if (!folder.valid()) return folder;
+  if (::fstat(folder.get(), &opened) != 0) return UniqueFd();
+  if (opened.st_ino != seen.stx_ino || opened.st_dev != device_of(seen)) {
+    errno = EAGAIN;
+    return UniqueFd();
   }
+  return folder;
+}
+
+Result<std::vector<fs::path>> list_folder(int folder_fd) {
+  std::vector<fs::path> names;
+  DIR* listing = ::fdopendir(::dup(folder_fd));
+  if (listing == nullptr) return last_os_error();
+  errno = 0;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != "..") names.emplace_back(name);
   }
+  const int failure = errno;
   ::closedir(listing);
+  if (failure != 0) return os_error(failure);
   return names;
 }
 
@@ -58,43 +80,45 @@ class TreeWalk {
  public:
   TreeWalk(dev_t device, TreeRemoval& report) : m_device(device), m_report(report) {}
 
-  // Removes everything in the open folder; true when it is empty after.
-  bool empty_folder(int folder_fd, const fs::path& folder) {
-    const std::size_t problems = problem_count();
-    for (const std::string& name : entry_names(folder_fd, folder, m_report))
-      remove_entry(folder_fd, folder / name, name.c_str());
-    return problem_count() == problems;
-  }
-
- private:
+  // Removes the entry `name` of the open folder, which `path` names.
   void remove_entry(int parent_fd, const fs::path& path, const char* name) {
     struct statx status {};
     if (!describe(parent_fd, name, status)) {
       if (errno != ENOENT) m_report.failures.push_back({path, last_os_error()});
       return;
     }
-    if (!S_ISDIR(status.stx_mode)) {
-      unlink(parent_fd, path, name, 0);
-      return;
-    }
     if (is_mount(status, m_device)) {
       m_report.mount_points.push_back(path);
       return;
     }
-    UniqueFd folder(::openat(parent_fd, name, kFolderFlags));
-    if (!folder.valid()) {
-      m_report.failures.push_back({path, last_os_error()});
+    if (!S_ISDIR(status.stx_mode)) {
+      unlink(parent_fd, path, name, 0);
       return;
     }
-    struct stat opened {};
-    if (::fstat(folder.get(), &opened) != 0 || opened.st_ino != status.stx_ino || opened.st_dev != m_device) {
-      // Replaced between the look and the opening: left for the caller.
-      m_report.failures.push_back({path, os_error(EAGAIN)});
+    UniqueFd folder = open_seen_folder(parent_fd, name, status);
+    if (!folder.valid()) {
+      // Gone, or replaced between the look and the opening: left for the
+      // caller.
+      if (errno != ENOENT) m_report.failures.push_back({path, last_os_error()});
       return;
     }
     const bool emptied = empty_folder(folder.get(), path);
     folder.reset();
     if (emptied) unlink(parent_fd, path, name, AT_REMOVEDIR);
+  }
+
+ private:
+  // Removes everything in the open folder; true when it is empty after.
+  bool empty_folder(int folder_fd, const fs::path& folder) {
+    Result<std::vector<fs::path>> names = list_folder(folder_fd);
+    if (!names) {
+      m_report.failures.push_back({folder, names.error()});
+      return false;
+    }
+    const std::size_t problems = problem_count();
+    for (const fs::path& name : *names)
+      remove_entry(folder_fd, folder / name, name.c_str());
+    return problem_count() == problems;
   }
 
   void unlink(int parent_fd, const fs::path& path, const char* name, int flags) {
@@ -108,30 +132,131 @@ class TreeWalk {
   TreeRemoval& m_report;
 };
 
+// The folder that holds `path` (its links followed: they are the caller's
+// way to it), and its device.
+Result<std::pair<UniqueFd, dev_t>> open_parent(const fs::path& path) {
+  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  UniqueFd folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat status {};
+  if (!folder.valid() || ::fstat(folder.get(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::pair<UniqueFd, dev_t>{UniqueFd(), 0};
+    return Error(text::path_to_utf8(parent), last_os_error());
+  }
+  return std::pair<UniqueFd, dev_t>{std::move(folder), status.st_dev};
+}
+
 }  // namespace
 
-TreeRemoval remove_tree(const fs::path& root) {
+TreeRemoval remove_tree(const fs::path& given_root) {
   TreeRemoval report;
-  struct statx status {};
-  if (!describe(AT_FDCWD, root.c_str(), status)) {
-    if (errno != ENOENT) report.failures.push_back({root, last_os_error()});
+  const fs::path root = without_trailing_separators(given_root);
+  if (Result<void> named = check_root_name(root); !named) {
+    report.failures.push_back({given_root, named.error()});
     return report;
   }
-  if (!S_ISDIR(status.stx_mode)) {
-    if (::unlink(root.c_str()) != 0 && errno != ENOENT) report.failures.push_back({root, last_os_error()});
-    return report;
+  Result<std::pair<UniqueFd, dev_t>> parent = open_parent(root);
+  if (!parent) {
+    report.failures.push_back({given_root, parent.error()});
+  } else if (parent->first.valid()) {
+    TreeWalk(parent->second, report).remove_entry(parent->first.get(), root, root.filename().c_str());
   }
-  UniqueFd folder(::open(root.c_str(), kFolderFlags));
-  struct stat opened {};
-  if (!folder.valid() || ::fstat(folder.get(), &opened) != 0) {
-    report.failures.push_back({root, last_os_error()});
-    return report;
-  }
-  const bool emptied = TreeWalk(opened.st_dev, report).empty_folder(folder.get(), root);
-  folder.reset();
-  if (emptied && ::rmdir(root.c_str()) != 0 && errno != ENOENT)
-    report.failures.push_back({root, last_os_error()});
   return report;
+}
+
+struct RemovalFolder::Handles {
+  UniqueFd parent;
+  UniqueFd folder;
+  fs::path name;
+  dev_t device = 0;
+};
+
+RemovalFolder::RemovalFolder(fs::path path, std::unique_ptr<Handles> handles)
+    : m_path(std::move(path)), m_handles(std::move(handles)) {}
+RemovalFolder::RemovalFolder(RemovalFolder&& other) noexcept = default;
+RemovalFolder& RemovalFolder::operator=(RemovalFolder&& other) noexcept = default;
+RemovalFolder::~RemovalFolder() = default;
+
+Result<std::optional<RemovalFolder>> RemovalFolder::open(const fs::path& given_folder) {
+  const fs::path folder = without_trailing_separators(given_folder);
+  if (Result<void> named = check_root_name(folder); !named) return named.error();
+  Result<std::pair<UniqueFd, dev_t>> parent = open_parent(folder);
+  if (!parent) return parent.error();
+  if (!parent->first.valid()) return std::optional<RemovalFolder>();
+  auto handles = std::make_unique<Handles>();
+  handles->parent = std::move(parent->first);
+  handles->name = folder.filename();
+  const std::string shown = text::path_to_utf8(folder);
+  struct statx status {};
+  if (!describe(handles->parent.get(), handles->name.c_str(), status)) {
+    if (errno == ENOENT) return std::optional<RemovalFolder>();
+    return Error(shown, last_os_error());
+  }
+  if (S_ISLNK(status.stx_mode)) return link_refusal(folder);
+  if (!S_ISDIR(status.stx_mode)) return Error(shown, os_error(ENOTDIR));
+  if (is_mount(status, parent->second)) return Error("a mounted file system is left in place: " + shown);
+  handles->folder = open_seen_folder(handles->parent.get(), handles->name.c_str(), status);
+  if (!handles->folder.valid()) return Error(shown, last_os_error());
+  handles->device = device_of(status);
+  return std::optional<RemovalFolder>(RemovalFolder(folder, std::move(handles)));
+}
+
+Result<std::vector<fs::path>> RemovalFolder::entry_names() const {
+  return list_folder(m_handles->folder.get());
+}
+
+TreeRemoval RemovalFolder::remove(const fs::path& entry) const {
+  TreeRemoval report;
+  Result<std::vector<fs::path>> steps = entry_steps(entry);
+  if (!steps) {
+    report.failures.push_back({m_path / entry, steps.error()});
+    return report;
+  }
+  const fs::path last = steps->back();
+  steps->pop_back();
+  int parent_fd = m_handles->folder.get();
+  UniqueFd held;
+  fs::path path = m_path;
+  for (const fs::path& step : *steps) {
+    path /= step;
+    struct statx status {};
+    if (!describe(parent_fd, step.c_str(), status)) {
+      if (errno != ENOENT && errno != ENOTDIR) report.failures.push_back({path, last_os_error()});
+      return report;
+    }
+    if (S_ISLNK(status.stx_mode)) {
+      report.failures.push_back({m_path / entry, link_refusal(path)});
+      return report;
+    }
+    if (!S_ISDIR(status.stx_mode)) return report;
+    if (is_mount(status, m_handles->device)) {
+      report.mount_points.push_back(path);
+      return report;
+    }
+    UniqueFd next = open_seen_folder(parent_fd, step.c_str(), status);
+    if (!next.valid()) {
+      if (errno != ENOENT) report.failures.push_back({path, last_os_error()});
+      return report;
+    }
+    held = std::move(next);
+    parent_fd = held.get();
+  }
+  TreeWalk(m_handles->device, report).remove_entry(parent_fd, path / last, last.c_str());
+  return report;
+}
+
+Result<void> RemovalFolder::remove_itself() {
+  struct statx status {};
+  struct stat opened {};
+  if (::fstat(m_handles->folder.get(), &opened) != 0) return last_os_error();
+  if (!describe(m_handles->parent.get(), m_handles->name.c_str(), status)) {
+    if (errno == ENOENT) return ok();
+    return last_os_error();
+  }
+  // Only the folder that was opened goes, never one put in its place.
+  if (status.stx_ino != opened.st_ino || device_of(status) != opened.st_dev) return os_error(EAGAIN);
+  if (::unlinkat(m_handles->parent.get(), m_handles->name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+    return last_os_error();
+  return ok();
 }
 
 }  // namespace lk::platform
