@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/lookup/game_folder.h"
-#include "game/lookup/game_folder_removal.h"
+#include "game/lookup/installed_entries_removal.h"
 #include "game/traces/game_traces.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
@@ -101,17 +101,22 @@ int uninstaller_main(const std::vector<std::string>& arguments) {
     }
     return 0;
   }
-  // The deployed uninstaller goes last, so a folder that cannot be removed
-  // whole still holds the program that the system's list of programs starts
-  // to try again.
-  const fs::path folder = text::utf8_to_path(real_dir);
-  if (Result<void> removed = remove_game_folder(folder, folder / platform::program_file_name("uninstall"));
-      !removed) {
-    return refuse("failed to remove install folder: " + removed.error().chain());
-  }
+  // What the installation wrote goes, the deployed uninstaller last, so a
+  // folder that cannot be removed whole still holds the program that the
+  // system's list of programs starts to try again; the rest stays.
+  Result<std::size_t> kept =
+      remove_installed_entries(text::utf8_to_path(real_dir), platform::program_file_name("uninstall"));
+  if (!kept) return refuse("failed to remove install folder: " + kept.error().chain());
   forget_install_dir(options.install_dir, real_dir);
   purge_game_traces(kGameId);
-  if (!options.silent) show_uninstall_message_box(kCompleteTitle, kCompleteText);
+  if (*kept == 0) {
+    if (!options.silent) show_uninstall_message_box(kCompleteTitle, kCompleteText);
+  } else if (options.silent) {
+    std::cerr << kept_entries_text(*kept, real_dir) << '\n';
+  } else {
+    show_uninstall_message_box(kCompleteTitle,
+                               std::string(kCompleteText) + "\n" + kept_entries_text(*kept, real_dir));
+  }
   return 0;
 }
 

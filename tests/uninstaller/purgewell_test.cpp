@@ -34,6 +34,8 @@ using test::PurgewellRun;
 using test::UninstallerHome;
 
 const std::string kReviewKey = kPlainKey + "_review";
+// The install log of a game folder that the installation made, with the game's program alone in it.
+const std::string kGameOnlyLog = R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe"]})";
 
 records::GameInfo game_info() {
   records::GameInfo info;
@@ -111,14 +113,19 @@ class PurgewellTest : public ::testing::Test {
 
   // Starts the entry's command, with more arguments after it.
   PurgewellRun run_entry(std::string_view value, const std::vector<std::string>& answers,
-                         const std::vector<std::string>& more = {}) const {
+                         const std::vector<std::string>& more = {},
+                         bool speaks_on_standard_error = false) const {
     auto [program, arguments] = test::split_command(command(value));
     arguments.insert(arguments.end(), more.begin(), more.end());
-    return test::run_purgewell(home, program, arguments, answers);
+    return test::run_purgewell(home, program, arguments, answers, {}, speaks_on_standard_error);
   }
 
   void expect_everything_removed() const {
     EXPECT_FALSE(fs::exists(folder));
+    expect_what_names_it_removed();
+  }
+
+  void expect_what_names_it_removed() const {
     EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
     EXPECT_FALSE(UninstallerHome::key_exists(kReviewKey));
     EXPECT_FALSE(UninstallerHome::key_exists(launcher_game_key("emberwake")));
@@ -332,12 +339,14 @@ TEST_F(PurgewellTest, AGameReachedThroughALinkedFolderGoesWithWhatNamesIt) {
   UninstallerHome::write(disk2 / "notes.txt", "mine");
   UninstallerHome::write(disk2 / "Emberwake" / "Emberwake.exe", "game");
   UninstallerHome::write(disk2 / "Emberwake" / "Emberwake_Data" / "level0", "level");
+  const std::string log = R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe", "Emberwake_Data"]})";
   const fs::path games = home.root() / "Games";
   fs::create_directory_symlink(disk2, games);
   const fs::path recorded = games / "Emberwake";
   for (const bool silent : {true, false}) {
     SCOPED_TRACE(silent ? "silent" : "with boxes");
     UninstallerHome::write(disk2 / "Emberwake" / "Emberwake.exe", "game");
+    UninstallerHome::write(disk2 / "Emberwake" / "install-log.json", log);
     UninstallerHome::write(home.installed_games_files()[3],
                            R"({"emberwake":{"installPath":)" + json_text(recorded.string()) + "}}");
     UninstallerHome::add_uninstall_key(kPlainKey, recorded.string());
@@ -372,6 +381,9 @@ TEST_F(PurgewellTest, AGameInstalledIntoAFolderOfTheUsersLeavesItsFiles) {
   EXPECT_EQ(UninstallerHome::read(mine / "pics" / "cat.png"), "cat");
 }
 
+// A link inside a folder the installation made goes as a link; a link the
+// user put beside the game's files is no entry of the installation's and
+// stays, and the silent run says how many entries stayed and where.
 TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
   install();
   UninstallerHome::write(home.root() / "Outside" / "sentinel", "stay");
@@ -380,9 +392,20 @@ TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
   fs::create_symlink(home.root() / "outside-file", folder / "to-file");
   fs::create_directory_symlink(home.root(), folder / "to-home");
 
-  const PurgewellRun run = run_entry("QuietUninstallString", {});
+  const PurgewellRun run = run_entry("UninstallString", {"yes", "ok"});
   EXPECT_EQ(run.copy_exit_code, 0);
-  expect_everything_removed();
+  EXPECT_EQ(run.boxes,
+            (std::vector<json::Value>{confirmation(),
+                                      box("Uninstall complete",
+                                          "Emberwake has been removed.\n2 entries that the installation did "
+                                          "not write were kept in " +
+                                              folder.string() + ".",
+                                          "ok", "none")}));
+  expect_what_names_it_removed();
+  for (const char* gone : {"Emberwake.exe", "Emberwake_Data", "uninstall", "install-log.json"})
+    EXPECT_FALSE(fs::exists(folder / gone)) << gone;
+  EXPECT_TRUE(fs::is_symlink(folder / "to-file"));
+  EXPECT_TRUE(fs::is_symlink(folder / "to-home"));
   EXPECT_EQ(UninstallerHome::read(home.root() / "Outside" / "sentinel"), "stay");
   EXPECT_EQ(UninstallerHome::read(home.root() / "outside-file"), "stay");
 }
@@ -428,9 +451,10 @@ TEST_F(PurgewellTest, AFolderThatCannotBeRemovedKeepsEverythingForARetry) {
   EXPECT_EQ(failed.copy_exit_code, 1);
   EXPECT_EQ(failed.boxes,
             (std::vector<json::Value>{
-                confirmation(),
-                box("Uninstall failed",
-                    "failed to remove install folder: Operation not permitted (os error 1)", "ok", "none")}));
+                confirmation(), box("Uninstall failed",
+                                    "failed to remove install folder: failed to remove " + locked.string() +
+                                        ": Operation not permitted (os error 1)",
+                                    "ok", "none")}));
   EXPECT_TRUE(fs::exists(folder / "uninstall")) << "the list of programs can start it again";
   EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
   EXPECT_TRUE(UninstallerHome::key_exists(kReviewKey));
@@ -461,6 +485,7 @@ TEST_F(PurgewellTest, WhereTheProgramRunsFrom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UninstallerHome::write(folder / "Emberwake.exe", "game");
+    UninstallerHome::write(folder / "install-log.json", kGameOnlyLog);
     UninstallerHome::add_uninstall_key(kPlainKey, folder.string());
     const fs::path program = c.from_the_folder ? folder / "uninstall" : kPurgewell;
     if (c.from_the_folder) fs::copy_file(kPurgewell, program, fs::copy_options::overwrite_existing);
@@ -495,6 +520,7 @@ TEST_F(PurgewellTest, AFolderAlreadyGoneStillLosesItsRecordsAndEntries) {
 // The copy starts removing only once the first instance has ended.
 TEST_F(PurgewellTest, TheCopyWaitsForTheFirstInstance) {
   UninstallerHome::write(folder / "Emberwake.exe", "game");
+  UninstallerHome::write(folder / "install-log.json", kGameOnlyLog);
   Result<platform::ChildProcess> first = platform::ChildProcess::start(
       {.program = "sleep", .arguments = {"60"}, .output = platform::OutputMode::Null});
   ASSERT_TRUE(first);

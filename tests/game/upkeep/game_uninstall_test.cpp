@@ -73,6 +73,7 @@ TEST(GameUninstallTest, RemovesTheFolderTheEntryTheRecordAndEveryTrace) {
   home.write(folder / "Emberwake_Data" / "level0", "data");
   home.write(home.home() / "Games" / "sentinel.txt", "stay");
   home.write(home.home() / "AppData" / "LocalLow" / "Vantor" / "OtherGame" / "keep", "stay");
+  home.log_install(folder, {"Emberwake.exe", "Emberwake_Data"});
   const Installed installed(home, folder);
   leave_traces(home);
 
@@ -101,6 +102,7 @@ TEST(GameUninstallTest, FoldersThatAreNotTheGamesOwnStayOnDisk) {
     const char* name;
     std::function<fs::path(const UpkeepHome&)> folder;
     bool make_game_files;
+    bool protected_folder = true;
   };
   const Case cases[] = {
       {"the drive root", [](const UpkeepHome&) { return fs::path("/"); }, false},
@@ -109,7 +111,7 @@ TEST(GameUninstallTest, FoldersThatAreNotTheGamesOwnStayOnDisk) {
       {"the profile with a trailing separator",
        [](const UpkeepHome& h) { return fs::path(h.home().string() + "/"); }, true},
       {"a known folder", [](const UpkeepHome& h) { return h.home() / "AppData" / "LocalLow"; }, true},
-      {"a folder without the game", [](const UpkeepHome& h) { return h.home() / "Documents"; }, false},
+      {"a folder without the game", [](const UpkeepHome& h) { return h.home() / "Documents"; }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +132,12 @@ TEST(GameUninstallTest, FoldersThatAreNotTheGamesOwnStayOnDisk) {
     EXPECT_FALSE(UpkeepHome::registry_key_exists(kLiveKey));
     Result<std::string> log = platform::read_file(debug_log_path(home.config()));
     ASSERT_TRUE(log);
-    EXPECT_NE(log->find("[uninstall.folder_kept] folder=" + folder.string()), std::string::npos) << *log;
+    const std::string line = c.protected_folder
+                                 ? "[uninstall.folder_kept] folder=" + folder.string()
+                                 : "[uninstall.entries_kept] 1 entry that the installation did not "
+                                   "write was kept in " +
+                                       folder.string() + ".";
+    EXPECT_NE(log->find(line), std::string::npos) << *log;
   }
 }
 
@@ -167,6 +174,7 @@ TEST(GameUninstallTest, LinksInTheGameFolderAreNeverFollowed) {
   // Windows program can tell from a file: that case is Linux's alone.
   lk::test::make_symbolic_link("../../outside/notes.txt", folder / "notes-link.txt");
 #endif
+  home.log_install(folder, {"Emberwake.exe", "Emberwake_Data", "notes-link.txt"});
   const Installed installed(home, folder);
 
   const Result<void> result = uninstall_installed_game(home.config(), "emberwake");
@@ -188,6 +196,7 @@ TEST(GameUninstallTest, AFolderThatCannotBeRemovedKeepsTheRecordForARetry) {
   const fs::path folder = home.home() / "Games" / "Emberwake";
   home.write(folder / "Emberwake.exe", "game");
   home.write(folder / "locked.dat", "in use");
+  home.log_install(folder, {"Emberwake.exe", "locked.dat"});
   const Installed installed(home, folder);
   const auto chattr = [&](const char* flag) {
     Result<platform::ProcessOutcome> run =
@@ -213,12 +222,80 @@ TEST(GameUninstallTest, AnInstallationKnownOnlyThroughTheUninstallEntry) {
   UpkeepHome home;
   const fs::path folder = home.home() / "Games" / "Emberwake";
   home.write(folder / "Emberwake.exe", "game");
+  home.log_install(folder, {"Emberwake.exe"});
   register_uninstall_entry(home.config(), "Emberwake", "1.0.0", folder.string(), 0);
 
   ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_FALSE(UpkeepHome::registry_key_exists(kLiveKey));
   EXPECT_FALSE(fs::exists(installed_games_path(home.config())));
+}
+
+// What the install log does not name stays, and so does a folder the
+// installation did not make; without a log only the names the game owns go.
+TEST(GameUninstallTest, OnlyWhatTheInstallationWroteGoes) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> log;  // the install log's text; none: no log
+    std::vector<std::string> gone;
+    std::vector<std::string> kept;
+    bool folder_gone = false;
+  };
+  const std::vector<std::string> all = {"Emberwake.exe",   "EmberwakeH2.exe", "Emberwake_Data/level0",
+                                        "UnityPlayer.dll", "uninstall",       "Saves/slot1",
+                                        "install-log.json"};
+  const Case cases[] = {
+      {"a log of a folder the installation made",
+       R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe", "Emberwake_Data", "UnityPlayer.dll"]})",
+       {"Emberwake.exe", "Emberwake_Data", "UnityPlayer.dll", "uninstall", "install-log.json"},
+       {"EmberwakeH2.exe", "Saves"}},
+      {"hostile names in the log",
+       R"({"folderMadeByInstall": true, "entries": ["../Games", "/", "Saves/..", "Saves/../..", "C:", "a\u0001",
+           "CON", ".", "", "Emberwake.exe"]})",
+       {"Emberwake.exe", "uninstall", "install-log.json"},
+       {"EmberwakeH2.exe", "Emberwake_Data", "UnityPlayer.dll", "Saves"}},
+      {"a log of everything in a folder the installation made",
+       R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data",
+           "UnityPlayer.dll", "Saves"]})",
+       {},
+       {},
+       true},
+      {"a log of everything in a folder that was there before",
+       R"({"folderMadeByInstall": false, "entries": ["Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data",
+           "UnityPlayer.dll", "Saves/slot1"]})",
+       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", "UnityPlayer.dll", "Saves/slot1", "uninstall",
+        "install-log.json"},
+       {"Saves"}},
+      {"no log",
+       std::nullopt,
+       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", "uninstall"},
+       {"UnityPlayer.dll", "Saves"}},
+      {"an unreadable log",
+       "{not json",
+       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", "uninstall"},
+       {"UnityPlayer.dll", "Saves", "install-log.json"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpkeepHome home;
+    const fs::path games = home.home() / "Games";
+    const fs::path folder = games / "Emberwake";
+    home.write(games / "sentinel.txt", "stay");
+    for (const std::string& file : all) {
+      if (file != "install-log.json") home.write(folder / file, "file " + file);
+    }
+    if (c.log) home.write(folder / "install-log.json", *c.log);
+    const Installed installed(home, folder);
+
+    ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
+    for (const std::string& entry : c.gone)
+      EXPECT_FALSE(fs::exists(folder / entry)) << entry;
+    for (const std::string& entry : c.kept)
+      EXPECT_TRUE(fs::exists(folder / entry)) << entry;
+    EXPECT_EQ(fs::exists(folder), !c.folder_gone);
+    EXPECT_EQ(home.read(games / "sentinel.txt"), "stay");
+    EXPECT_FALSE(has_record(home));
+  }
 }
 
 TEST(GameUninstallTest, DefaultPathInAnotherSpellingAndAFolderAlreadyGone) {
