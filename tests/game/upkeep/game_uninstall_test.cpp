@@ -6,9 +6,9 @@
 #include "game/lookup/uninstall_entry.h"
 #include "game/traces/game_language.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "support/file_hold.h"
 #include "support/folder_link.h"
 #include "text/path_text.h"
 #include "upkeep_fixture.h"
@@ -198,17 +198,14 @@ TEST(GameUninstallTest, AFolderThatCannotBeRemovedKeepsTheRecordForARetry) {
   home.write(folder / "locked.dat", "in use");
   home.log_install(folder, {"Emberwake.exe", "locked.dat"});
   const Installed installed(home, folder);
-  const auto chattr = [&](const char* flag) {
-    Result<platform::ProcessOutcome> run =
-        platform::run_process({.program = "chattr", .arguments = {flag, (folder / "locked.dat").string()}});
-    return run && run->exit_code == 0;
-  };
-  if (!chattr("+i")) GTEST_SKIP() << "this file system cannot hold a file in place";
+  test::FileHold hold(folder / "locked.dat");
+  if (!hold.held()) GTEST_SKIP() << "this file system cannot hold a file in place";
 
   Result<void> result = uninstall_installed_game(home.config(), "emberwake");
-  ASSERT_TRUE(chattr("-i"));
+  ASSERT_TRUE(hold.release());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "failed to remove install folder: " + folder.string());
+  EXPECT_TRUE(fs::exists(folder / "Emberwake.exe")) << "the game's marks stay for the retry";
   EXPECT_TRUE(has_record(home));
   EXPECT_EQ(default_install_path(home), folder.string());
   EXPECT_TRUE(UpkeepHome::registry_key_exists(kLiveKey));
@@ -295,6 +292,39 @@ TEST(GameUninstallTest, OnlyWhatTheInstallationWroteGoes) {
     EXPECT_EQ(fs::exists(folder), !c.folder_gone);
     EXPECT_EQ(home.read(games / "sentinel.txt"), "stay");
     EXPECT_FALSE(has_record(home));
+  }
+}
+
+// The recorded folder is resolved before anything is decided: a record
+// through a linked folder, or one that climbs out of the game's data
+// folder, removes the real game folder, and what names it goes either way.
+TEST(GameUninstallTest, TheRecordedFolderIsResolvedFirst) {
+  struct Case {
+    const char* name;
+    const char* recorded;  // below the home
+  };
+  const Case cases[] = {
+      {"through a linked folder", "GamesLink/Emberwake"},
+      {"out of the data folder", "Games/Emberwake/Emberwake_Data/.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpkeepHome home;
+    const fs::path games = home.home() / "Games";
+    const fs::path folder = games / "Emberwake";
+    home.write(games / "sentinel.txt", "stay");
+    home.write(folder / "Emberwake.exe", "game");
+    home.write(folder / "Emberwake_Data" / "level0", "data");
+    home.log_install(folder, {"Emberwake.exe", "Emberwake_Data"});
+    lk::test::make_symbolic_link("Games", home.home() / "GamesLink");
+    const Installed installed(home, home.home() / c.recorded);
+
+    ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(home.read(games / "sentinel.txt"), "stay");
+    EXPECT_FALSE(has_record(home));
+    EXPECT_FALSE(UpkeepHome::registry_key_exists(kLiveKey));
+    EXPECT_EQ(default_install_path(home), "");
   }
 }
 
