@@ -3,7 +3,8 @@
 // InstallLogBook::add with all the operation's entries) against the log
 // rewritten whole after each file, for the same entries, in the same run.
 // The entries are those of a log-less folder's first verify, the worst case
-// for the log's size: every file exists already, so each is named itself.
+// for the log's size: every file exists already, outside the game's data
+// folder (which a first log names whole), so each is named itself.
 //
 //   bench_install_log [--files N]
 #include <chrono>
@@ -26,7 +27,7 @@ std::vector<std::vector<std::string>> game_entries(std::size_t files) {
   std::vector<std::vector<std::string>> entries;
   for (std::size_t i = 0; i < files; ++i)
     entries.push_back(
-        {"Emberwake_Data", "bundle_" + std::to_string(i / 100), "part_" + std::to_string(i) + ".dat"});
+        {"StreamingAssets", "bundle_" + std::to_string(i / 100), "part_" + std::to_string(i) + ".dat"});
   return entries;
 }
 
