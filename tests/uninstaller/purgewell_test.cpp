@@ -384,6 +384,45 @@ TEST_F(PurgewellTest, AGameInstalledIntoAFolderOfTheUsersLeavesItsFiles) {
 // A link inside a folder the installation made goes as a link; a link the
 // user put beside the game's files is no entry of the installation's and
 // stays, and the silent run says how many entries stayed and where.
+// The launcher decides on the real folder and records it: a chosen folder
+// that is a link to the user's folder, or one holding another program of
+// the family, gets the game in a folder of its own, and the registered
+// uninstall leaves every file of the user's as it was.
+TEST_F(PurgewellTest, ALinkedOrLookAlikeChosenFolderKeepsEveryFileOfTheUsers) {
+  struct Case {
+    const char* name;
+    bool linked;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"a link to the user's folder", true, {"notes.txt", "pics/cat.png"}},
+      {"another game of the family", false, {"EmbercoreTactics.exe", "tactics/level.bin", "save.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path mine = home.root() / c.name;
+    for (const std::string& file : c.files)
+      UninstallerHome::write(mine / file, "kept: " + file);
+    fs::path chosen = mine;
+    if (c.linked) {
+      chosen = home.root() / (std::string(c.name) + " link");
+      fs::create_directory_symlink(mine, chosen);
+    }
+    folder = fs::canonical(mine) / "Emberwake";
+    install(chosen);
+
+    const PurgewellRun run = run_entry("QuietUninstallString", {});
+    EXPECT_EQ(run.copy_exit_code, 0);
+    expect_everything_removed();
+    std::size_t entries = 0;
+    for (auto it = fs::recursive_directory_iterator(mine); it != fs::recursive_directory_iterator(); ++it)
+      entries += it->is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, c.files.size());
+    for (const std::string& file : c.files)
+      EXPECT_EQ(UninstallerHome::read(mine / file), "kept: " + file) << file;
+  }
+}
+
 TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
   install();
   UninstallerHome::write(home.root() / "Outside" / "sentinel", "stay");
