@@ -51,6 +51,11 @@ std::map<std::string, std::string> read_tree(const fs::path& root) {
   return files;
 }
 
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  ASSERT_TRUE(platform::write_file_atomically(path, text));
+}
+
 std::map<std::string, std::string> expected_tree(const std::vector<ZipWriterEntry>& entries) {
   std::map<std::string, std::string> files;
   for (const ZipWriterEntry& entry : entries) {

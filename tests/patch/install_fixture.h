@@ -25,6 +25,9 @@ inline const std::string kArchivePath = "/ewake/game/emberwake/live/Game.zip";
 std::vector<ZipWriterEntry> game_entries(std::size_t files, std::size_t file_size);
 std::string zip_bytes(const std::vector<ZipWriterEntry>& entries);
 
+// Writes `text` as the whole file, its folders made first.
+void write_text(const std::filesystem::path& path, const std::string& text);
+
 // Every regular file below `root` with its content, by relative path.
 std::map<std::string, std::string> read_tree(const std::filesystem::path& root);
 // What the entries unpack to.

@@ -16,9 +16,10 @@
 #include "patch/recorded_events.h"
 #include "platform/files.h"
 #include "platform/program_files.h"
+#include "platform/real_path.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
-#include "support/links.h"
+#include "support/folder_link.h"
 
 namespace lk {
 namespace {
@@ -125,10 +126,7 @@ TEST_F(InstallGameTest, FreshInstallLeavesTheTreeTheRecordAndTheEntry) {
   EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::idle);
 }
 
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  ASSERT_TRUE(platform::write_file_atomically(path, text));
-}
+using test::write_text;
 
 // A folder that holds the user's files or other games gets the game in a
 // folder of its own, which is what the record, the default folder and the
@@ -175,14 +173,14 @@ TEST_F(InstallGameTest, ALinkedFolderIsDecidedOnTheFolderItPointsTo) {
   const fs::path docs = home.root() / "Docs";
   write_text(docs / "notes.txt", "kept: notes");
   write_text(docs / "pics" / "cat.png", "kept: cat");
-  LK_LINK_OR_SKIP(fs::create_directory_symlink, docs, home.root() / "DocsLink");
+  test::make_symbolic_link("Docs", home.root() / "DocsLink");
   const std::map<std::string, std::string> before = test::read_tree(docs);
 
   test::RecordedEvents events;
   Result<records::GameState> installed =
       install_game(*state, request(home.root() / "DocsLink"), events.sink());
   ASSERT_TRUE(installed) << installed.error().chain();
-  const fs::path used = fs::canonical(docs) / "Emberwake";
+  const fs::path used = platform::real_path(docs).value() / "Emberwake";
   EXPECT_EQ(test::read_tree(used).count("Emberwake.exe"), 1U);
   EXPECT_EQ((*read_installed_game(state->config, "emberwake"))->install_path, used.string());
   EXPECT_EQ(read_uninstall_entry(state->config, "emberwake")->install_path, used.string());
@@ -190,7 +188,7 @@ TEST_F(InstallGameTest, ALinkedFolderIsDecidedOnTheFolderItPointsTo) {
   ASSERT_TRUE(uninstall_game(*state));
   EXPECT_FALSE(fs::exists(used));
   EXPECT_EQ(test::read_tree(docs), before);
-  EXPECT_TRUE(fs::is_symlink(home.root() / "DocsLink"));
+  EXPECT_TRUE(platform::is_symbolic_link(home.root() / "DocsLink"));
 }
 
 TEST_F(InstallGameTest, AGameFolderNameThatLinksToAFolderOfTheUsersIsRefused) {
@@ -198,13 +196,13 @@ TEST_F(InstallGameTest, AGameFolderNameThatLinksToAFolderOfTheUsersIsRefused) {
   const fs::path other = home.root() / "Other";
   write_text(chosen / "notes.txt", "mine");
   write_text(other / "diary.txt", "mine too");
-  LK_LINK_OR_SKIP(fs::create_directory_symlink, other, chosen / "Emberwake");
+  test::make_symbolic_link(fs::path("..") / "Other", chosen / "Emberwake");
 
   test::RecordedEvents events;
   Result<records::GameState> refused = install_game(*state, request(chosen), events.sink());
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(),
-            "install folder already holds other files: " + (fs::canonical(chosen) / "Emberwake").string());
+  EXPECT_EQ(refused.error().message(), "install folder already holds other files: " +
+                                           (platform::real_path(chosen).value() / "Emberwake").string());
   EXPECT_EQ(gets(), 0U);
   EXPECT_EQ(test::read_tree(other), (std::map<std::string, std::string>{{"diary.txt", "mine too"}}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/lookup/install_log.h"
+#include "patch/install_fixture.h"
 #include "platform/files.h"
 #include "support/game_test_home.h"
 
@@ -11,10 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  ASSERT_TRUE(platform::write_file_atomically(path, text));
-}
+using test::write_text;
 
 records::InstallLog written_log(const fs::path& folder) {
   Result<std::optional<records::InstallLog>> log = read_install_log(folder);

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "support/links.h"
+#include "support/folder_link.h"
 #include "support/temp_dir.h"
 
 namespace lk::platform {
@@ -159,7 +159,7 @@ TEST(PrivateCopyTest, TheFixedFolderIsMadeAnewAtEachCopy) {
   EXPECT_FALSE(fs::exists(folder / "planted"));
 
   ASSERT_TRUE(fs::remove(folder / "copy") && fs::remove(folder));
-  LK_LINK_OR_SKIP(fs::create_directory_symlink, outside, folder);
+  lk::test::make_symbolic_link("outside", folder);
   Result<fs::path> unlinked = copy_into_fixed_private_folder(source, folder, "copy");
   ASSERT_TRUE(unlinked) << unlinked.error().message();
   EXPECT_FALSE(is_symbolic_link(folder));

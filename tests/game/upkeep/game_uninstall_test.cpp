@@ -6,6 +6,7 @@
 #include "game/lookup/uninstall_entry.h"
 #include "game/traces/game_language.h"
 #include "platform/files.h"
+#include "platform/program_files.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
 #include "support/file_hold.h"
@@ -228,6 +229,12 @@ TEST(GameUninstallTest, AnInstallationKnownOnlyThroughTheUninstallEntry) {
   EXPECT_FALSE(fs::exists(installed_games_path(home.config())));
 }
 
+// "Games/Emberwake", with the user's "Games/sentinel.txt" beside it.
+fs::path game_folder_beside_a_sentinel(const UpkeepHome& home) {
+  home.write(home.home() / "Games" / "sentinel.txt", "stay");
+  return home.home() / "Games" / "Emberwake";
+}
+
 // What the install log does not name stays, and so does a folder the
 // installation did not make; without a log only the names the game owns go.
 TEST(GameUninstallTest, OnlyWhatTheInstallationWroteGoes) {
@@ -238,18 +245,19 @@ TEST(GameUninstallTest, OnlyWhatTheInstallationWroteGoes) {
     std::vector<std::string> kept;
     bool folder_gone = false;
   };
+  const std::string uninstaller = platform::program_file_name("uninstall");
   const std::vector<std::string> all = {"Emberwake.exe",   "EmberwakeH2.exe", "Emberwake_Data/level0",
-                                        "UnityPlayer.dll", "uninstall",       "Saves/slot1",
+                                        "UnityPlayer.dll", uninstaller,       "Saves/slot1",
                                         "install-log.json"};
   const Case cases[] = {
       {"a log of a folder the installation made",
        R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe", "Emberwake_Data", "UnityPlayer.dll"]})",
-       {"Emberwake.exe", "Emberwake_Data", "UnityPlayer.dll", "uninstall", "install-log.json"},
+       {"Emberwake.exe", "Emberwake_Data", "UnityPlayer.dll", uninstaller, "install-log.json"},
        {"EmberwakeH2.exe", "Saves"}},
       {"hostile names in the log",
        R"({"folderMadeByInstall": true, "entries": ["../Games", "/", "Saves/..", "Saves/../..", "C:", "a\u0001",
            "CON", ".", "", "Emberwake.exe"]})",
-       {"Emberwake.exe", "uninstall", "install-log.json"},
+       {"Emberwake.exe", uninstaller, "install-log.json"},
        {"EmberwakeH2.exe", "Emberwake_Data", "UnityPlayer.dll", "Saves"}},
       {"a log of everything in a folder the installation made",
        R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data",
@@ -260,24 +268,23 @@ TEST(GameUninstallTest, OnlyWhatTheInstallationWroteGoes) {
       {"a log of everything in a folder that was there before",
        R"({"folderMadeByInstall": false, "entries": ["Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data",
            "UnityPlayer.dll", "Saves/slot1"]})",
-       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", "UnityPlayer.dll", "Saves/slot1", "uninstall",
+       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", "UnityPlayer.dll", "Saves/slot1", uninstaller,
         "install-log.json"},
        {"Saves"}},
       {"no log",
        std::nullopt,
-       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", "uninstall"},
+       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", uninstaller},
        {"UnityPlayer.dll", "Saves"}},
       {"an unreadable log",
        "{not json",
-       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", "uninstall"},
+       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", uninstaller},
        {"UnityPlayer.dll", "Saves", "install-log.json"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UpkeepHome home;
     const fs::path games = home.home() / "Games";
-    const fs::path folder = games / "Emberwake";
-    home.write(games / "sentinel.txt", "stay");
+    const fs::path folder = game_folder_beside_a_sentinel(home);
     for (const std::string& file : all) {
       if (file != "install-log.json") home.write(folder / file, "file " + file);
     }
@@ -311,8 +318,7 @@ TEST(GameUninstallTest, TheRecordedFolderIsResolvedFirst) {
     SCOPED_TRACE(c.name);
     UpkeepHome home;
     const fs::path games = home.home() / "Games";
-    const fs::path folder = games / "Emberwake";
-    home.write(games / "sentinel.txt", "stay");
+    const fs::path folder = game_folder_beside_a_sentinel(home);
     home.write(folder / "Emberwake.exe", "game");
     home.write(folder / "Emberwake_Data" / "level0", "data");
     home.log_install(folder, {"Emberwake.exe", "Emberwake_Data"});
