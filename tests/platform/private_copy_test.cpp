@@ -161,11 +161,19 @@ TEST(PrivateCopyTest, TheFixedFolderIsMadeAnewAtEachCopy) {
   ASSERT_TRUE(fs::remove(folder / "copy") && fs::remove(folder));
   lk::test::make_symbolic_link("outside", folder);
   Result<fs::path> unlinked = copy_into_fixed_private_folder(source, folder, "copy");
+  EXPECT_EQ(read_file(outside / "mine.txt").value_or(""), "mine");
+  EXPECT_FALSE(fs::exists(outside / "copy"));
+#ifdef _WIN32
+  // Wine cannot remove the host's link: the folder is then not made, and
+  // nothing is copied through the link.
+  if (!unlinked) {
+    EXPECT_TRUE(is_symbolic_link(folder));
+    return;
+  }
+#endif
   ASSERT_TRUE(unlinked) << unlinked.error().message();
   EXPECT_FALSE(is_symbolic_link(folder));
   EXPECT_EQ(read_file(folder / "copy").value_or(""), "new");
-  EXPECT_EQ(read_file(outside / "mine.txt").value_or(""), "mine");
-  EXPECT_FALSE(fs::exists(outside / "copy"));
   expect_only_owner_can_change(folder, false);
 }
 

@@ -90,7 +90,7 @@ Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path
 
 Result<fs::path> copy_into_fixed_private_folder(const fs::path& source, const fs::path& folder,
                                                 std::string_view file_name) {
-  if (Result<void> removed = remove_tree(folder).outcome(); !removed) return removed.error();
+  if (Result<void> cleared = clear_fixed_folder(folder); !cleared) return cleared.error();
   if (::mkdir(folder.c_str(), 0700) != 0) return last_os_error();
   return copy_into(folder, file_name, source, {});
 }

@@ -93,7 +93,7 @@ Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path
 
 Result<fs::path> copy_into_fixed_private_folder(const fs::path& source, const fs::path& folder,
                                                 std::string_view file_name) {
-  if (Result<void> removed = remove_tree(folder).outcome(); !removed) return removed.error();
+  if (Result<void> cleared = clear_fixed_folder(folder); !cleared) return cleared.error();
   Result<DWORD> created = create_private_directory(folder);
   if (!created) return created.error();
   if (*created != 0) return os_error(static_cast<int>(*created));
