@@ -50,15 +50,11 @@ std::string real_install_dir(const std::string& install_dir) {
   return real ? text::path_to_utf8(*real) : install_dir;
 }
 
-// The uninstall keys and launcher records that name the folder, by the
-// path as given and by the real one.
-void forget_install_dir(const std::string& given, const std::string& real) {
-  const auto forget = [](const std::string& install_dir) {
-    delete_uninstall_keys(uninstaller_edition(), install_dir);
-    prune_installed_games(install_dir);
-  };
-  forget(given);
-  if (real != given) forget(real);
+// The folder's texts that uninstall keys and launcher records may name it
+// by: the path as given and, when it differs, the real one.
+std::vector<std::string> install_dir_texts(const std::string& given, const std::string& real) {
+  if (real == given) return {given};
+  return {given, real};
 }
 
 }  // namespace
@@ -93,7 +89,10 @@ int uninstaller_main(const std::vector<std::string>& arguments) {
   // A record alone never lets a folder go: without the game in it, only
   // what names it goes.
   if (reason_to_refuse_removal(real_dir)) {
-    forget_install_dir(options.install_dir, real_dir);
+    for (const std::string& install_dir : install_dir_texts(options.install_dir, real_dir)) {
+      delete_uninstall_keys(uninstaller_edition(), install_dir);
+      prune_installed_games(install_dir);
+    }
     if (options.silent) {
       std::cerr << folder_left_text(options.install_dir) << '\n';
     } else {
@@ -107,8 +106,12 @@ int uninstaller_main(const std::vector<std::string>& arguments) {
   Result<std::size_t> kept =
       remove_installed_entries(text::utf8_to_path(real_dir), platform::program_file_name("uninstall"));
   if (!kept) return refuse("failed to remove install folder: " + kept.error().chain());
-  forget_install_dir(options.install_dir, real_dir);
+  const std::vector<std::string> texts = install_dir_texts(options.install_dir, real_dir);
+  for (const std::string& install_dir : texts)
+    delete_uninstall_keys(uninstaller_edition(), install_dir);
   purge_game_traces(kGameId);
+  for (const std::string& install_dir : texts)
+    prune_installed_games(install_dir);
   if (*kept == 0) {
     if (!options.silent) show_uninstall_message_box(kCompleteTitle, kCompleteText);
   } else if (options.silent) {
