@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/removal_names.h"
+#include "platform/tree_removal_rules.h"
 #include "text/path_text.h"
 
 namespace lk::platform {
@@ -27,32 +27,40 @@ Error link_refusal(const fs::path& link) {
   return Error("refused to remove through a link: " + text::path_to_utf8(link));
 }
 
-fs::path without_trailing_separators(const fs::path& path) {
-  fs::path stripped = path;
-  while (!stripped.has_filename() && stripped.has_relative_path())
-    stripped = stripped.parent_path();
-  return stripped;
-}
-
-Result<void> check_root_name(const fs::path& root) {
+Result<fs::path> removal_root(const fs::path& given) {
+  fs::path root = given;
+  while (!root.has_filename() && root.has_relative_path())
+    root = root.parent_path();
   const fs::path name = root.filename();
   if (name.empty() || name == "." || name == "..")
-    return Error("refused to remove a folder not named by its own name: " + text::path_to_utf8(root));
-  return ok();
+    return Error("refused to remove a folder not named by its own name: " + text::path_to_utf8(given));
+  return root;
 }
 
-Result<std::vector<fs::path>> entry_steps(const fs::path& entry) {
-  std::vector<fs::path> steps;
-  const auto refused = [&] {
-    return Error("refused to remove an entry outside the folder: " + text::path_to_utf8(entry));
-  };
-  if (entry.has_root_name() || entry.has_root_directory()) return refused();
+Result<EntrySteps> entry_steps(const fs::path& entry) {
+  const Error refused("refused to remove an entry outside the folder: " + text::path_to_utf8(entry));
+  if (entry.has_root_name() || entry.has_root_directory()) return refused;
+  EntrySteps steps;
   for (const fs::path& step : entry) {
-    if (step == "..") return refused();
-    if (!step.empty() && step != ".") steps.push_back(step);
+    if (step == "..") return refused;
+    if (!step.empty() && step != ".") steps.way.push_back(step);
   }
-  if (steps.empty()) return refused();
+  if (steps.way.empty()) return refused;
+  steps.last = steps.way.back();
+  steps.way.pop_back();
   return steps;
+}
+
+TreeRemoval failed_removal(const fs::path& path, Error error) {
+  TreeRemoval report;
+  report.failures.push_back({path, std::move(error)});
+  return report;
+}
+
+bool is_link_entry(std::uint32_t attributes, std::uint32_t reparse_tag) {
+  constexpr std::uint32_t kReparsePoint = 0x400;        // FILE_ATTRIBUTE_REPARSE_POINT
+  constexpr std::uint32_t kNameSurrogate = 0x20000000;  // the tag bit IsReparseTagNameSurrogate reads
+  return (attributes & kReparsePoint) != 0 && (reparse_tag == 0 || (reparse_tag & kNameSurrogate) != 0);
 }
 
 }  // namespace lk::platform

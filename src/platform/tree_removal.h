@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -61,10 +62,6 @@ class RemovalFolder {
   // is refused with an error naming it.
   static Result<std::optional<RemovalFolder>> open(const std::filesystem::path& folder);
 
-  RemovalFolder(RemovalFolder&& other) noexcept;
-  RemovalFolder& operator=(RemovalFolder&& other) noexcept;
-  ~RemovalFolder();
-
   const std::filesystem::path& path() const { return m_path; }
 
   // The names of the folder's entries, as its listing gives them; an error
@@ -83,11 +80,18 @@ class RemovalFolder {
   Result<void> remove_itself();
 
  private:
+  // The system's handles of the folder and of its parent.
   struct Handles;
-  RemovalFolder(std::filesystem::path path, std::unique_ptr<Handles> handles);
+  struct HandlesDeleter {
+    void operator()(Handles* handles) const;
+  };
+  using HeldHandles = std::unique_ptr<Handles, HandlesDeleter>;
+
+  RemovalFolder(std::filesystem::path path, HeldHandles handles)
+      : m_path(std::move(path)), m_handles(std::move(handles)) {}
 
   std::filesystem::path m_path;
-  std::unique_ptr<Handles> m_handles;
+  HeldHandles m_handles;
 };
 
 }  // namespace lk::platform

@@ -449,27 +449,31 @@ TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
   EXPECT_EQ(UninstallerHome::read(home.root() / "outside-file"), "stay");
 }
 
-// The removal stops at a file system mounted inside the game folder: the run
-// happens in a mount namespace of its own (unshare), where the test's folder
-// outside is bind-mounted into the game's data folder.
-TEST_F(PurgewellTest, AMountInsideTheGameFolderKeepsItsFiles) {
-  install();
+// The removal stops at a file system mounted in the game folder, inside it
+// or on one of its own entries: the run happens in a mount namespace of its
+// own (unshare), where the test's folder outside is bind-mounted there.
+TEST_F(PurgewellTest, AMountInTheGameFolderKeepsItsFiles) {
   const fs::path outside = home.root() / "Outside";
-  const fs::path point = folder / "Emberwake_Data" / "mounted";
   UninstallerHome::write(outside / "sentinel", "stay");
-  fs::create_directories(point);
-  const std::string script = R"(mount --bind "$0" "$1" || exit 99; exec "$2" --path "$3" /S)";
-  const PurgewellRun run =
-      test::run_purgewell(home, "unshare",
-                          {"--mount", "--propagation", "private", "--", "sh", "-c", script, outside.string(),
-                           point.string(), kPurgewell.string(), folder.string()},
-                          {}, {}, true);
-  if (run.exit_code == 99 || run.standard_error.find("unshare") != std::string::npos)
-    GTEST_SKIP() << "mounting needs CAP_SYS_ADMIN in a mount namespace of its own: " << run.standard_error;
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(UninstallerHome::read(outside / "sentinel"), "stay");
-  EXPECT_TRUE(fs::exists(folder / "uninstall")) << "kept for another try";
-  EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
+  install();
+  for (const char* mounted : {"Emberwake_Data/mounted", "Emberwake_Data", "Saves"}) {
+    const fs::path point = folder / mounted;
+    fs::create_directories(point);
+    const std::string script = R"(mount --bind "$0" "$1" || exit 99; exec "$2" --path "$3" /S)";
+    const PurgewellRun run =
+        test::run_purgewell(home, "unshare",
+                            {"--mount", "--propagation", "private", "--", "sh", "-c", script,
+                             outside.string(), point.string(), kPurgewell.string(), folder.string()},
+                            {}, {}, true);
+    if (run.exit_code == 99 || run.standard_error.find("unshare") != std::string::npos)
+      GTEST_SKIP() << "mounting needs CAP_SYS_ADMIN in a mount namespace of its own: " << run.standard_error;
+    EXPECT_EQ(run.exit_code, 1) << mounted;
+    EXPECT_EQ(UninstallerHome::read(outside / "sentinel"), "stay") << mounted;
+    EXPECT_TRUE(fs::exists(folder / "uninstall")) << mounted << ": kept for another try";
+    EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey)) << mounted;
+    // The next run finds the game's own program again.
+    UninstallerHome::write(folder / "Emberwake.exe", "game");
+  }
 }
 
 bool set_immutable(const fs::path& file, bool immutable) {

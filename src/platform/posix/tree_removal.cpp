@@ -16,7 +16,7 @@
 
 #include "platform/os_error.h"
 #include "platform/posix/unique_fd.h"
-#include "platform/removal_names.h"
+#include "platform/tree_removal_rules.h"
 #include "text/path_text.h"
 
 namespace lk::platform {
@@ -148,18 +148,13 @@ Result<std::pair<UniqueFd, dev_t>> open_parent(const fs::path& path) {
 }  // namespace
 
 TreeRemoval remove_tree(const fs::path& given_root) {
+  const Result<fs::path> root = removal_root(given_root);
+  if (!root) return failed_removal(given_root, root.error());
+  Result<std::pair<UniqueFd, dev_t>> parent = open_parent(*root);
+  if (!parent) return failed_removal(given_root, parent.error());
   TreeRemoval report;
-  const fs::path root = without_trailing_separators(given_root);
-  if (Result<void> named = check_root_name(root); !named) {
-    report.failures.push_back({given_root, named.error()});
-    return report;
-  }
-  Result<std::pair<UniqueFd, dev_t>> parent = open_parent(root);
-  if (!parent) {
-    report.failures.push_back({given_root, parent.error()});
-  } else if (parent->first.valid()) {
-    TreeWalk(parent->second, report).remove_entry(parent->first.get(), root, root.filename().c_str());
-  }
+  if (parent->first.valid())
+    TreeWalk(parent->second, report).remove_entry(parent->first.get(), *root, root->filename().c_str());
   return report;
 }
 
@@ -170,19 +165,18 @@ struct RemovalFolder::Handles {
   dev_t device = 0;
 };
 
-RemovalFolder::RemovalFolder(fs::path path, std::unique_ptr<Handles> handles)
-    : m_path(std::move(path)), m_handles(std::move(handles)) {}
-RemovalFolder::RemovalFolder(RemovalFolder&& other) noexcept = default;
-RemovalFolder& RemovalFolder::operator=(RemovalFolder&& other) noexcept = default;
-RemovalFolder::~RemovalFolder() = default;
+void RemovalFolder::HandlesDeleter::operator()(Handles* handles) const {
+  delete handles;
+}
 
 Result<std::optional<RemovalFolder>> RemovalFolder::open(const fs::path& given_folder) {
-  const fs::path folder = without_trailing_separators(given_folder);
-  if (Result<void> named = check_root_name(folder); !named) return named.error();
+  const Result<fs::path> root = removal_root(given_folder);
+  if (!root) return root.error();
+  const fs::path& folder = *root;
   Result<std::pair<UniqueFd, dev_t>> parent = open_parent(folder);
   if (!parent) return parent.error();
   if (!parent->first.valid()) return std::optional<RemovalFolder>();
-  auto handles = std::make_unique<Handles>();
+  HeldHandles handles(new Handles());
   handles->parent = std::move(parent->first);
   handles->name = folder.filename();
   const std::string shown = text::path_to_utf8(folder);
@@ -205,18 +199,13 @@ Result<std::vector<fs::path>> RemovalFolder::entry_names() const {
 }
 
 TreeRemoval RemovalFolder::remove(const fs::path& entry) const {
+  const Result<EntrySteps> steps = entry_steps(entry);
+  if (!steps) return failed_removal(m_path / entry, steps.error());
   TreeRemoval report;
-  Result<std::vector<fs::path>> steps = entry_steps(entry);
-  if (!steps) {
-    report.failures.push_back({m_path / entry, steps.error()});
-    return report;
-  }
-  const fs::path last = steps->back();
-  steps->pop_back();
   int parent_fd = m_handles->folder.get();
   UniqueFd held;
   fs::path path = m_path;
-  for (const fs::path& step : *steps) {
+  for (const fs::path& step : steps->way) {
     path /= step;
     struct statx status {};
     if (!describe(parent_fd, step.c_str(), status)) {
@@ -240,7 +229,7 @@ TreeRemoval RemovalFolder::remove(const fs::path& entry) const {
     held = std::move(next);
     parent_fd = held.get();
   }
-  TreeWalk(m_handles->device, report).remove_entry(parent_fd, path / last, last.c_str());
+  TreeWalk(m_handles->device, report).remove_entry(parent_fd, path / steps->last, steps->last.c_str());
   return report;
 }
 

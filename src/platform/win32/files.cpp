@@ -6,6 +6,7 @@
 
 #include "platform/atomic_write_support.h"
 #include "platform/os_error.h"
+#include "platform/tree_removal_rules.h"
 #include "platform/win32/handle_io.h"
 #include "platform/win32/unique_handle.h"
 
@@ -135,9 +136,7 @@ Result<EntryKind> entry_kind(const fs::path& path) {
     const HANDLE search = ::FindFirstFileW(path.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return EntryKind::Symlink;
     ::FindClose(search);
-    if (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT ||
-        found.dwReserved0 == 0)
-      return EntryKind::Symlink;
+    if (is_link_entry(data.dwFileAttributes, found.dwReserved0)) return EntryKind::Symlink;
   }
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Directory;
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;

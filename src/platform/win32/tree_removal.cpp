@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
-#include "platform/removal_names.h"
+#include "platform/tree_removal_rules.h"
 #include "platform/win32/unique_handle.h"
 #include "text/path_text.h"
 
@@ -63,12 +63,20 @@ struct Look {
   DWORD tag = 0;
 
   bool is_folder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
-  // A name surrogate points at another file. A reparse point whose tag the
-  // system did not give is taken for one too: the safe side.
-  bool is_link() const {
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (tag == 0 || IsReparseTagNameSurrogate(tag));
-  }
+  bool is_link() const { return is_link_entry(attributes, tag); }
 };
+
+// What the entry at `system` itself is, as its folder's listing tells (a
+// link is not followed); nullopt with the system's error set when it cannot
+// be looked at.
+std::optional<Look> look_at(const fs::path& system) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search =
+      ::FindFirstFileExW(system.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  ::FindClose(search);
+  return Look{found.dwFileAttributes, found.dwReserved0};
+}
 
 // Opens the entry itself, not what a link there points to, sharing
 // everything but its deletion or renaming.
@@ -101,7 +109,8 @@ bool same_file(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_INFOR
 
 // A folder that a volume is mounted on: Windows names a volume for it. A
 // junction to a folder, or a symbolic link, names none.
-bool is_volume_mount_point(const fs::path& system) {
+bool is_volume_mount_point(const fs::path& system, const Look& look) {
+  if (!look.is_folder() || !look.is_link()) return false;
   std::wstring folder = system.native();
   if (folder.empty() || folder.back() != L'\\') folder += L'\\';
   wchar_t volume[MAX_PATH] = {};
@@ -138,7 +147,9 @@ Result<std::vector<Listed>> list_folder(const fs::path& system) {
     if (name != L"." && name != L"..")
       entries.push_back({found.cFileName, Look{found.dwFileAttributes, found.dwReserved0}});
   } while (::FindNextFileW(search, &found));
+  const DWORD ended = ::GetLastError();
   ::FindClose(search);
+  if (ended != ERROR_NO_MORE_FILES) return os_error(static_cast<int>(ended));
   return entries;
 }
 
@@ -148,12 +159,12 @@ class TreeWalk {
 
   // Removes the entry at `place`, whatever it is; a missing one is nothing.
   void remove_named(const Place& place) {
-    const std::optional<Opened> opened = describe(open_entry(place.system));
-    if (!opened) {
+    const std::optional<Look> look = look_at(place.system);
+    if (!look) {
       note_failure(place);
       return;
     }
-    remove(place, opened->look);
+    remove(place, *look);
   }
 
   void remove(const Place& place, const Look& look) {
@@ -170,7 +181,7 @@ class TreeWalk {
   // A link goes as itself: RemoveDirectoryW and DeleteFileW never touch
   // what it points to. A mounted volume stays.
   void remove_link(const Place& place, const Look& look) {
-    if (look.is_folder() && is_volume_mount_point(place.system)) {
+    if (is_volume_mount_point(place.system, look)) {
       m_report.mount_points.push_back(place.shown);
       return;
     }
@@ -250,26 +261,56 @@ Result<std::optional<std::pair<UniqueHandle, Opened>>> open_parent(const Place& 
   return std::optional<std::pair<UniqueHandle, Opened>>(std::pair{std::move(held), *opened});
 }
 
-Place place_of(const fs::path& given) {
-  const fs::path shown = without_trailing_separators(given);
-  return {shown, long_form(shown)};
+Result<Place> place_of(const fs::path& given) {
+  Result<fs::path> root = removal_root(given);
+  if (!root) return root.error();
+  return Place{*root, long_form(*root)};
+}
+
+// An entry on the way to the ones removed, looked at and then held open.
+struct Passage {
+  enum class Kind { Missing, Link, Mount, Entry };
+  Kind kind = Kind::Missing;
+  UniqueHandle held;
+  Opened opened;
+};
+
+// Looks at the entry at `place` without following a link and, unless it is
+// a link or a mounted volume, holds it open. An error is the system's.
+Result<Passage> pass(const Place& place) {
+  Passage passage;
+  const std::optional<Look> look = look_at(place.system);
+  if (!look) {
+    if (is_missing_error(::GetLastError())) return passage;
+    return last_os_error();
+  }
+  if (is_volume_mount_point(place.system, *look)) {
+    passage.kind = Passage::Kind::Mount;
+  } else if (look->is_link()) {
+    passage.kind = Passage::Kind::Link;
+  } else {
+    passage.held = open_entry(place.system);
+    const std::optional<Opened> opened = describe(passage.held);
+    if (!opened) {
+      if (is_missing_error(::GetLastError())) return passage;
+      return last_os_error();
+    }
+    // Swapped for a link since the look: the handle says so.
+    passage.kind = opened->look.is_link() ? Passage::Kind::Link : Passage::Kind::Entry;
+    passage.opened = *opened;
+  }
+  return passage;
 }
 
 }  // namespace
 
 TreeRemoval remove_tree(const fs::path& given_root) {
+  const Result<Place> root = place_of(given_root);
+  if (!root) return failed_removal(given_root, root.error());
+  Result<std::optional<std::pair<UniqueHandle, Opened>>> parent = open_parent(*root);
+  if (!parent) return failed_removal(given_root, parent.error());
   TreeRemoval report;
-  const Place root = place_of(given_root);
-  if (Result<void> named = check_root_name(root.shown); !named) {
-    report.failures.push_back({given_root, named.error()});
-    return report;
-  }
-  Result<std::optional<std::pair<UniqueHandle, Opened>>> parent = open_parent(root);
-  if (!parent) {
-    report.failures.push_back({given_root, parent.error()});
-  } else if (*parent) {
-    TreeWalk((*parent)->second.information.dwVolumeSerialNumber, report).remove_named(root);
-  }
+  if (*parent) TreeWalk((*parent)->second.information.dwVolumeSerialNumber, report).remove_named(*root);
   return report;
 }
 
@@ -278,43 +319,52 @@ struct RemovalFolder::Handles {
   UniqueHandle folder;
   Place place;
   DWORD volume = 0;
+
+  // Windows keeps the name of a folder held open without delete sharing on
+  // that folder; a system that does not (wine) may have given the name to
+  // another entry meanwhile, and then nothing is removed by it.
+  Result<void> check_in_place() const {
+    const std::optional<Opened> held = describe(folder);
+    const std::optional<Opened> named = describe(open_entry(place.system));
+    if (held && named && same_file(held->information, named->information)) return ok();
+    return Error("the folder is no longer at its path: " + text::path_to_utf8(place.shown));
+  }
 };
 
-RemovalFolder::RemovalFolder(fs::path path, std::unique_ptr<Handles> handles)
-    : m_path(std::move(path)), m_handles(std::move(handles)) {}
-RemovalFolder::RemovalFolder(RemovalFolder&& other) noexcept = default;
-RemovalFolder& RemovalFolder::operator=(RemovalFolder&& other) noexcept = default;
-RemovalFolder::~RemovalFolder() = default;
+void RemovalFolder::HandlesDeleter::operator()(Handles* handles) const {
+  delete handles;
+}
 
 Result<std::optional<RemovalFolder>> RemovalFolder::open(const fs::path& given_folder) {
-  const Place place = place_of(given_folder);
-  if (Result<void> named = check_root_name(place.shown); !named) return named.error();
+  const Result<Place> root = place_of(given_folder);
+  if (!root) return root.error();
+  const Place& place = *root;
   Result<std::optional<std::pair<UniqueHandle, Opened>>> parent = open_parent(place);
   if (!parent) return parent.error();
   if (!*parent) return std::optional<RemovalFolder>();
   const std::string shown = text::path_to_utf8(place.shown);
-  auto handles = std::make_unique<Handles>();
-  handles->parent = std::move((*parent)->first);
-  handles->place = place;
-  handles->folder = open_entry(place.system);
-  const std::optional<Opened> opened = describe(handles->folder);
-  if (!opened) {
-    if (is_missing_error(::GetLastError())) return std::optional<RemovalFolder>();
-    return Error(shown, last_os_error());
-  }
-  if (opened->look.is_link()) {
-    if (opened->look.is_folder() && is_volume_mount_point(place.system))
+  Result<Passage> passage = pass(place);
+  if (!passage) return Error(shown, passage.error());
+  switch (passage->kind) {
+    case Passage::Kind::Missing:
+      return std::optional<RemovalFolder>();
+    case Passage::Kind::Link:
+      return link_refusal(place.shown);
+    case Passage::Kind::Mount:
       return Error("a mounted file system is left in place: " + shown);
-    return link_refusal(place.shown);
+    case Passage::Kind::Entry:
+      break;
   }
-  if (!opened->look.is_folder()) return Error(shown, os_error(ERROR_DIRECTORY));
-  handles->volume = opened->information.dwVolumeSerialNumber;
-  if (handles->volume != (*parent)->second.information.dwVolumeSerialNumber)
+  if (!passage->opened.look.is_folder()) return Error(shown, os_error(ERROR_DIRECTORY));
+  const DWORD volume = passage->opened.information.dwVolumeSerialNumber;
+  if (volume != (*parent)->second.information.dwVolumeSerialNumber)
     return Error("a mounted file system is left in place: " + shown);
+  HeldHandles handles(new Handles{std::move((*parent)->first), std::move(passage->held), place, volume});
   return std::optional<RemovalFolder>(RemovalFolder(place.shown, std::move(handles)));
 }
 
 Result<std::vector<fs::path>> RemovalFolder::entry_names() const {
+  if (Result<void> in_place = m_handles->check_in_place(); !in_place) return in_place.error();
   Result<std::vector<Listed>> entries = list_folder(m_handles->place.system);
   if (!entries) return entries.error();
   std::vector<fs::path> names;
@@ -324,39 +374,35 @@ Result<std::vector<fs::path>> RemovalFolder::entry_names() const {
 }
 
 TreeRemoval RemovalFolder::remove(const fs::path& entry) const {
+  const Result<EntrySteps> steps = entry_steps(entry);
+  if (!steps) return failed_removal(m_path / entry, steps.error());
+  if (Result<void> in_place = m_handles->check_in_place(); !in_place)
+    return failed_removal(m_path / entry, in_place.error());
   TreeRemoval report;
-  Result<std::vector<fs::path>> steps = entry_steps(entry);
-  if (!steps) {
-    report.failures.push_back({m_path / entry, steps.error()});
-    return report;
-  }
-  const fs::path last = steps->back();
-  steps->pop_back();
   Place place = m_handles->place;
   std::vector<UniqueHandle> held;
-  for (const fs::path& step : *steps) {
+  for (const fs::path& step : steps->way) {
     place = place.child(step);
-    held.push_back(open_entry(place.system));
-    const std::optional<Opened> opened = describe(held.back());
-    if (!opened) {
-      if (!is_missing_error(::GetLastError())) report.failures.push_back({place.shown, last_os_error()});
+    Result<Passage> passage = pass(place);
+    if (!passage) {
+      report.failures.push_back({place.shown, passage.error()});
       return report;
     }
-    if (opened->look.is_link()) {
+    if (passage->kind == Passage::Kind::Link)
       report.failures.push_back({m_path / entry, link_refusal(place.shown)});
-      return report;
-    }
-    if (!opened->look.is_folder()) return report;
-    if (opened->information.dwVolumeSerialNumber != m_handles->volume) {
-      report.mount_points.push_back(place.shown);
-      return report;
-    }
+    const bool mounted = passage->kind == Passage::Kind::Mount ||
+                         (passage->kind == Passage::Kind::Entry &&
+                          passage->opened.information.dwVolumeSerialNumber != m_handles->volume);
+    if (mounted) report.mount_points.push_back(place.shown);
+    if (passage->kind != Passage::Kind::Entry || mounted || !passage->opened.look.is_folder()) return report;
+    held.push_back(std::move(passage->held));
   }
-  TreeWalk(m_handles->volume, report).remove_named(place.child(last));
+  TreeWalk(m_handles->volume, report).remove_named(place.child(steps->last));
   return report;
 }
 
 Result<void> RemovalFolder::remove_itself() {
+  if (Result<void> in_place = m_handles->check_in_place(); !in_place) return in_place.error();
   // Once the folder is let go, its name might be given to another entry:
   // RemoveDirectoryW removes only an empty folder, or a link as itself.
   m_handles->folder.reset();

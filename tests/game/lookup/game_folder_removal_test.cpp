@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/text_files.h"
 #include "support/folder_link.h"
 #include "support/temp_dir.h"
 #include "text/path_text.h"
@@ -16,14 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  ASSERT_TRUE(platform::write_file_atomically(file, text));
-}
-
-std::string read(const fs::path& file) {
-  return platform::read_file(file).value_or("<missing>");
-}
+constexpr auto write = lk::testing::write_text;
+constexpr auto read = lk::testing::read_text;
 
 // A game folder the user shares with files of their own, and a folder of
 // the user's beside it.
@@ -153,9 +148,22 @@ TEST(GameEntriesRemovalTest, RefusesALinkedFolder) {
 
 TEST(GameFolderRemovalTest, RemovesTheWholeFolderWithLinksInsideAsLinks) {
   SharedFolder shared;
-  test::make_symbolic_link("../../Docs", shared.folder / "Emberwake_Data" / "linked");
-  ASSERT_TRUE(remove_game_folder(shared.folder, shared.folder / "uninstall"));
+  const fs::path link = shared.folder / "Emberwake_Data" / "linked";
+  test::make_symbolic_link("../../Docs", link);
+  const Result<void> removed = remove_game_folder(shared.folder, shared.folder / "uninstall");
+#ifdef _WIN32
+  // The link is the host's (wine makes none itself), which wine removes only
+  // with what it points to: it stays, and so do the marks and the
+  // uninstaller.
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().message(), "the link cannot be removed without what it points to");
+  EXPECT_TRUE(platform::path_exists(link));
+  EXPECT_EQ(read(shared.folder / "uninstall"), "uninstaller");
+  EXPECT_FALSE(platform::path_exists(shared.folder / "readme.txt"));
+#else
+  ASSERT_TRUE(removed) << removed.error().chain();
   EXPECT_FALSE(platform::path_exists(shared.folder));
+#endif
   shared.expect_outside();
 }
 
