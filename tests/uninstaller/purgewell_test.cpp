@@ -467,8 +467,18 @@ TEST_F(PurgewellTest, AMountInTheGameFolderKeepsItsFiles) {
                             {}, {}, true);
     if (run.exit_code == 99 || run.standard_error.find("unshare") != std::string::npos)
       GTEST_SKIP() << "mounting needs CAP_SYS_ADMIN in a mount namespace of its own: " << run.standard_error;
-    EXPECT_EQ(run.exit_code, 1) << mounted;
     EXPECT_EQ(UninstallerHome::read(outside / "sentinel"), "stay") << mounted;
+    if (std::string_view(mounted) == "Saves") {
+      // No entry of the installation's: it stays as the user's, and the
+      // game goes around it.
+      EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+      EXPECT_EQ(run.standard_error,
+                "1 entry that the installation did not write was kept in " + folder.string() + ".\n");
+      EXPECT_FALSE(fs::exists(folder / "uninstall"));
+      EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 1) << mounted;
     EXPECT_TRUE(fs::exists(folder / "uninstall")) << mounted << ": kept for another try";
     EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey)) << mounted;
     // The next run finds the game's own program again.
