@@ -132,6 +132,18 @@ Result<void> extract_game_archive(const std::atomic<bool>& cancel, const fs::pat
   return ok();
 }
 
+Result<std::vector<std::vector<std::string>>> archive_entries_written(const fs::path& archive_path) {
+  Result<archive::ZipReader> zip = archive::ZipReader::open_file(archive_path);
+  if (!zip) return zip.error();
+  std::vector<std::vector<std::string>> written;
+  for (const archive::ZipEntry& entry : zip->entries()) {
+    Result<std::vector<std::string>> components = archive::safe_entry_components(entry.name);
+    if (components && !components->empty() && !entry.is_symbolic_link())
+      written.push_back(std::move(*components));
+  }
+  return written;
+}
+
 bool archive_is_damaged(const fs::path& archive_path) {
   Result<archive::ZipReader> zip = archive::ZipReader::open_file(archive_path);
   if (!zip) return true;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "patch/operation_events.h"
@@ -39,6 +40,12 @@ records::OperationProgress extraction_final_progress(const ExtractionCounters& c
 
 Result<void> extract_game_archive(const std::atomic<bool>& cancel, const std::filesystem::path& archive_path,
                                   const std::filesystem::path& install_folder, OperationEvents& events);
+
+// The components of every entry that extract_game_archive() writes (below
+// the install folder): the names that pass the entry-name check, links
+// left out. Reads the archive's directory only.
+Result<std::vector<std::vector<std::string>>> archive_entries_written(
+    const std::filesystem::path& archive_path);
 
 // True when the archive fails its format or CRC checks: it does not open as
 // a zip archive, or an entry does not decode to its declared size and

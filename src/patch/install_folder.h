@@ -20,12 +20,18 @@ Result<void> check_absolute_install_folder(const std::string& folder);
 // "Emberwake_Review" in any other mode.
 std::string_view game_folder_name(std::string_view mode);
 
-// `folder` itself when it is missing, empty, holds nothing but
-// `own_files` (the installation's archive and partial download), or is
-// already the game's folder (is_game_folder); otherwise its sub-folder
-// game_folder_name(mode) when that one qualifies so, and an error when it
-// does not either.
-Result<std::string> choose_install_folder(const std::string& folder, std::string_view mode,
-                                          const std::vector<std::string>& own_files);
+struct InstallFolder {
+  std::string path;    // the real folder: links and junctions resolved
+  bool empty = false;  // missing, empty, or holding nothing but the installation's own files
+};
+
+// Decided on the real folder, never on how its path is spelled: `folder`
+// with its links and junctions resolved, when that is missing, empty, holds
+// nothing but `own_files` (the installation's archive and partial
+// download), or is already the game's own folder (holds_the_game_itself);
+// otherwise its sub-folder game_folder_name(mode), resolved too, when that
+// one qualifies so, and an error when it does not either.
+Result<InstallFolder> choose_install_folder(const std::string& folder, std::string_view mode,
+                                            const std::vector<std::string>& own_files);
 
 }  // namespace lk

@@ -6,9 +6,11 @@
 #include "game/game_cdn.h"
 #include "game/game_state.h"
 #include "game/installation_record.h"
+#include "game/lookup/install_log.h"
 #include "patch/archive_download.h"
 #include "patch/game_extraction.h"
 #include "patch/install_folder.h"
+#include "patch/install_log_book.h"
 #include "platform/files.h"
 #include "stores/game_folder_normalization.h"
 #include "text/path_text.h"
@@ -66,10 +68,10 @@ Result<void> run_installation(const GameService& service, const records::Install
   if (Result<void> plain = check_plain_remote_name("version", partial_name); !plain) return plain;
   // The folder actually used is the one recorded, remembered as the default
   // and shown by the page.
-  const Result<std::string> folder_text =
-      choose_install_folder(chosen, service.config.mode, {info.zip_file_name, partial_name});
-  if (!folder_text) return folder_text.error();
-  const fs::path folder = text::utf8_to_path(*folder_text);
+  const Result<InstallFolder> chosen_folder = choose_install_folder(
+      chosen, service.config.mode, {info.zip_file_name, partial_name, std::string(kInstallLogName)});
+  if (!chosen_folder) return chosen_folder.error();
+  const fs::path folder = text::utf8_to_path(chosen_folder->path);
   Result<std::string> address = game_cdn_address(service.config, info.zip_file_name);
   if (!address) return address.error();
 
@@ -77,6 +79,9 @@ Result<void> run_installation(const GameService& service, const records::Install
   std::error_code failure;
   fs::create_directories(folder, failure);
   if (failure) return system_error(failure);
+  // Whatever goes into the folder is in its log first.
+  InstallLogBook log = InstallLogBook::open(service.config, folder, chosen_folder->empty);
+  if (Result<void> logged = log.add({{info.zip_file_name}, {partial_name}}); !logged) return logged;
 
   const ArchiveDownload download{*address, folder / text::utf8_to_path(info.zip_file_name),
                                  folder / text::utf8_to_path(partial_name), info.zip_file_name};
@@ -84,6 +89,10 @@ Result<void> run_installation(const GameService& service, const records::Install
     events.progress(archive_complete_progress(info.zip_file_name), Delivery::always);
   } else if (Result<void> downloaded = download_archive_with_resume(service, download, events); !downloaded) {
     return downloaded;
+  }
+  Result<std::vector<std::vector<std::string>>> entries = archive_entries_written(download.archive_path);
+  if (entries) {
+    if (Result<void> logged = log.add(*entries); !logged) return logged;
   }
   if (Result<void> extracted =
           extract_game_archive(*service.cancel_flag, download.archive_path, folder, events);
@@ -96,7 +105,7 @@ Result<void> run_installation(const GameService& service, const records::Install
   }
   fs::remove(download.archive_path, failure);
   fs::remove(download.partial_path, failure);
-  return record_installed_game(service.config, *folder_text, info);
+  return record_installed_game(service.config, chosen_folder->path, info);
 }
 
 }  // namespace

@@ -29,6 +29,22 @@ Result<std::filesystem::path> copy_into_private_folder(const std::filesystem::pa
                                                        std::string_view file_name,
                                                        const CopyPieceSink& on_piece = {});
 
+// The same copy into the one fixed `folder`, replaced at each call: what is
+// there is removed (clear_fixed_folder), and the folder made anew, exclusively, so that an entry another
+// program puts there in between makes this fail rather than be used.
+// Answers the copy's path; on failure the new folder is removed and the
+// system's text given.
+Result<std::filesystem::path> copy_into_fixed_private_folder(const std::filesystem::path& source,
+                                                             const std::filesystem::path& folder,
+                                                             std::string_view file_name);
+
+// Removes what is at `folder`: a link, junction or other reparse point as
+// itself alone (never handed to the tree removal, so what it points to is
+// not even listed; where the system cannot remove it so, this fails), a
+// real folder whole through the tree removal, a file as a file. Nothing
+// there is nothing to do.
+Result<void> clear_fixed_folder(const std::filesystem::path& folder);
+
 // Removes `file` when it is the copy in one of those folders (directly in
 // `parent`, named `folder_prefix` and six random characters, no link), and
 // then the folder when nothing else is in it; any other path is left alone.

@@ -19,7 +19,7 @@ std::string normalize_game_folder(std::string_view folder) {
   if (!path.has_parent_path() || path.parent_path() == path) return trimmed;
   const std::string parent = text::to_valid_utf8(text::path_to_utf8(path.parent_path()));
   if (parent.empty()) return trimmed;
-  return is_game_folder(parent) ? parent : trimmed;
+  return holds_the_game_itself(parent) ? parent : trimmed;
 }
 
 }  // namespace lk

@@ -22,8 +22,8 @@ std::string relaunch_from_temp(const UninstallOptions& options) {
   std::error_code failure;
   fs::create_directories(temp, failure);
   if (failure) return platform::os_error(failure.value()).chain();
-  Result<fs::path> copy = platform::copy_into_private_folder(*program, temp, "lklauncher-purgewell-",
-                                                             platform::program_file_name("uninstall"));
+  Result<fs::path> copy = platform::copy_into_fixed_private_folder(*program, temp / kTempCopyFolderName,
+                                                                   platform::program_file_name("uninstall"));
   if (!copy) return copy.error().chain();
   Result<std::uint32_t> started = platform::start_detached(
       {.program = *copy, .arguments = temp_copy_arguments(options, platform::current_process_id())});

@@ -1,10 +1,11 @@
 // Moving the uninstaller out of the folder it removes. The first instance,
-// started from inside the game folder, copies its own program into a fresh
-// folder that it creates in the temp folder for this run (a new, randomly
-// named one, so nothing else can have put a file there), starts the copy
-// and ends; the copy waits until the first instance has ended (at most 30
-// seconds), so that the first instance's own file no longer holds the
-// folder, and does the rest. The copy and its folder stay after the run.
+// started from inside the game folder, copies its own program into the one
+// folder "lklauncher-purgewell" of the temp folder, made anew for this run
+// (what was there removed first, the folder then created exclusively, so
+// nothing else can have put a file there), starts the copy and ends; the
+// copy waits until the first instance has ended (at most 30 seconds), so
+// that the first instance's own file no longer holds the folder, and does
+// the rest. The copy and its folder stay after the run, until the next.
 #pragma once
 
 #include <chrono>
@@ -19,8 +20,10 @@ namespace lk::uninstaller {
 
 inline constexpr std::chrono::seconds kFirstInstanceWait{30};
 
-// Copies the running program into a fresh folder "lklauncher-purgewell-" and
-// random characters in the temp folder, open to this user only, and starts the copy
+inline constexpr std::string_view kTempCopyFolderName = "lklauncher-purgewell";
+
+// Copies the running program as "uninstall" ("uninstall.exe" on Windows)
+// into that folder, open to this user only, and starts the copy
 // with temp_copy_arguments(); on success the process ends with exit code 0
 // and this does not return. Otherwise the error's text.
 std::string relaunch_from_temp(const UninstallOptions& options);

@@ -128,6 +128,7 @@ TEST_F(MaintenanceCommandsTest, LanguageIsAlwaysKorean) {
 TEST_F(MaintenanceCommandsTest, UninstallGameAndTheLaunchersUninstaller) {
   const fs::path game = home.path() / "Games" / "Emberwake";
   write(game / "Emberwake.exe", "game");
+  write(game / "install-log.json", R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe"]})");
   write(home.path() / "Games" / "sentinel", "stay");
   record_game(game);
   const fs::path launcher = home.path() / "launcher";

@@ -80,6 +80,8 @@ TEST(EvaluateGameStateTest, FromRecordOrDefaultPath) {
        records::GameState::update_required, "Emberwake.exe"},
       {"default path holding the game's data", std::nullopt, "", "Game", std::nullopt, true,
        records::GameState::update_required, "Emberwake_Data"},
+      {"default path holding another program of the family", std::nullopt, "", "Game", std::nullopt, true,
+       records::GameState::not_installed, "EmbercoreTactics.exe"},
       {"record, folder without the game", "Game", "1.0.0", std::nullopt, std::nullopt, true,
        records::GameState::ready_to_play},
       {"default path missing", std::nullopt, "", "Game", std::nullopt, false,
@@ -110,6 +112,24 @@ TEST(EvaluateGameStateTest, FromRecordOrDefaultPath) {
     Result<records::GameState> state = evaluate_game_state(home.service(), remote);
     ASSERT_TRUE(state) << row.name << ": " << state.error().chain();
     EXPECT_EQ(*state, row.expected) << row.name;
+  }
+}
+
+// Verify and update refuse a relative record: it is no installation.
+TEST(EvaluateGameStateTest, ARelativeRecordIsNoInstallation) {
+  for (const char* folder : {".", "..", "Games/Emberwake"}) {
+    test::GameTestHome home;
+    const fs::path working = home.root() / "working";
+    fs::create_directories(working / "Games" / "Emberwake");
+    ASSERT_TRUE(save_installed_game(home.config(), {"emberwake", folder, "0.9.0", ""}));
+    records::GameInfo remote;
+    remote.version = "1.0.0";
+    const fs::path before = fs::current_path();
+    fs::current_path(working);
+    Result<records::GameState> state = evaluate_game_state(home.service(), remote);
+    fs::current_path(before);
+    ASSERT_TRUE(state) << state.error().chain();
+    EXPECT_EQ(*state, records::GameState::not_installed) << folder;
   }
 }
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
+#include "game/lookup/install_log.h"
 #include "json/writer.h"
+#include "patch/install_game.h"
 #include "platform/files.h"
+#include "platform/program_files.h"
 #include "state/create_app_state.h"
 #include "text/path_text.h"
 
@@ -47,11 +51,33 @@ std::map<std::string, std::string> read_tree(const fs::path& root) {
   return files;
 }
 
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  ASSERT_TRUE(platform::write_file_atomically(path, text));
+}
+
 std::map<std::string, std::string> expected_tree(const std::vector<ZipWriterEntry>& entries) {
   std::map<std::string, std::string> files;
   for (const ZipWriterEntry& entry : entries) {
     if (!entry.name.ends_with("/")) files[entry.name] = entry.content;
   }
+  return files;
+}
+
+std::map<std::string, std::string> fresh_install_tree(const std::vector<ZipWriterEntry>& entries,
+                                                      const records::GameInfo& info,
+                                                      const fs::path& launcher_dir) {
+  std::map<std::string, std::string> files = expected_tree(entries);
+  files[platform::program_file_name("uninstall")] =
+      platform::read_file(launcher_dir / platform::program_file_name("purgewell")).value();
+  records::InstallLog log{.folder_made_by_install = true,
+                          .entries = {info.zip_file_name, partial_file_name(info)}};
+  for (const ZipWriterEntry& entry : entries) {
+    const std::string top = entry.name.substr(0, entry.name.find('/'));
+    if (std::find(log.entries.begin(), log.entries.end(), top) == log.entries.end())
+      log.entries.push_back(top);
+  }
+  files[std::string(kInstallLogName)] = records::serialize_install_log_pretty(log);
   return files;
 }
 

@@ -25,10 +25,20 @@ inline const std::string kArchivePath = "/ewake/game/emberwake/live/Game.zip";
 std::vector<ZipWriterEntry> game_entries(std::size_t files, std::size_t file_size);
 std::string zip_bytes(const std::vector<ZipWriterEntry>& entries);
 
+// Writes `text` as the whole file, its folders made first.
+void write_text(const std::filesystem::path& path, const std::string& text);
+
 // Every regular file below `root` with its content, by relative path.
 std::map<std::string, std::string> read_tree(const std::filesystem::path& root);
 // What the entries unpack to.
 std::map<std::string, std::string> expected_tree(const std::vector<ZipWriterEntry>& entries);
+// What a first installation of `entries` from `info` leaves in a folder it
+// made: the archive's files, the uninstaller deployed from `launcher_dir`
+// and the install log, which names the download and the archive's
+// topmost entries.
+std::map<std::string, std::string> fresh_install_tree(const std::vector<ZipWriterEntry>& entries,
+                                                      const records::GameInfo& info,
+                                                      const std::filesystem::path& launcher_dir);
 // The paths that are missing, extra or different between two trees ("" when
 // they are equal), short enough to read in a failure message.
 std::string tree_difference(const std::map<std::string, std::string>& actual,

@@ -16,8 +16,10 @@
 #include "patch/recorded_events.h"
 #include "platform/files.h"
 #include "platform/program_files.h"
+#include "platform/real_path.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "support/links.h"
 
 namespace lk {
 namespace {
@@ -98,10 +100,10 @@ TEST_F(InstallGameTest, FreshInstallLeavesTheTreeTheRecordAndTheEntry) {
   ASSERT_TRUE(installed) << installed.error().chain();
   EXPECT_EQ(*installed, records::GameState::ready_to_play);
 
-  std::map<std::string, std::string> expected = test::expected_tree(entries);
-  expected[platform::program_file_name("uninstall")] =
-      platform::read_file(home.launcher_dir() / platform::program_file_name("purgewell")).value();
-  EXPECT_EQ(test::tree_difference(test::read_tree(folder), expected), "");
+  EXPECT_EQ(
+      test::tree_difference(test::read_tree(folder),
+                            test::fresh_install_tree(entries, test::test_game_info(), home.launcher_dir())),
+      "");
   EXPECT_EQ(platform::read_file(home.data_dir() / "installed-games.json").value_or(""),
             "{\n  \"emberwake\": {\n    \"gameId\": \"emberwake\",\n    \"installPath\": " +
                 json::to_json(json::Value(folder.string())) +
@@ -124,10 +126,7 @@ TEST_F(InstallGameTest, FreshInstallLeavesTheTreeTheRecordAndTheEntry) {
   EXPECT_EQ(operation_state_snapshot(*state).phase, records::OperationPhase::idle);
 }
 
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  ASSERT_TRUE(platform::write_file_atomically(path, text));
-}
+using test::write_text;
 
 // A folder that holds the user's files or other games gets the game in a
 // folder of its own, which is what the record, the default folder and the
@@ -141,6 +140,8 @@ TEST_F(InstallGameTest, AFolderWithOtherFilesGetsTheGameInAFolderOfItsOwn) {
       {"a folder of the user's", {"notes.txt", "pics/cat.png"}},
       {"a shared games folder", {"Other Game/other.exe", "Other Game/data/level.bin", "readme.txt"}},
       {"a folder holding only a sub-folder", {"pics/cat.png"}},
+      {"another game of the family", {"EmbercoreTactics.exe", "tactics/level.bin", "save.txt"}},
+      {"a setup program of the family", {"embercore_setup.exe", "tax-2026.pdf"}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -162,6 +163,71 @@ TEST_F(InstallGameTest, AFolderWithOtherFilesGetsTheGameInAFolderOfItsOwn) {
     for (const std::string& file : row.files)
       EXPECT_EQ(platform::read_file(chosen / file).value_or("<gone>"), "kept: " + file) << file;
   }
+}
+
+// The folder is decided on the real folder: a chosen folder that is a link
+// (a junction on Windows) is looked at where it points, and so is a link in
+// the place of the game's own sub-folder. What the record names is the real
+// folder, and uninstalling leaves every file of the user's as it was.
+TEST_F(InstallGameTest, ALinkedFolderIsDecidedOnTheFolderItPointsTo) {
+  const fs::path docs = home.root() / "Docs";
+  write_text(docs / "notes.txt", "kept: notes");
+  write_text(docs / "pics" / "cat.png", "kept: cat");
+  test::make_symbolic_link("Docs", home.root() / "DocsLink");
+  const std::map<std::string, std::string> before = test::read_tree(docs);
+
+  test::RecordedEvents events;
+  Result<records::GameState> installed =
+      install_game(*state, request(home.root() / "DocsLink"), events.sink());
+  ASSERT_TRUE(installed) << installed.error().chain();
+  const fs::path used = platform::real_path(docs).value() / "Emberwake";
+  EXPECT_EQ(test::read_tree(used).count("Emberwake.exe"), 1U);
+  EXPECT_EQ((*read_installed_game(state->config, "emberwake"))->install_path, used.string());
+  EXPECT_EQ(read_uninstall_entry(state->config, "emberwake")->install_path, used.string());
+
+  ASSERT_TRUE(uninstall_game(*state));
+  EXPECT_FALSE(fs::exists(used));
+  EXPECT_EQ(test::read_tree(docs), before);
+  EXPECT_TRUE(platform::is_symbolic_link(home.root() / "DocsLink"));
+}
+
+TEST_F(InstallGameTest, AGameFolderNameThatLinksToAFolderOfTheUsersIsRefused) {
+  const fs::path chosen = home.root() / "My Stuff";
+  const fs::path other = home.root() / "Other";
+  write_text(chosen / "notes.txt", "mine");
+  write_text(other / "diary.txt", "mine too");
+  test::make_symbolic_link(fs::path("..") / "Other", chosen / "Emberwake");
+
+  test::RecordedEvents events;
+  Result<records::GameState> refused = install_game(*state, request(chosen), events.sink());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "install folder already holds other files: " +
+                                           (platform::real_path(chosen).value() / "Emberwake").string());
+  EXPECT_EQ(gets(), 0U);
+  EXPECT_EQ(test::read_tree(other), (std::map<std::string, std::string>{{"diary.txt", "mine too"}}));
+}
+
+// A folder is lifted to its parent only when the parent holds the game's
+// own program or data folder: a setup program beside an empty folder of
+// the user's does not make the parent the game's.
+TEST_F(InstallGameTest, ASetupProgramBesideTheChosenFolderDoesNotLiftIt) {
+  const fs::path downloads = home.root() / "Downloads";
+  write_text(downloads / "EmbercoreOnline_Setup.exe", "setup");
+  write_text(downloads / "tax-2026.pdf", "kept: tax");
+  write_text(downloads / "photos" / "beach.jpg", "kept: beach");
+  const fs::path chosen = downloads / "Games";
+  fs::create_directories(chosen);
+  const std::map<std::string, std::string> before = test::read_tree(downloads);
+
+  test::RecordedEvents events;
+  Result<records::GameState> installed = install_game(*state, request(chosen), events.sink());
+  ASSERT_TRUE(installed) << installed.error().chain();
+  EXPECT_EQ((*read_installed_game(state->config, "emberwake"))->install_path, chosen.string());
+  EXPECT_FALSE(fs::exists(downloads / "Emberwake.exe"));
+
+  ASSERT_TRUE(uninstall_game(*state));
+  std::map<std::string, std::string> after = test::read_tree(downloads);
+  EXPECT_EQ(after, before);
 }
 
 // The game's own folder, an empty one, and one with nothing but this
@@ -207,7 +273,8 @@ TEST(InstallFolderTest, TheModesOwnFolderName) {
                                                        {"qa", "Emberwake_Review"}};
   for (const auto& [mode, name] : modes) {
     EXPECT_EQ(game_folder_name(mode), name);
-    EXPECT_EQ(choose_install_folder(chosen.string(), mode, {}).value_or(""), (chosen / name).string())
+    EXPECT_EQ(choose_install_folder(chosen.string(), mode, {}).value_or(InstallFolder{}).path,
+              (chosen / name).string())
         << mode;
   }
 }
@@ -327,10 +394,10 @@ TEST_F(InstallGameTest, CancelStaysCancellingUntilTheTaskStopsThenInstallResumes
   ASSERT_TRUE(install_game(*state, request(), again.sink()));
   EXPECT_EQ(server.requests_for(test::kArchivePath).back().header("Range"),
             kept == 0 ? std::nullopt : std::optional<std::string>("bytes=" + std::to_string(kept) + "-"));
-  std::map<std::string, std::string> expected = test::expected_tree(entries);
-  expected[platform::program_file_name("uninstall")] =
-      platform::read_file(home.launcher_dir() / platform::program_file_name("purgewell")).value();
-  EXPECT_EQ(test::tree_difference(test::read_tree(folder), expected), "");
+  EXPECT_EQ(
+      test::tree_difference(test::read_tree(folder),
+                            test::fresh_install_tree(entries, test::test_game_info(), home.launcher_dir())),
+      "");
 }
 
 TEST_F(InstallGameTest, UninstallWhileAnInstallRunsIsRefusedAndRemovesNothing) {

@@ -74,10 +74,7 @@ class InstallHeadlessTest : public testing::Test {
   }
 
   std::map<std::string, std::string> installed_tree_expected() const {
-    std::map<std::string, std::string> expected = test::expected_tree(entries);
-    expected[platform::program_file_name("uninstall")] =
-        platform::read_file(home.launcher_dir() / platform::program_file_name("purgewell")).value();
-    return expected;
+    return test::fresh_install_tree(entries, info, home.launcher_dir());
   }
 
   void expect_installed() const {

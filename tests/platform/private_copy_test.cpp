@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 
 namespace lk::platform {
@@ -135,6 +136,45 @@ TEST(PrivateCopyTest, EachCopyGetsANewFolderOnlyTheOwnerCanChange) {
     expect_only_owner_can_change(copy.parent_path(), false);
     expect_only_owner_can_change(copy, true);
   }
+}
+
+// The fixed folder is made anew each time: what an earlier run or another
+// program left there goes, a link as a link, and what it pointed to stays.
+TEST(PrivateCopyTest, TheFixedFolderIsMadeAnewAtEachCopy) {
+  lk::test::TempDir temp;
+  const fs::path folder = temp.path() / "fixed";
+  const fs::path source = temp.path() / "program";
+  std::ofstream(source, std::ios::binary) << "new";
+  const fs::path outside = temp.path() / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "mine.txt") << "mine";
+
+  fs::create_directories(folder);
+  std::ofstream(folder / "copy", std::ios::binary) << "old";
+  std::ofstream(folder / "planted") << "planted";
+  Result<fs::path> replaced = copy_into_fixed_private_folder(source, folder, "copy");
+  ASSERT_TRUE(replaced) << replaced.error().message();
+  EXPECT_EQ(*replaced, folder / "copy");
+  EXPECT_EQ(read_file(*replaced).value_or(""), "new");
+  EXPECT_FALSE(fs::exists(folder / "planted"));
+
+  ASSERT_TRUE(fs::remove(folder / "copy") && fs::remove(folder));
+  lk::test::make_symbolic_link("outside", folder);
+  Result<fs::path> unlinked = copy_into_fixed_private_folder(source, folder, "copy");
+  EXPECT_EQ(read_file(outside / "mine.txt").value_or(""), "mine");
+  EXPECT_FALSE(fs::exists(outside / "copy"));
+#ifdef _WIN32
+  // Wine cannot remove the host's link: the folder is then not made, and
+  // nothing is copied through the link.
+  if (!unlinked) {
+    EXPECT_TRUE(is_symbolic_link(folder));
+    return;
+  }
+#endif
+  ASSERT_TRUE(unlinked) << unlinked.error().message();
+  EXPECT_FALSE(is_symbolic_link(folder));
+  EXPECT_EQ(read_file(folder / "copy").value_or(""), "new");
+  expect_only_owner_can_change(folder, false);
 }
 
 TEST(PrivateCopyTest, NamesOutsideTheAnsiCodePage) {

@@ -92,8 +92,7 @@ json::Value box(std::string_view title, std::string_view text, std::string_view 
 std::vector<fs::path> temp_copy_folders(const UninstallerHome& home) {
   std::vector<fs::path> folders;
   for (const fs::directory_entry& entry : fs::directory_iterator(home.temp())) {
-    if (entry.path().filename().string().starts_with("lklauncher-purgewell-"))
-      folders.push_back(entry.path());
+    if (entry.path().filename().string().starts_with("lklauncher-purgewell")) folders.push_back(entry.path());
   }
   return folders;
 }

@@ -16,6 +16,7 @@
 #include "json/writer.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/tree_removal.h"
 #include "purgewell_run.h"
 #include "records/game.h"
 #include "support/headless_tool.h"
@@ -33,6 +34,8 @@ using test::PurgewellRun;
 using test::UninstallerHome;
 
 const std::string kReviewKey = kPlainKey + "_review";
+// The install log of a game folder that the installation made, with the game's program alone in it.
+const std::string kGameOnlyLog = R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe"]})";
 
 records::GameInfo game_info() {
   records::GameInfo info;
@@ -110,14 +113,19 @@ class PurgewellTest : public ::testing::Test {
 
   // Starts the entry's command, with more arguments after it.
   PurgewellRun run_entry(std::string_view value, const std::vector<std::string>& answers,
-                         const std::vector<std::string>& more = {}) const {
+                         const std::vector<std::string>& more = {},
+                         bool speaks_on_standard_error = false) const {
     auto [program, arguments] = test::split_command(command(value));
     arguments.insert(arguments.end(), more.begin(), more.end());
-    return test::run_purgewell(home, program, arguments, answers);
+    return test::run_purgewell(home, program, arguments, answers, {}, speaks_on_standard_error);
   }
 
   void expect_everything_removed() const {
     EXPECT_FALSE(fs::exists(folder));
+    expect_what_names_it_removed();
+  }
+
+  void expect_what_names_it_removed() const {
     EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
     EXPECT_FALSE(UninstallerHome::key_exists(kReviewKey));
     EXPECT_FALSE(UninstallerHome::key_exists(launcher_game_key("emberwake")));
@@ -167,7 +175,7 @@ TEST_F(PurgewellTest, TheEntrysCommandRemovesTheGameFromAFreshTemporaryCopy) {
   expect_everything_removed();
 
   const std::vector<fs::path> copies = test::temp_copy_folders(home);
-  ASSERT_EQ(copies.size(), 1u);
+  ASSERT_EQ(copies, std::vector<fs::path>{home.temp() / "lklauncher-purgewell"});
   EXPECT_EQ(platform::read_file(copies[0] / "uninstall").value_or(""),
             platform::read_file(kPurgewell).value());
   struct stat info {};
@@ -185,7 +193,8 @@ TEST_F(PurgewellTest, DecliningOrNoBoxChangesNothing) {
     EXPECT_EQ(run.boxes, std::vector<json::Value>{confirmation()});
     expect_nothing_removed();
   }
-  EXPECT_EQ(test::temp_copy_folders(home).size(), 2u) << "each run makes a fresh folder";
+  EXPECT_EQ(test::temp_copy_folders(home), std::vector<fs::path>{home.temp() / "lklauncher-purgewell"})
+      << "each run replaces the one folder";
 }
 
 TEST_F(PurgewellTest, SilentRunsShowNoBox) {
@@ -221,12 +230,12 @@ TEST_F(PurgewellTest, AProtectedFolderStaysWithEverythingThatNamesIt) {
       {"the home folder", [](const UninstallerHome& h) { return h.root(); }, true},
       {"the launcher's data folder", [](const UninstallerHome& h) { return h.data_root(); }, true},
       {"a mode's data folder", [](const UninstallerHome& h) { return h.data_root() / "review"; }, true},
-      {"a link to a game folder", [](const UninstallerHome& h) { return h.root() / "GameLink"; }, true},
+      {"a link to the home folder", [](const UninstallerHome& h) { return h.root() / "HomeLink"; }, true},
   };
   const fs::path game = home.root() / "Games" / "Real";
   UninstallerHome::write(game / "Emberwake.exe", "game");
   UninstallerHome::write(game / "sentinel", "stay");
-  fs::create_directory_symlink(game, home.root() / "GameLink");
+  fs::create_directory_symlink(home.root(), home.root() / "HomeLink");
   UninstallerHome::write(home.root() / "Documents" / "sentinel", "stay");
   UninstallerHome::write(home.root() / "sentinel", "stay");
   UninstallerHome::write(home.data_root() / "sentinel", "stay");
@@ -239,29 +248,38 @@ TEST_F(PurgewellTest, AProtectedFolderStaysWithEverythingThatNamesIt) {
     UninstallerHome::write(home.installed_games_files()[3], games);
     UninstallerHome::add_uninstall_key(kPlainKey, target.string());
     UninstallerHome::add_uninstall_key(kReviewKey, target.string());
+    // The box and a silent run's standard error give the reason.
+    std::string reason;
     for (const bool silent : {false, true}) {
       const PurgewellRun run =
           test::run_purgewell(home, kPurgewell,
                               silent ? std::vector<std::string>{"--path", target.string(), "/S"}
                                      : std::vector<std::string>{"--path", target.string()},
-                              {"yes", "ok"});
+                              {"yes", "ok"}, {}, silent);
       EXPECT_EQ(run.exit_code, 1);
       EXPECT_EQ(run.copy_exit_code, std::nullopt) << "started from elsewhere, it needs no copy";
       if (silent) {
         EXPECT_TRUE(run.boxes.empty());
+        EXPECT_EQ(run.standard_error, reason + "\n");
       } else {
-        EXPECT_EQ(run.boxes,
-                  (std::vector<json::Value>{
-                      box("LKLauncher", "Remove Emberwake from:\n" + target.string() + "\n\nContinue?",
-                          "yes_no", "question"),
-                      box("Uninstall failed", "not a game folder: " + target.string(), "ok", "none")}));
+        ASSERT_EQ(run.boxes.size(), 2u);
+        EXPECT_EQ(run.boxes[0],
+                  box("LKLauncher", "Remove Emberwake from:\n" + target.string() + "\n\nContinue?", "yes_no",
+                      "question"));
+        EXPECT_EQ(*run.boxes[1].find("title"), json::Value("Uninstall failed"));
+        reason = *run.boxes[1].find("text")->as_string();
+        EXPECT_TRUE(reason.starts_with("Emberwake cannot be removed from " + target.string() +
+                                       ": a system folder or one that holds it (") ||
+                    reason == "Emberwake cannot be removed from " + target.string() +
+                                  ": the launcher's data folder")
+            << reason;
       }
       for (const fs::path& sentinel :
            {game / "sentinel", home.root() / "Documents" / "sentinel", home.root() / "sentinel",
             home.data_root() / "sentinel", home.data_root() / "review" / "sentinel"}) {
         EXPECT_EQ(UninstallerHome::read(sentinel), "stay") << sentinel;
       }
-      EXPECT_TRUE(fs::is_symlink(home.root() / "GameLink"));
+      EXPECT_TRUE(fs::is_symlink(home.root() / "HomeLink"));
       EXPECT_EQ(UninstallerHome::read(home.installed_games_files()[3]), games);
       EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
       EXPECT_TRUE(UninstallerHome::key_exists(kReviewKey));
@@ -312,6 +330,43 @@ TEST_F(PurgewellTest, AFolderWithoutTheGameKeepsItsFilesAndLosesWhatNamesIt) {
 
 // The launcher put the game in a folder of its own inside the user's
 // folder; the uninstall command removes that one alone.
+// A record and an uninstall key that name the game folder through a linked
+// folder on the way (an older launcher's, or a player's own link) are found
+// and removed: the uninstaller works on the real folder and forgets what
+// names it either way; the folder the link points to keeps the user's files.
+TEST_F(PurgewellTest, AGameReachedThroughALinkedFolderGoesWithWhatNamesIt) {
+  const fs::path disk2 = home.root() / "disk2" / "Games";
+  UninstallerHome::write(disk2 / "notes.txt", "mine");
+  UninstallerHome::write(disk2 / "Emberwake" / "Emberwake.exe", "game");
+  UninstallerHome::write(disk2 / "Emberwake" / "Emberwake_Data" / "level0", "level");
+  const std::string log = R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe", "Emberwake_Data"]})";
+  const fs::path games = home.root() / "Games";
+  fs::create_directory_symlink(disk2, games);
+  const fs::path recorded = games / "Emberwake";
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent ? "silent" : "with boxes");
+    UninstallerHome::write(disk2 / "Emberwake" / "Emberwake.exe", "game");
+    UninstallerHome::write(disk2 / "Emberwake" / "install-log.json", log);
+    UninstallerHome::write(home.installed_games_files()[3],
+                           R"({"emberwake":{"installPath":)" + json_text(recorded.string()) + "}}");
+    UninstallerHome::add_uninstall_key(kPlainKey, recorded.string());
+    std::vector<std::string> arguments = {"--path", recorded.string()};
+    if (silent) arguments.push_back("/S");
+
+    const PurgewellRun run = test::run_purgewell(home, kPurgewell, arguments, {"yes", "ok"}, {}, silent);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    if (!silent) {
+      ASSERT_EQ(run.boxes.size(), 2u);
+      EXPECT_EQ(run.boxes[1], box("Uninstall complete", "Emberwake has been removed.", "ok", "none"));
+    }
+    EXPECT_FALSE(fs::exists(disk2 / "Emberwake"));
+    EXPECT_EQ(UninstallerHome::read(disk2 / "notes.txt"), "mine");
+    EXPECT_TRUE(fs::is_symlink(games));
+    EXPECT_EQ(UninstallerHome::read(home.installed_games_files()[3]), "{}");
+    EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
+  }
+}
+
 TEST_F(PurgewellTest, AGameInstalledIntoAFolderOfTheUsersLeavesItsFiles) {
   const fs::path mine = home.root() / "My Stuff";
   UninstallerHome::write(mine / "notes.txt", "mine");
@@ -326,6 +381,48 @@ TEST_F(PurgewellTest, AGameInstalledIntoAFolderOfTheUsersLeavesItsFiles) {
   EXPECT_EQ(UninstallerHome::read(mine / "pics" / "cat.png"), "cat");
 }
 
+// A link inside a folder the installation made goes as a link; a link the
+// user put beside the game's files is no entry of the installation's and
+// stays, and the silent run says how many entries stayed and where.
+// The launcher decides on the real folder and records it: a chosen folder
+// that is a link to the user's folder, or one holding another program of
+// the family, gets the game in a folder of its own, and the registered
+// uninstall leaves every file of the user's as it was.
+TEST_F(PurgewellTest, ALinkedOrLookAlikeChosenFolderKeepsEveryFileOfTheUsers) {
+  struct Case {
+    const char* name;
+    bool linked;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"a link to the user's folder", true, {"notes.txt", "pics/cat.png"}},
+      {"another game of the family", false, {"EmbercoreTactics.exe", "tactics/level.bin", "save.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path mine = home.root() / c.name;
+    for (const std::string& file : c.files)
+      UninstallerHome::write(mine / file, "kept: " + file);
+    fs::path chosen = mine;
+    if (c.linked) {
+      chosen = home.root() / (std::string(c.name) + " link");
+      fs::create_directory_symlink(mine, chosen);
+    }
+    folder = fs::canonical(mine) / "Emberwake";
+    install(chosen);
+
+    const PurgewellRun run = run_entry("QuietUninstallString", {});
+    EXPECT_EQ(run.copy_exit_code, 0);
+    expect_everything_removed();
+    std::size_t entries = 0;
+    for (auto it = fs::recursive_directory_iterator(mine); it != fs::recursive_directory_iterator(); ++it)
+      entries += it->is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, c.files.size());
+    for (const std::string& file : c.files)
+      EXPECT_EQ(UninstallerHome::read(mine / file), "kept: " + file) << file;
+  }
+}
+
 TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
   install();
   UninstallerHome::write(home.root() / "Outside" / "sentinel", "stay");
@@ -334,9 +431,20 @@ TEST_F(PurgewellTest, LinksInsideTheGameFolderAreRemovedNotFollowed) {
   fs::create_symlink(home.root() / "outside-file", folder / "to-file");
   fs::create_directory_symlink(home.root(), folder / "to-home");
 
-  const PurgewellRun run = run_entry("QuietUninstallString", {});
+  const PurgewellRun run = run_entry("UninstallString", {"yes", "ok"});
   EXPECT_EQ(run.copy_exit_code, 0);
-  expect_everything_removed();
+  EXPECT_EQ(run.boxes,
+            (std::vector<json::Value>{confirmation(),
+                                      box("Uninstall complete",
+                                          "Emberwake has been removed.\n2 entries that the installation did "
+                                          "not write were kept in " +
+                                              folder.string() + ".",
+                                          "ok", "none")}));
+  expect_what_names_it_removed();
+  for (const char* gone : {"Emberwake.exe", "Emberwake_Data", "uninstall", "install-log.json"})
+    EXPECT_FALSE(fs::exists(folder / gone)) << gone;
+  EXPECT_TRUE(fs::is_symlink(folder / "to-file"));
+  EXPECT_TRUE(fs::is_symlink(folder / "to-home"));
   EXPECT_EQ(UninstallerHome::read(home.root() / "Outside" / "sentinel"), "stay");
   EXPECT_EQ(UninstallerHome::read(home.root() / "outside-file"), "stay");
 }
@@ -359,8 +467,18 @@ TEST_F(PurgewellTest, AMountInTheGameFolderKeepsItsFiles) {
                             {}, {}, true);
     if (run.exit_code == 99 || run.standard_error.find("unshare") != std::string::npos)
       GTEST_SKIP() << "mounting needs CAP_SYS_ADMIN in a mount namespace of its own: " << run.standard_error;
-    EXPECT_EQ(run.exit_code, 1) << mounted;
     EXPECT_EQ(UninstallerHome::read(outside / "sentinel"), "stay") << mounted;
+    if (std::string_view(mounted) == "Saves") {
+      // No entry of the installation's: it stays as the user's, and the
+      // game goes around it.
+      EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+      EXPECT_EQ(run.standard_error,
+                "1 entry that the installation did not write was kept in " + folder.string() + ".\n");
+      EXPECT_FALSE(fs::exists(folder / "uninstall"));
+      EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 1) << mounted;
     EXPECT_TRUE(fs::exists(folder / "uninstall")) << mounted << ": kept for another try";
     EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey)) << mounted;
     // The next run finds the game's own program again.
@@ -386,9 +504,10 @@ TEST_F(PurgewellTest, AFolderThatCannotBeRemovedKeepsEverythingForARetry) {
   EXPECT_EQ(failed.copy_exit_code, 1);
   EXPECT_EQ(failed.boxes,
             (std::vector<json::Value>{
-                confirmation(),
-                box("Uninstall failed",
-                    "failed to remove install folder: Operation not permitted (os error 1)", "ok", "none")}));
+                confirmation(), box("Uninstall failed",
+                                    "failed to remove install folder: failed to remove " + locked.string() +
+                                        ": Operation not permitted (os error 1)",
+                                    "ok", "none")}));
   EXPECT_TRUE(fs::exists(folder / "uninstall")) << "the list of programs can start it again";
   EXPECT_TRUE(UninstallerHome::key_exists(kPlainKey));
   EXPECT_TRUE(UninstallerHome::key_exists(kReviewKey));
@@ -419,6 +538,7 @@ TEST_F(PurgewellTest, WhereTheProgramRunsFrom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UninstallerHome::write(folder / "Emberwake.exe", "game");
+    UninstallerHome::write(folder / "install-log.json", kGameOnlyLog);
     UninstallerHome::add_uninstall_key(kPlainKey, folder.string());
     const fs::path program = c.from_the_folder ? folder / "uninstall" : kPurgewell;
     if (c.from_the_folder) fs::copy_file(kPurgewell, program, fs::copy_options::overwrite_existing);
@@ -426,12 +546,13 @@ TEST_F(PurgewellTest, WhereTheProgramRunsFrom) {
     for (std::string& argument : arguments) {
       if (argument == "{}") argument = folder.string();
     }
-    const std::size_t copies_before = test::temp_copy_folders(home).size();
+    const fs::path copy_folder = home.temp() / "lklauncher-purgewell";
+    ASSERT_TRUE(platform::remove_tree(copy_folder).complete());
 
     const PurgewellRun run = test::run_purgewell(home, program, arguments, {});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.copy_exit_code, c.copied ? std::optional<int>(0) : std::nullopt);
-    EXPECT_EQ(test::temp_copy_folders(home).size(), copies_before + (c.copied ? 1 : 0));
+    EXPECT_EQ(fs::exists(copy_folder / "uninstall"), c.copied);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(UninstallerHome::key_exists(kPlainKey));
   }
@@ -452,6 +573,7 @@ TEST_F(PurgewellTest, AFolderAlreadyGoneStillLosesItsRecordsAndEntries) {
 // The copy starts removing only once the first instance has ended.
 TEST_F(PurgewellTest, TheCopyWaitsForTheFirstInstance) {
   UninstallerHome::write(folder / "Emberwake.exe", "game");
+  UninstallerHome::write(folder / "install-log.json", kGameOnlyLog);
   Result<platform::ChildProcess> first = platform::ChildProcess::start(
       {.program = "sleep", .arguments = {"60"}, .output = platform::OutputMode::Null});
   ASSERT_TRUE(first);
@@ -481,12 +603,13 @@ TEST_F(PurgewellTest, ACopyThatCannotBeMadeRemovesNothing) {
   for (const bool silent : {false, true}) {
     auto [program, arguments] = test::split_command(command("UninstallString"));
     if (silent) arguments.emplace_back("/S");
-    const PurgewellRun run =
-        test::run_purgewell(home, program, arguments, {"ok"}, {{"TMPDIR", (not_a_folder / "tmp").string()}});
+    const PurgewellRun run = test::run_purgewell(home, program, arguments, {"ok"},
+                                                 {{"TMPDIR", (not_a_folder / "tmp").string()}}, silent);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.copy_exit_code, std::nullopt);
     if (silent) {
       EXPECT_TRUE(run.boxes.empty());
+      EXPECT_EQ(run.standard_error, "Not a directory (os error 20)\n") << "a silent run says why it stopped";
     } else {
       ASSERT_EQ(run.boxes.size(), 1u);
       EXPECT_EQ(*run.boxes[0].find("title"), json::Value("Uninstall failed"));

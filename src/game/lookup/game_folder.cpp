@@ -27,11 +27,16 @@ bool is_family_program(const fs::path& entry) {
   return text::ascii_lower(stem).find("embercore") != std::string::npos;
 }
 
+bool holds_data_folder(std::string_view folder) {
+  std::error_code failure;
+  return fs::exists(text::utf8_to_path(folder) / kGameDataFolderName, failure);
+}
+
 }  // namespace
 
 std::optional<std::string> find_game_executable(std::string_view folder) {
   const fs::path base = text::utf8_to_path(folder);
-  for (std::string_view name : {kGameExecutableName, std::string_view("EmberwakeH2.exe")}) {
+  for (std::string_view name : kGameProgramNames) {
     const fs::path candidate = base / name;
     if (is_existing_regular_file(candidate)) return path_text(candidate);
   }
@@ -51,9 +56,15 @@ bool is_game_folder_mark(std::string_view name) {
 }
 
 bool is_game_folder(std::string_view folder) {
-  if (find_game_executable(folder)) return true;
-  std::error_code failure;
-  return fs::exists(text::utf8_to_path(folder) / kGameDataFolderName, failure);
+  return find_game_executable(folder) || holds_data_folder(folder);
+}
+
+bool holds_the_game_itself(std::string_view folder) {
+  const fs::path base = text::utf8_to_path(folder);
+  for (std::string_view name : kGameProgramNames) {
+    if (is_existing_regular_file(base / name)) return true;
+  }
+  return holds_data_folder(folder);
 }
 
 }  // namespace lk

@@ -1,12 +1,16 @@
-// Removing an installed game: its folder, its Windows uninstall entries, its
-// record, its traces and the remembered default install folder.
+// Removing an installed game: what its installation wrote in its folder
+// (remove_installed_entries: the install log's entries, or without a log
+// the names the game owns), its Windows uninstall entries, its record, its
+// traces and the remembered default install folder.
 //
-// A folder is removed only when it is a game folder and not one the user
-// keeps other things in: a drive root, the user's profile, another known
-// folder or one of their parents stays on disk (and the debug log says
-// why), while everything else of the installation is still removed. A
-// game folder that cannot be removed keeps the record and the entries, so
-// that a later uninstall can finish the work.
+// The recorded folder is resolved first (links and junctions), so the
+// decision is made on the real folder. A drive root, the user's profile,
+// another known folder or one of their parents is not touched (the debug
+// log says why), while everything else of the installation is still
+// removed. What the installation did not write stays, and the debug log
+// says how many entries stayed and where ("uninstall.entries_kept"). A
+// removal that fails keeps the record and the entries, so that a later
+// uninstall can finish the work.
 #pragma once
 
 #include <filesystem>
@@ -18,9 +22,6 @@
 #include "config/app_config.h"
 
 namespace lk {
-
-// Why the folder must stay on disk, or none when it may be removed.
-std::optional<std::string> reason_to_keep_folder(const std::filesystem::path& folder);
 
 // "failed to remove install folder: {}" with the system's error as cause.
 Error remove_install_folder_context(std::string_view folder, Error cause);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <system_error>
 
 #include "debug_log/debug_log.h"
 #include "game/game_cdn.h"
@@ -10,6 +11,7 @@
 #include "game/installation_record.h"
 #include "game/local_installation.h"
 #include "patch/install_folder.h"
+#include "patch/install_log_book.h"
 #include "patch/update/changed_files.h"
 #include "patch/update/listed_path.h"
 #include "patch/update/real_folders.h"
@@ -106,6 +108,22 @@ Result<void> replace_listed_file(const GameUpdateRun& run, const std::string& ve
   return ok();
 }
 
+// The game's files go into the folder's install log before any is written,
+// so that an installation without a log (an older launcher's) gets one.
+Result<void> log_listed_files(const GameUpdateRun& run, const std::filesystem::path& game_folder,
+                              const std::vector<records::ManifestFileEntry>& files) {
+  std::error_code failure;
+  const bool folder_is_new =
+      !std::filesystem::exists(game_folder, failure) || std::filesystem::is_empty(game_folder, failure);
+  if (Result<void> made = make_real_folders(game_folder, {}); !made) return made.error();
+  std::vector<std::vector<std::string>> entries;
+  for (const records::ManifestFileEntry& file : files) {
+    if (Result<std::vector<std::string>> components = listed_path_components(file.path))
+      entries.push_back(std::move(*components));
+  }
+  return InstallLogBook::open(run.service.config, game_folder, folder_is_new).add(entries);
+}
+
 // Steps from the file list on; their failures are logged by the caller.
 Result<void> bring_files_up_to_date(const GameUpdateRun& run, const records::GameInfo& remote,
                                     const std::filesystem::path& game_folder) {
@@ -117,6 +135,9 @@ Result<void> bring_files_up_to_date(const GameUpdateRun& run, const records::Gam
   if (!version_address) return version_address.error();
   Result<records::FileListManifest> manifest = fetch_file_list(service, *version_address + "/filelist.json");
   if (!manifest) return manifest.error();
+
+  if (Result<void> logged = log_listed_files(run, game_folder, manifest->files); !logged)
+    return logged.error();
 
   records::OperationProgress listed = update_progress(records::OperationPhase::checking);
   listed.total_files = clamp_count(manifest->files.size());

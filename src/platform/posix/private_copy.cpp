@@ -54,14 +54,8 @@ Result<void> copy_in_pieces(const fs::path& source, const fs::path& target, cons
   return ok();
 }
 
-}  // namespace
-
-Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path& parent,
-                                          std::string_view folder_prefix, std::string_view file_name,
-                                          const CopyPieceSink& on_piece) {
-  std::string pattern = (parent / (std::string(folder_prefix) + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return last_os_error();
-  const fs::path folder(pattern);
+Result<fs::path> copy_into(const fs::path& folder, std::string_view file_name, const fs::path& source,
+                           const CopyPieceSink& on_piece) {
   const fs::path copy = folder / file_name;
   Result<void> copied = copy_in_pieces(source, copy, on_piece);
   if (!copied) {
@@ -69,6 +63,23 @@ Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path
     return copied.error();
   }
   return copy;
+}
+
+}  // namespace
+
+Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path& parent,
+                                          std::string_view folder_prefix, std::string_view file_name,
+                                          const CopyPieceSink& on_piece) {
+  std::string pattern = (parent / (std::string(folder_prefix) + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return last_os_error();
+  return copy_into(fs::path(pattern), file_name, source, on_piece);
+}
+
+Result<fs::path> copy_into_fixed_private_folder(const fs::path& source, const fs::path& folder,
+                                                std::string_view file_name) {
+  if (Result<void> cleared = clear_fixed_folder(folder); !cleared) return cleared.error();
+  if (::mkdir(folder.c_str(), 0700) != 0) return last_os_error();
+  return copy_into(folder, file_name, source, {});
 }
 
 // The folder is opened below its parent and the file below the folder, each

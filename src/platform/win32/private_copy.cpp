@@ -29,16 +29,24 @@ namespace {
 constexpr DWORD kReadBytes = 65536;
 constexpr int kNameAttempts = 32;
 
-Result<fs::path> create_private_folder(const fs::path& parent, std::string_view folder_prefix) {
+// 0 when `folder` was created with the private access list; otherwise the
+// system's error code (ERROR_ALREADY_EXISTS when something is there).
+Result<DWORD> create_private_directory(const fs::path& folder) {
   Result<win32::SecurityDescriptor> security = win32::private_folder_security();
   if (!security) return security.error();
   SECURITY_ATTRIBUTES attributes{.nLength = sizeof(SECURITY_ATTRIBUTES),
                                  .lpSecurityDescriptor = security->get(),
                                  .bInheritHandle = FALSE};
+  return ::CreateDirectoryW(folder.c_str(), &attributes) ? DWORD{0} : ::GetLastError();
+}
+
+Result<fs::path> create_private_folder(const fs::path& parent, std::string_view folder_prefix) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     fs::path folder = parent / win32::to_wide(std::string(folder_prefix) + random_name_suffix());
-    if (::CreateDirectoryW(folder.c_str(), &attributes)) return folder;
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) return last_os_error();
+    Result<DWORD> created = create_private_directory(folder);
+    if (!created) return created.error();
+    if (*created == 0) return folder;
+    if (*created != ERROR_ALREADY_EXISTS) return os_error(static_cast<int>(*created));
   }
   return os_error(ERROR_ALREADY_EXISTS);
 }
@@ -64,6 +72,17 @@ Result<void> copy_in_pieces(const fs::path& source, const fs::path& target, cons
   return ok();
 }
 
+Result<fs::path> copy_into(const fs::path& folder, std::string_view file_name, const fs::path& source,
+                           const CopyPieceSink& on_piece) {
+  const fs::path copy = folder / win32::to_wide(file_name);
+  Result<void> copied = copy_in_pieces(source, copy, on_piece);
+  if (!copied) {
+    (void)remove_tree(folder);
+    return copied.error();
+  }
+  return copy;
+}
+
 }  // namespace
 
 Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path& parent,
@@ -71,13 +90,16 @@ Result<fs::path> copy_into_private_folder(const fs::path& source, const fs::path
                                           const CopyPieceSink& on_piece) {
   Result<fs::path> folder = create_private_folder(parent, folder_prefix);
   if (!folder) return folder.error();
-  const fs::path copy = *folder / win32::to_wide(file_name);
-  Result<void> copied = copy_in_pieces(source, copy, on_piece);
-  if (!copied) {
-    (void)remove_tree(*folder);
-    return copied.error();
-  }
-  return copy;
+  return copy_into(*folder, file_name, source, on_piece);
+}
+
+Result<fs::path> copy_into_fixed_private_folder(const fs::path& source, const fs::path& folder,
+                                                std::string_view file_name) {
+  if (Result<void> cleared = clear_fixed_folder(folder); !cleared) return cleared.error();
+  Result<DWORD> created = create_private_directory(folder);
+  if (!created) return created.error();
+  if (*created != 0) return os_error(static_cast<int>(*created));
+  return copy_into(folder, file_name, source, {});
 }
 
 namespace {

@@ -6,9 +6,10 @@
 #include "game/lookup/uninstall_entry.h"
 #include "game/traces/game_language.h"
 #include "platform/files.h"
-#include "platform/process.h"
+#include "platform/program_files.h"
 #include "stores/installed_games_store.h"
 #include "stores/launcher_config_store.h"
+#include "support/file_hold.h"
 #include "support/links.h"
 #include "text/path_text.h"
 #include "upkeep_fixture.h"
@@ -73,6 +74,7 @@ TEST(GameUninstallTest, RemovesTheFolderTheEntryTheRecordAndEveryTrace) {
   home.write(folder / "Emberwake_Data" / "level0", "data");
   home.write(home.home() / "Games" / "sentinel.txt", "stay");
   home.write(home.home() / "AppData" / "LocalLow" / "Vantor" / "OtherGame" / "keep", "stay");
+  home.log_install(folder, {"Emberwake.exe", "Emberwake_Data"});
   const Installed installed(home, folder);
   leave_traces(home);
 
@@ -101,6 +103,7 @@ TEST(GameUninstallTest, FoldersThatAreNotTheGamesOwnStayOnDisk) {
     const char* name;
     std::function<fs::path(const UpkeepHome&)> folder;
     bool make_game_files;
+    bool protected_folder = true;
   };
   const Case cases[] = {
       {"the drive root", [](const UpkeepHome&) { return fs::path("/"); }, false},
@@ -109,7 +112,7 @@ TEST(GameUninstallTest, FoldersThatAreNotTheGamesOwnStayOnDisk) {
       {"the profile with a trailing separator",
        [](const UpkeepHome& h) { return fs::path(h.home().string() + "/"); }, true},
       {"a known folder", [](const UpkeepHome& h) { return h.home() / "AppData" / "LocalLow"; }, true},
-      {"a folder without the game", [](const UpkeepHome& h) { return h.home() / "Documents"; }, false},
+      {"a folder without the game", [](const UpkeepHome& h) { return h.home() / "Documents"; }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +133,12 @@ TEST(GameUninstallTest, FoldersThatAreNotTheGamesOwnStayOnDisk) {
     EXPECT_FALSE(UpkeepHome::registry_key_exists(kLiveKey));
     Result<std::string> log = platform::read_file(debug_log_path(home.config()));
     ASSERT_TRUE(log);
-    EXPECT_NE(log->find("[uninstall.folder_kept] folder=" + folder.string()), std::string::npos) << *log;
+    const std::string line = c.protected_folder
+                                 ? "[uninstall.folder_kept] folder=" + folder.string()
+                                 : "[uninstall.entries_kept] 1 entry that the installation did not "
+                                   "write was kept in " +
+                                       folder.string() + ".";
+    EXPECT_NE(log->find(line), std::string::npos) << *log;
   }
 }
 
@@ -167,6 +175,7 @@ TEST(GameUninstallTest, LinksInTheGameFolderAreNeverFollowed) {
   // Windows program can tell from a file: that case is Linux's alone.
   lk::test::make_symbolic_link("../../outside/notes.txt", folder / "notes-link.txt");
 #endif
+  home.log_install(folder, {"Emberwake.exe", "Emberwake_Data", "notes-link.txt"});
   const Installed installed(home, folder);
 
   const Result<void> result = uninstall_installed_game(home.config(), "emberwake");
@@ -188,18 +197,16 @@ TEST(GameUninstallTest, AFolderThatCannotBeRemovedKeepsTheRecordForARetry) {
   const fs::path folder = home.home() / "Games" / "Emberwake";
   home.write(folder / "Emberwake.exe", "game");
   home.write(folder / "locked.dat", "in use");
+  home.log_install(folder, {"Emberwake.exe", "locked.dat"});
   const Installed installed(home, folder);
-  const auto chattr = [&](const char* flag) {
-    Result<platform::ProcessOutcome> run =
-        platform::run_process({.program = "chattr", .arguments = {flag, (folder / "locked.dat").string()}});
-    return run && run->exit_code == 0;
-  };
-  if (!chattr("+i")) GTEST_SKIP() << "this file system cannot hold a file in place";
+  test::FileHold hold(folder / "locked.dat");
+  if (!hold.held()) GTEST_SKIP() << "this file system cannot hold a file in place";
 
   Result<void> result = uninstall_installed_game(home.config(), "emberwake");
-  ASSERT_TRUE(chattr("-i"));
+  ASSERT_TRUE(hold.release());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "failed to remove install folder: " + folder.string());
+  EXPECT_TRUE(fs::exists(folder / "Emberwake.exe")) << "the game's marks stay for the retry";
   EXPECT_TRUE(has_record(home));
   EXPECT_EQ(default_install_path(home), folder.string());
   EXPECT_TRUE(UpkeepHome::registry_key_exists(kLiveKey));
@@ -213,12 +220,118 @@ TEST(GameUninstallTest, AnInstallationKnownOnlyThroughTheUninstallEntry) {
   UpkeepHome home;
   const fs::path folder = home.home() / "Games" / "Emberwake";
   home.write(folder / "Emberwake.exe", "game");
+  home.log_install(folder, {"Emberwake.exe"});
   register_uninstall_entry(home.config(), "Emberwake", "1.0.0", folder.string(), 0);
 
   ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_FALSE(UpkeepHome::registry_key_exists(kLiveKey));
   EXPECT_FALSE(fs::exists(installed_games_path(home.config())));
+}
+
+// "Games/Emberwake", with the user's "Games/sentinel.txt" beside it.
+fs::path game_folder_beside_a_sentinel(const UpkeepHome& home) {
+  home.write(home.home() / "Games" / "sentinel.txt", "stay");
+  return home.home() / "Games" / "Emberwake";
+}
+
+// What the install log does not name stays, and so does a folder the
+// installation did not make; without a log only the names the game owns go.
+TEST(GameUninstallTest, OnlyWhatTheInstallationWroteGoes) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> log;  // the install log's text; none: no log
+    std::vector<std::string> gone;
+    std::vector<std::string> kept;
+    bool folder_gone = false;
+  };
+  const std::string uninstaller = platform::program_file_name("uninstall");
+  const std::vector<std::string> all = {"Emberwake.exe",   "EmberwakeH2.exe", "Emberwake_Data/level0",
+                                        "UnityPlayer.dll", uninstaller,       "Saves/slot1",
+                                        "install-log.json"};
+  const Case cases[] = {
+      {"a log of a folder the installation made",
+       R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe", "Emberwake_Data", "UnityPlayer.dll"]})",
+       {"Emberwake.exe", "Emberwake_Data", "UnityPlayer.dll", uninstaller, "install-log.json"},
+       {"EmberwakeH2.exe", "Saves"}},
+      {"hostile names in the log",
+       R"({"folderMadeByInstall": true, "entries": ["../Games", "/", "Saves/..", "Saves/../..", "C:", "a\u0001",
+           "CON", ".", "", "Emberwake.exe"]})",
+       {"Emberwake.exe", uninstaller, "install-log.json"},
+       {"EmberwakeH2.exe", "Emberwake_Data", "UnityPlayer.dll", "Saves"}},
+      {"a log of everything in a folder the installation made",
+       R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data",
+           "UnityPlayer.dll", "Saves"]})",
+       {},
+       {},
+       true},
+      {"a log of everything in a folder that was there before",
+       R"({"folderMadeByInstall": false, "entries": ["Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data",
+           "UnityPlayer.dll", "Saves/slot1"]})",
+       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", "UnityPlayer.dll", "Saves/slot1", uninstaller,
+        "install-log.json"},
+       {"Saves"}},
+      {"no log",
+       std::nullopt,
+       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", uninstaller},
+       {"UnityPlayer.dll", "Saves"}},
+      {"an unreadable log",
+       "{not json",
+       {"Emberwake.exe", "EmberwakeH2.exe", "Emberwake_Data", uninstaller},
+       {"UnityPlayer.dll", "Saves", "install-log.json"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpkeepHome home;
+    const fs::path games = home.home() / "Games";
+    const fs::path folder = game_folder_beside_a_sentinel(home);
+    for (const std::string& file : all) {
+      if (file != "install-log.json") home.write(folder / file, "file " + file);
+    }
+    if (c.log) home.write(folder / "install-log.json", *c.log);
+    const Installed installed(home, folder);
+
+    ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
+    for (const std::string& entry : c.gone)
+      EXPECT_FALSE(fs::exists(folder / entry)) << entry;
+    for (const std::string& entry : c.kept)
+      EXPECT_TRUE(fs::exists(folder / entry)) << entry;
+    EXPECT_EQ(fs::exists(folder), !c.folder_gone);
+    EXPECT_EQ(home.read(games / "sentinel.txt"), "stay");
+    EXPECT_FALSE(has_record(home));
+  }
+}
+
+// The recorded folder is resolved before anything is decided: a record
+// through a linked folder, or one that climbs out of the game's data
+// folder, removes the real game folder, and what names it goes either way.
+TEST(GameUninstallTest, TheRecordedFolderIsResolvedFirst) {
+  struct Case {
+    const char* name;
+    const char* recorded;  // below the home
+  };
+  const Case cases[] = {
+      {"through a linked folder", "GamesLink/Emberwake"},
+      {"out of the data folder", "Games/Emberwake/Emberwake_Data/.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpkeepHome home;
+    const fs::path games = home.home() / "Games";
+    const fs::path folder = game_folder_beside_a_sentinel(home);
+    home.write(folder / "Emberwake.exe", "game");
+    home.write(folder / "Emberwake_Data" / "level0", "data");
+    home.log_install(folder, {"Emberwake.exe", "Emberwake_Data"});
+    lk::test::make_symbolic_link("Games", home.home() / "GamesLink");
+    const Installed installed(home, home.home() / c.recorded);
+
+    ASSERT_TRUE(uninstall_installed_game(home.config(), "emberwake"));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(home.read(games / "sentinel.txt"), "stay");
+    EXPECT_FALSE(has_record(home));
+    EXPECT_FALSE(UpkeepHome::registry_key_exists(kLiveKey));
+    EXPECT_EQ(default_install_path(home), "");
+  }
 }
 
 TEST(GameUninstallTest, DefaultPathInAnotherSpellingAndAFolderAlreadyGone) {

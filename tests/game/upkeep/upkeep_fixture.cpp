@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/lookup/install_log.h"
 #include "game/lookup/uninstall_entry.h"
 #include "platform/environment.h"
 #include "platform/system_tools.h"
@@ -25,6 +26,13 @@ UpkeepHome::UpkeepHome(std::string mode) {
 void UpkeepHome::write(const std::filesystem::path& path, std::string_view content) const {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << content;
+}
+
+void UpkeepHome::log_install(const std::filesystem::path& folder, std::vector<std::string> entries,
+                             bool folder_made_by_install) const {
+  write(install_log_path(folder),
+        records::serialize_install_log_pretty(
+            {.folder_made_by_install = folder_made_by_install, .entries = std::move(entries)}));
 }
 
 std::optional<std::string> UpkeepHome::read(const std::filesystem::path& path) const {

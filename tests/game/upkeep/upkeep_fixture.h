@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/app_config.h"
 #include "support/temp_dir.h"
@@ -26,6 +27,9 @@ class UpkeepHome {
 
   void write(const std::filesystem::path& path, std::string_view content) const;
   std::optional<std::string> read(const std::filesystem::path& path) const;
+  // The install log an installation that wrote `entries` into `folder` leaves.
+  void log_install(const std::filesystem::path& folder, std::vector<std::string> entries,
+                   bool folder_made_by_install = true) const;
 
   // The value's data in the registry emulation, or none.
   static std::optional<std::string> registry_value(const std::string& key, std::string_view name);

@@ -195,8 +195,8 @@ TEST_F(WindowsRoadTest, InstallVerifyUpdatePlayAndUninstallThroughTheEntry) {
   EXPECT_EQ(info, json::parse(records::game_info_to_json(test::test_game_info())).value());
   ASSERT_EQ(install(*session, 2), json::Value("readyToPlay"));
   EXPECT_EQ(server.requests_for(test::kArchivePath).back().header("Range"), "bytes=5000-");
-  std::map<std::string, std::string> expected = test::expected_tree(game_entries);
-  expected["uninstall.exe"] = bytes_of(kBuiltPurgewell);
+  const std::map<std::string, std::string> expected =
+      test::fresh_install_tree(game_entries, test::test_game_info(), launcher);
   EXPECT_EQ(test::tree_difference(installed_tree(), expected), "");
 
   // The entry in the system's list of installed programs.
@@ -221,7 +221,9 @@ TEST_F(WindowsRoadTest, InstallVerifyUpdatePlayAndUninstallThroughTheEntry) {
   updated["Emberwake_Data/added.bin"] = "added in 1.1.0";
   serve_game_version(updated, "1.1.0");
   EXPECT_EQ(call(*session, 4, "update_game"), json::Value("readyToPlay"));
-  updated["uninstall.exe"] = expected["uninstall.exe"];
+  // The log already names the data folder the added file lies in.
+  updated["uninstall.exe"] = expected.at("uninstall.exe");
+  updated["install-log.json"] = expected.at("install-log.json");
   EXPECT_EQ(test::tree_difference(installed_tree(), updated), "");
   EXPECT_NE(installed_games().find("\"installedVersion\": \"1.1.0\""), std::string::npos)
       << installed_games();
@@ -239,10 +241,16 @@ TEST_F(WindowsRoadTest, InstallVerifyUpdatePlayAndUninstallThroughTheEntry) {
   fs::create_directories(home.boxes());
   ASSERT_TRUE(platform::write_file_atomically(home.boxes() / "answers.txt", "yes\nok\n"));
   uninstall_through_the_entry("UninstallString");
+  // The last box comes after the records have gone.
+  EXPECT_TRUE(eventually(
+      [&] {
+        return bytes_of(home.boxes() / "boxes.jsonl").find("Emberwake has been removed.") !=
+               std::string::npos;
+      },
+      30s));
   const std::string boxes = bytes_of(home.boxes() / "boxes.jsonl");
   EXPECT_NE(boxes.find(R"("text":"Remove Emberwake from:\n)" + folder_json_text()), std::string::npos)
       << boxes;
-  EXPECT_NE(boxes.find("Emberwake has been removed."), std::string::npos) << boxes;
 
   // Installed again, the quiet command removes it without a box. (One test:
   // the machine has one entry of the game.)

@@ -2,6 +2,8 @@
 // build's folder on a game folder in the test's own temp folder: what a link
 // in the game folder points to, and a folder without the game, keep every
 // file. Its keys and traces live in the test's own prefix.
+#include <windows.h>
+
 #include <chrono>
 #include <string>
 
@@ -47,25 +49,39 @@ struct UserFiles {
   }
 };
 
-// Wine cannot remove the host's link by itself: the run then fails on it
-// and keeps the data folder that holds it, by which a retry still knows the
-// game's folder; Windows removes the link and the folder.
+bool under_wine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A link in a folder the installation made goes as a link, and what it
+// points to keeps every file.
 TEST(PurgewellWindowsTest, ALinkInTheGameFolderIsNeverFollowed) {
   UserFiles files;
   const fs::path game = files.temp.path() / "Games" / "Emberwake";
   write_text(game / "Emberwake.exe", "game");
   write_text(game / "Emberwake_Data" / "level0", "level");
+  write_text(game / "install-log.json",
+             R"({"folderMadeByInstall": true, "entries": ["Emberwake.exe", "Emberwake_Data"]})");
   lk::test::make_symbolic_link("../../../outside", game / "Emberwake_Data" / "saves");
   ASSERT_EQ(read_text(game / "Emberwake_Data" / "saves" / "notes.txt"), "mine");
 
   const platform::ProcessOutcome run = run_silently(game);
 
   files.expect_kept();
-  if (run.exit_code == 0) {
-    EXPECT_FALSE(platform::path_exists(game));
-  } else {
+  if (under_wine()) {
+    // Wine cannot remove the host's link without what it points to: the run
+    // stops on it, says so, and keeps the data folder that holds it, by
+    // which a retry still knows the game's folder.
     EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.standard_error.starts_with("failed to remove install folder: failed to remove " +
+                                               (game / "Emberwake_Data" / "saves").string() + ": "))
+        << run.standard_error;
     EXPECT_TRUE(platform::path_exists(game / "Emberwake_Data"));
+  } else {
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_FALSE(platform::path_exists(game));
   }
 }
 
