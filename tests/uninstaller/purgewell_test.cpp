@@ -416,7 +416,7 @@ TEST_F(PurgewellTest, ALinkedOrLookAlikeChosenFolderKeepsEveryFileOfTheUsers) {
     expect_everything_removed();
     std::size_t entries = 0;
     for (auto it = fs::recursive_directory_iterator(mine); it != fs::recursive_directory_iterator(); ++it)
-      entries += it->is_regular_file() ? 1 : 0;
+      entries += it->is_regular_file() ? 1U : 0U;
     EXPECT_EQ(entries, c.files.size());
     for (const std::string& file : c.files)
       EXPECT_EQ(UninstallerHome::read(mine / file), "kept: " + file) << file;
