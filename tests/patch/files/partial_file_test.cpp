@@ -63,7 +63,9 @@ TEST(PartialFileTest, ManyPiecesReachTheFileInTheirOrderClosedOrDropped) {
       ASSERT_TRUE(file) << file.error().message();
       for (const std::string& piece : pieces)
         ASSERT_TRUE(file->append(piece));
-      if (closed) ASSERT_TRUE(file->close());
+      if (closed) {
+        ASSERT_TRUE(file->close());
+      }
     }
     EXPECT_TRUE(content_of(path) == expected) << (closed ? "closed" : "dropped");
   }
