@@ -1,9 +1,10 @@
 // Measures the installation's archive path against the machine's tools, in
 // one run on the same files, with the installer's settings (extract_all on
 // every core, the reader's own chunk and whole-entry sizes):
-//   (a) unpacking a 1 GiB, 2000-file deflate archive (half text, half
-//       noise) against `bsdtar -x` and against N parallel `cp -r` of the
-//       unpacked tree (N = the threads we use): the write-bound limit;
+//   (a) unpacking a deflate archive (half text, half noise) of each shape
+//       (common/shapes.h: 2000 files in 1 GiB, 15 files in 960 MiB)
+//       against `bsdtar -x` and against N parallel `cp -r` of the unpacked
+//       tree (N = the threads we use): the write-bound limit;
 //   (b) the SHA-256 of that tree as the verification computes it, against
 //       `sha256sum`, N parallel `openssl dgst` and the all-core ideal.
 // Rotated rounds, outputs removed and `sync` before each timed step. Our
@@ -34,8 +35,10 @@
 #include "common/measure.h"
 #include "common/programs.h"
 #include "common/rounds.h"
+#include "common/shapes.h"
 #include "patch/update/local_file_scan.h"
 #include "sample_data.h"
+#include "support/machine_info.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -44,8 +47,7 @@ namespace fs = std::filesystem;
 namespace bench = lk::bench;
 
 struct Settings {
-  std::size_t mib = 1024;
-  std::size_t files = 2000;
+  std::vector<bench::TreeShape> shapes;
   std::size_t threads = std::max(1u, std::thread::hardware_concurrency());  // extract_all's default
   int rounds = 5;
   std::uint64_t whole_entry_bytes = lk::archive::ReadOptions{}.whole_entry_bytes;
@@ -54,11 +56,10 @@ struct Settings {
 
 Settings parse(int argc, char** argv) {
   Settings settings;
+  settings.shapes = bench::shapes_from_arguments(argc, argv);
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view option = argv[i];
     const std::uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
-    if (option == "--mib") settings.mib = value;
-    if (option == "--files") settings.files = value;
     if (option == "--threads") settings.threads = value;
     if (option == "--rounds") settings.rounds = static_cast<int>(value);
     if (option == "--whole-entry-bytes") settings.whole_entry_bytes = value;
@@ -68,12 +69,12 @@ Settings parse(int argc, char** argv) {
 }
 
 // Half text-like, half noise, sizes spread around the mean, all deflate.
-void write_archive(const fs::path& path, const Settings& settings) {
-  const std::size_t mean = settings.mib * 1024 * 1024 / settings.files;
+void write_archive(const fs::path& path, const bench::TreeShape& shape) {
+  const std::size_t mean = shape.mib * 1024 * 1024 / shape.files;
   std::mt19937_64 random(42);
   std::ofstream out(path, std::ios::binary);
   lk::test::ZipWriter writer(out);
-  for (std::size_t i = 0; i < settings.files; ++i) {
+  for (std::size_t i = 0; i < shape.files; ++i) {
     const std::size_t size = mean / 4 + random() % (mean * 3 / 2);
     const std::string name = "Game/Data" + std::to_string(i % 37) + "/file" + std::to_string(i) + ".bin";
     const std::string content = i % 2 == 0 ? lk::test::text_like(size, static_cast<std::uint32_t>(i))
@@ -114,8 +115,7 @@ std::optional<bench::DigestsByPath> hash_as_the_verification_does(
   return digests;
 }
 
-int run_benchmark(int argc, char** argv) {
-  const Settings settings = parse(argc, argv);
+bool run_shape(const bench::TreeShape& shape, const Settings& settings) {
   const fs::path work = fs::temp_directory_path() / ("lk-bench-archive-" + std::to_string(getpid()));
   const fs::path archive = work / "game.zip";
   const fs::path reference = work / "reference";
@@ -123,13 +123,13 @@ int run_benchmark(int argc, char** argv) {
   fs::create_directories(reference);
   fs::create_directories(work / "scratch");
 
-  std::printf("writing the archive...\n");
-  write_archive(archive, settings);
+  std::printf("\nwriting the archive (%s)...\n", shape.name.c_str());
+  write_archive(archive, shape);
   bench::read_through(archive);
   if (!bench::run_program(
           {.arguments = {"bsdtar", "-x", "-f", archive.string(), "-C", reference.string()}})) {
     std::fprintf(stderr, "bsdtar failed\n");
-    return 1;
+    return false;
   }
   const std::vector<bench::TreeFile> tree = bench::files_below(reference);
   const std::uint64_t tree_bytes = bench::total_bytes(tree);
@@ -173,7 +173,7 @@ int run_benchmark(int argc, char** argv) {
   };
   const std::optional<std::vector<bench::StepTimes>> times =
       bench::run_rotated(steps, settings.rounds, remove_output);
-  if (!times) return 1;
+  if (!times) return false;
   // One more untimed run of ours, compared with bsdtar's tree.
   const bool unpacked = ours();
   const std::string difference =
@@ -185,7 +185,7 @@ int run_benchmark(int argc, char** argv) {
     listed.push_back({file.relative, "", file.size, false});
   const bool hashed =
       !settings.hashing || bench::run_hashing_benchmark({
-                               .title = "SHA-256 of the unpacked tree (scan_listed_files)",
+                               .title = "SHA-256 of the unpacked tree (scan_listed_files), " + shape.name,
                                .root = reference,
                                .files = tree,
                                .scratch = work / "scratch",
@@ -195,12 +195,15 @@ int run_benchmark(int argc, char** argv) {
                            });
 
   const std::vector<bench::StepTimes>& t = *times;
-  std::printf("\nextraction: %zu files, %.0f MiB unpacked from a %.0f MiB deflate archive, %zu threads,\n",
-              tree.size(), bench::mib(tree_bytes), bench::mib(fs::file_size(archive)), settings.threads);
+  std::printf(
+      "\nextraction, %s: %zu files, %.0f MiB unpacked from a %.0f MiB deflate archive, %zu threads,\n",
+      shape.name.c_str(), tree.size(), bench::mib(tree_bytes), bench::mib(fs::file_size(archive)),
+      settings.threads);
   std::printf(
       "  entries up to %.1f MiB decompressed whole, %d rounds (order rotated, outputs removed and sync "
       "before each step)\n",
       bench::mib(settings.whole_entry_bytes), settings.rounds);
+  bench::print_machine_info();
   bench::print_times(t);
   bench::print_ratio("speed-up over bsdtar", t[2], t[0], "today's ratio");
   bench::print_ratio("ours / " + copy_name, t[0], t[3], "goal: at most 1.30");
@@ -208,7 +211,15 @@ int run_benchmark(int argc, char** argv) {
   std::printf("  peak resident memory of our extraction: %.1f MiB\n", static_cast<double>(peak_kib) / 1024);
   std::printf("  contents: %s\n", difference.empty() ? "byte-identical to bsdtar's" : difference.c_str());
   fs::remove_all(work);
-  return hashed && difference.empty() ? 0 : 1;
+  return hashed && difference.empty();
+}
+
+int run_benchmark(int argc, char** argv) {
+  const Settings settings = parse(argc, argv);
+  bool passed = true;
+  for (const bench::TreeShape& shape : settings.shapes)
+    passed = run_shape(shape, settings) && passed;
+  return passed ? 0 : 1;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/machine_limits.h"
 #include "common/programs.h"
 #include "common/rounds.h"
+#include "support/machine_info.h"
 
 namespace lk::bench {
 namespace {
@@ -65,6 +66,7 @@ bool run_hashing_benchmark(const HashingBenchmark& benchmark) {
   std::printf("\n%s: %zu files, %.0f MiB, %zu threads, %d rounds (order rotated, sync before each step)\n",
               benchmark.title.c_str(), benchmark.files.size(), mib(bytes), benchmark.threads,
               benchmark.rounds);
+  print_machine_info();
   std::printf("  all-core ideal: %zu cores x %.2f GB/s (openssl speed -evp sha256, best of %d) = %.3f s\n",
               benchmark.threads, core_rate / 1e9, benchmark.rounds, ideal);
   print_times(t);

@@ -33,6 +33,7 @@
 #include "platform/files.h"
 #include "sample_data.h"
 #include "support/http_server.h"
+#include "support/machine_info.h"
 #include "support/temp_dir.h"
 #include "support/zip_writer.h"
 
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
   std::printf("\ndownload of a %.0f MiB archive (%zu entries, %zu MiB unpacked) from 127.0.0.1, %d rounds\n",
               lk::bench::mib(archive_bytes), settings.files, settings.mib, settings.rounds);
   std::printf("  (order rotated, outputs removed and sync before each step)\n");
+  lk::bench::print_machine_info();
   lk::bench::print_times(t);
   lk::bench::print_ratio("speed-up over curl -o file", t[1], t[0], "today's ratio");
   lk::bench::print_ratio("ours / the loopback limit", t[0], t[2], "goal: at most 1.30");

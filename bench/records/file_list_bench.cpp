@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/file_list.h"
+#include "support/machine_info.h"
 
 namespace {
 
@@ -114,5 +115,6 @@ int main() {
   std::printf("nlohmann::json : %8.2f ms (median of %d)\n", reference_median * 1e3, rounds);
   std::printf("ratio nlohmann/records: %.2f (above 1 means ours is faster)\n",
               reference_median / ours_median);
+  lk::bench::print_machine_info();
   return 0;
 }

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "support/machine_info.h"
+
 namespace {
 
 struct Sample {
@@ -210,6 +212,7 @@ int main(int argc, char** argv) {
     double reference = column(bare, field);
     std::printf("%s %9.1f %9.1f %9.2fx\n", label, ours, reference, ours / reference);
   }
+  lk::bench::print_machine_info();
   compare_storage();
   compare_first_paint(column(shell_identity, &Sample::startup_ms), column(shell, &Sample::startup_ms));
   return 0;

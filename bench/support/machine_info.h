@@ -1,33 +1,17 @@
-// The machine a benchmark ran on, printed beside its figures so that
-// figures from different machines or loads are never mixed up: the
-// processor's model, its cores and the load average at the time.
+// The machine a benchmark ran on, printed with its figures: the processor's
+// name, the cores the system offers, the load average over the last 1, 5
+// and 15 minutes and the time (UTC). On a machine others load, a ratio
+// reads differently from one on an idle machine.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <thread>
 
 namespace lk::bench {
 
-// The "model name" of /proc/cpuinfo, or "unknown processor".
-inline std::string processor_model() {
-  std::ifstream info("/proc/cpuinfo");
-  for (std::string line; std::getline(info, line);) {
-    if (!line.starts_with("model name")) continue;
-    const std::size_t colon = line.find(':');
-    if (colon != std::string::npos) return line.substr(line.find_first_not_of(' ', colon + 1));
-  }
-  return "unknown processor";
-}
+// "machine: AMD EPYC, 15 cores, load average 3.10 2.85 2.40, 2027-01-05 05:40 UTC"
+std::string machine_info();
 
-// "machine: <model>, <N> cores, load average <1 min> <5 min> <15 min>".
-inline void print_machine_info() {
-  double load[3] = {-1, -1, -1};
-  (void)getloadavg(load, 3);
-  std::printf("machine: %s, %u cores, load average %.2f %.2f %.2f\n", processor_model().c_str(),
-              std::thread::hardware_concurrency(), load[0], load[1], load[2]);
-}
+// Prints machine_info() on a line of its own.
+void print_machine_info();
 
 }  // namespace lk::bench

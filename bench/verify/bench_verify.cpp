@@ -1,8 +1,9 @@
 // Measures the verification's local side, scan_listed_files with the
-// threads the verification uses, on a generated installed tree (1 GiB in
-// 2000 files by default), against one `sha256sum` process, N parallel
-// `openssl dgst -sha256` (N = our threads) and the all-core ideal, in
-// rotated rounds on a warm page cache. The digests must agree.
+// threads the verification uses, on generated installed trees of both
+// shapes (common/shapes.h: 2000 files in 1 GiB, 15 files in 960 MiB), against
+// one `sha256sum` process, N parallel `openssl dgst -sha256` (N = our
+// threads) and the all-core ideal, in rotated rounds on a warm page cache.
+// The digests must agree.
 //
 //   bench_verify [--mib N] [--files N] [--rounds N]
 #include <unistd.h>
@@ -19,37 +20,28 @@
 
 #include "common/fast_paths.h"
 #include "common/hashing_rounds.h"
+#include "common/shapes.h"
 #include "patch/update/local_file_scan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Settings {
-  std::size_t mib = 1024;
-  std::size_t files = 2000;
+int read_rounds(int argc, char** argv) {
   int rounds = 5;
-};
-
-Settings read_settings(int argc, char** argv) {
-  Settings settings;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string_view option = argv[i];
-    const auto value = static_cast<std::size_t>(std::strtoull(argv[i + 1], nullptr, 10));
-    if (option == "--mib") settings.mib = value;
-    if (option == "--files") settings.files = value;
-    if (option == "--rounds") settings.rounds = static_cast<int>(value);
-  }
-  return settings;
+  for (int i = 1; i + 1 < argc; i += 2)
+    if (std::string_view(argv[i]) == "--rounds") rounds = std::atoi(argv[i + 1]);
+  return rounds;
 }
 
 // Files of spread sizes in a few dozen folders; the list names each one.
-std::vector<lk::records::ManifestFileEntry> write_tree(const fs::path& root, const Settings& settings) {
-  const std::size_t mean = settings.mib * 1024 * 1024 / settings.files;
+std::vector<lk::records::ManifestFileEntry> write_tree(const fs::path& root,
+                                                       const lk::bench::TreeShape& shape) {
+  const std::size_t mean = shape.mib * 1024 * 1024 / shape.files;
   std::mt19937_64 random(7);
   std::vector<lk::records::ManifestFileEntry> listed;
   std::string content;
-  for (std::size_t i = 0; i < settings.files; ++i) {
+  for (std::size_t i = 0; i < shape.files; ++i) {
     const std::size_t size = mean / 4 + random() % (mean * 3 / 2);
     content.resize(size);
     for (char& byte : content)
@@ -62,23 +54,22 @@ std::vector<lk::records::ManifestFileEntry> write_tree(const fs::path& root, con
   return listed;
 }
 
-int run_benchmark(int argc, char** argv) {
-  const Settings settings = read_settings(argc, argv);
+bool run_shape(const lk::bench::TreeShape& shape, int rounds) {
   const fs::path work = fs::temp_directory_path() / ("lk-bench-verify-" + std::to_string(getpid()));
   const fs::path root = work / "game";
   fs::create_directories(work / "scratch");
-  std::printf("writing %zu MiB in %zu files...\n", settings.mib, settings.files);
-  const std::vector<lk::records::ManifestFileEntry> listed = write_tree(root, settings);
+  std::printf("\nwriting %zu MiB in %zu files...\n", shape.mib, shape.files);
+  const std::vector<lk::records::ManifestFileEntry> listed = write_tree(root, shape);
 
   const std::atomic<bool> never_cancelled{false};
   (void)lk::scan_listed_files(root, listed, never_cancelled);  // warms the page cache
   const bool passed = lk::bench::run_hashing_benchmark({
-      .title = "verify (scan_listed_files)",
+      .title = "verify (scan_listed_files), " + shape.name,
       .root = root,
       .files = lk::bench::files_below(root),
       .scratch = work / "scratch",
       .threads = lk::default_hash_threads(),
-      .rounds = settings.rounds,
+      .rounds = rounds,
       .ours = [&]() -> std::optional<lk::bench::DigestsByPath> {
         lk::Result<std::vector<lk::LocalFileHash>> scan =
             lk::scan_listed_files(root, listed, never_cancelled);
@@ -90,6 +81,14 @@ int run_benchmark(int argc, char** argv) {
       },
   });
   fs::remove_all(work);
+  return passed;
+}
+
+int run_benchmark(int argc, char** argv) {
+  const int rounds = read_rounds(argc, argv);
+  bool passed = true;
+  for (const lk::bench::TreeShape& shape : lk::bench::shapes_from_arguments(argc, argv))
+    passed = run_shape(shape, rounds) && passed;
   return passed ? 0 : 1;
 }
 

@@ -31,10 +31,17 @@ bool hash_one_by_one(FileHandOut& files, std::span<std::uint8_t> buffer, const s
 // the core's cache while they are hashed. Its part of the buffer also holds
 // what the last piece left of a block and the padding.
 constexpr std::size_t kLaneReadBytes = 16 * 1024;
-constexpr std::size_t kLaneBytes = kLaneReadBytes + 2 * kSha256BlockBytes;
-// Below this many lanes with blocks waiting (at the end of the files) the
-// SHA extensions on one message at a time are faster than the wide registers.
+constexpr std::size_t kPadRoomBytes = 2 * kSha256BlockBytes;
+constexpr std::size_t kLaneBytes = kLaneReadBytes + kPadRoomBytes;
+// Below this many lanes with blocks waiting (at the end of the files, or a
+// thread's share of a few large ones) the SHA extensions on one message at
+// a time are faster than the wide registers. The thread is then given no
+// file until one of its own is done, so it finishes one file after another,
+// each read in the large pieces of the one-by-one hashing through a part of
+// the buffer of its own (small reads cost more in calls than they save).
 constexpr std::size_t kSideBySideLanes = 8;
+constexpr std::size_t kAloneBytes = kOneByOneBytes + kPadRoomBytes;
+constexpr std::size_t kLanesBufferBytes = kSha256Lanes * kLaneBytes + kAloneBytes;
 
 struct Lane {
   std::span<std::uint8_t> buffer;
@@ -70,7 +77,8 @@ bool refill(Lane& lane) {
   std::memmove(lane.buffer.data(), lane.waiting(), left);
   lane.filled = left;
   lane.hashed = 0;
-  Result<std::size_t> got = lane.opened->file.read(lane.buffer.subspan(left, kLaneReadBytes));
+  Result<std::size_t> got =
+      lane.opened->file.read(lane.buffer.subspan(left, lane.buffer.size() - kPadRoomBytes));
   if (!got) return false;
   lane.filled += *got;
   lane.length += *got;
@@ -88,7 +96,8 @@ std::string hex_of(const Sha256Words& words) {
 
 class LaneHasher {
  public:
-  explicit LaneHasher(std::span<std::uint8_t> buffer) {
+  explicit LaneHasher(std::span<std::uint8_t> buffer)
+      : m_alone(buffer.subspan(kSha256Lanes * kLaneBytes, kAloneBytes)) {
     for (std::size_t i = 0; i < kSha256Lanes; ++i)
       m_lanes[i].buffer = buffer.subspan(i * kLaneBytes, kLaneBytes);
   }
@@ -104,9 +113,8 @@ class LaneHasher {
       if (count == 0) return true;
       if (count >= kSideBySideLanes) {
         hash_side_by_side(std::span(ready).first(count));
-      } else {
-        for (std::size_t i : std::span(ready).first(count))
-          hash_alone(i);
+      } else if (!finish_alone(ready[0], cancel)) {
+        return false;
       }
     }
     return false;
@@ -170,6 +178,29 @@ class LaneHasher {
       m_lanes[i].hashed += blocks * kSha256BlockBytes;
   }
 
+  // Lane `i`'s file to its end (or to a failed read, which the next
+  // make_blocks_wait ends) through m_alone; false when cancelled.
+  bool finish_alone(std::size_t i, const std::atomic<bool>& cancel) {
+    Lane& lane = m_lanes[i];
+    hash_alone(i);
+    const std::span<std::uint8_t> own = lane.buffer;
+    const std::size_t left = lane.filled - lane.hashed;
+    std::memcpy(m_alone.data(), lane.waiting(), left);
+    lane.buffer = m_alone;
+    lane.filled = left;
+    lane.hashed = 0;
+    bool read = true;
+    while (read && !lane.ended && !cancel.load(std::memory_order_relaxed)) {
+      read = refill(lane);
+      hash_alone(i);
+    }
+    const bool cancelled = read && !lane.ended;
+    lane.buffer = own;
+    lane.filled = lane.hashed = 0;
+    if (!read) end_file(lane);
+    return !cancelled;
+  }
+
   void hash_alone(std::size_t i) {
     Lane& lane = m_lanes[i];
     Sha256Words state = m_states.get(i);
@@ -181,8 +212,9 @@ class LaneHasher {
 
   Sha256LaneStates m_states{};
   std::array<Lane, kSha256Lanes> m_lanes;
-  std::size_t m_open = 0;    // lanes with a file
-  bool m_held_back = false;  // none given now, until a file of this thread is done
+  std::span<std::uint8_t> m_alone;  // the buffer of the file finished alone
+  std::size_t m_open = 0;           // lanes with a file
+  bool m_held_back = false;         // none given now, until a file of this thread is done
   bool m_no_more_files = false;
 };
 
@@ -192,7 +224,7 @@ class LaneHasher {
 
 std::size_t sha256_many_files_buffer_bytes() {
 #ifdef LK_SHA256_BLOCKS
-  if (cpu::cpu_features().sha256_lanes()) return kSha256Lanes * kLaneBytes;
+  if (cpu::cpu_features().sha256_lanes()) return kLanesBufferBytes;
 #endif
   return kOneByOneBytes;
 }
@@ -200,7 +232,7 @@ std::size_t sha256_many_files_buffer_bytes() {
 bool sha256_many_files_hex(FileHandOut& files, std::span<std::uint8_t> buffer,
                            const std::atomic<bool>& cancel) {
 #ifdef LK_SHA256_BLOCKS
-  if (cpu::cpu_features().sha256_lanes() && buffer.size() >= kSha256Lanes * kLaneBytes)
+  if (cpu::cpu_features().sha256_lanes() && buffer.size() >= kLanesBufferBytes)
     return LaneHasher(buffer).run(files, cancel);
 #endif
   return hash_one_by_one(files, buffer, cancel);

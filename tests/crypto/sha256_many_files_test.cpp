@@ -118,6 +118,28 @@ TEST_F(ManyFiles, FullLanesAndFewFilesGiveTheReferenceDigest) {
   }
 }
 
+// A thread given fewer files than would fill half its lanes (one each here,
+// or a few on one thread) finishes them one after another in large pieces
+// (128 KiB): sizes on each side of those pieces' edges and of the padding's,
+// and a few large files, started side by side with many small ones or alone.
+TEST_F(ManyFiles, FilesFinishedAloneGiveTheReferenceDigest) {
+  constexpr std::size_t kPiece = 128 * 1024;
+  const std::vector<std::size_t> sizes = {kPiece - 1,       kPiece,         kPiece + 1,     kPiece + 55,
+                                          kPiece + 56,      kPiece + 64,    2 * kPiece - 9, 2 * kPiece + 63,
+                                          3 * kPiece + 119, 5'000'000 + 17, 16'777'216};
+  struct Case {
+    std::size_t threads;
+    std::size_t small_files;
+  };
+  for (const Case& c : {Case{sizes.size(), 0}, Case{1, 0}, Case{3, 0}, Case{1, 40}, Case{4, 100}}) {
+    m_files.clear();
+    write(sizes);
+    write(random_sizes(c.small_files, 20'000, 3));
+    ASSERT_TRUE(hash(m_not_cancelled, nullptr, c.threads)) << c.threads << " threads";
+    expect_all_digests();
+  }
+}
+
 // Many small files of random sizes: lanes end and start at every step.
 TEST_F(ManyFiles, ManySmallFilesOfRandomSizes) {
   write(random_sizes(300, 40'000, 5));

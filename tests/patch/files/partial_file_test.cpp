@@ -1,10 +1,18 @@
 #include "patch/files/partial_file.h"
 
+#include <csignal>
+#include <cstdlib>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "file_fixture.h"
 #include "platform/files.h"
@@ -38,6 +46,53 @@ TEST(PartialFileTest, PiecesReachTheFileInTheirOrder) {
   ASSERT_TRUE(file->close());
   EXPECT_EQ(content_of(path), expected);
 }
+
+// Pieces of every size across many of the writing thread's pieces (1 MiB),
+// closed or only dropped: the file holds every byte in its order.
+TEST(PartialFileTest, ManyPiecesReachTheFileInTheirOrderClosedOrDropped) {
+  std::mt19937 random(11);
+  std::vector<std::string> pieces;
+  for (std::size_t i = 0; i < 60; ++i)
+    pieces.emplace_back(random() % 300'000 + (i % 7 == 0 ? 1'048'576 : 0), static_cast<char>('a' + i % 26));
+  const std::string expected = std::accumulate(pieces.begin(), pieces.end(), std::string());
+  for (const bool closed : {true, false}) {
+    lk::test::TempDir temp;
+    const fs::path path = temp.path() / "game.zip.part";
+    {
+      Result<PartialFile> file = PartialFile::open(path, PartialFile::Open::create_empty);
+      ASSERT_TRUE(file) << file.error().message();
+      for (const std::string& piece : pieces)
+        ASSERT_TRUE(file->append(piece));
+      if (closed) {
+        ASSERT_TRUE(file->close());
+      }
+    }
+    EXPECT_TRUE(content_of(path) == expected) << (closed ? "closed" : "dropped");
+  }
+}
+
+#ifndef _WIN32
+// In a child process: appends 4 MiB past a file size limit of 1 MiB; exits
+// 0 when an append or the close failed.
+[[noreturn]] void write_past_a_size_limit(const fs::path& path) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{1 << 20, 1 << 20};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+  Result<PartialFile> file = PartialFile::open(path, PartialFile::Open::create_empty);
+  if (!file) std::_Exit(3);
+  bool failed = false;
+  for (int i = 0; i < 64 && !failed; ++i)
+    failed = !file->append(std::string(64 * 1024, 'x'));
+  failed = !file->close() || failed;
+  std::_Exit(failed ? 0 : 1);
+}
+
+// A write the system refuses fails a later append or the close.
+TEST(PartialFileDeathTest, AFailedWriteIsTold) {
+  lk::test::TempDir temp;
+  EXPECT_EXIT(write_past_a_size_limit(temp.path() / "game.zip.part"), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(PartialFileTest, OpensAppendingOrEmpty) {
   struct Case {
