@@ -58,16 +58,4 @@ Result<void> remove_game_entries(const fs::path& folder, std::span<const fs::pat
   return Error("failed to remove " + text::path_to_utf8(first.path), first.error);
 }
 
-Result<void> remove_game_folder(const fs::path& folder, const fs::path& kept_to_the_end) {
-  Result<std::optional<platform::RemovalFolder>> opened = platform::RemovalFolder::open(folder);
-  if (!opened) return opened.error();
-  if (!*opened) return ok();
-  Result<std::vector<fs::path>> names = (*opened)->entry_names();
-  if (!names) return names.error();
-  const fs::path kept_name = kept_to_the_end.empty() ? fs::path() : kept_to_the_end.filename();
-  const platform::TreeRemoval report = remove_in_rounds(**opened, *names, kept_name);
-  if (!report.complete()) return report.outcome();
-  return (*opened)->remove_itself();
-}
-
 }  // namespace lk

@@ -1,4 +1,4 @@
-// Removes a game folder, or the game's entries in one, so that a removal
+// Removes the game's entries in a game folder, so that a removal
 // that stops part-way leaves a folder that is still known as the game's, for
 // a retry to finish.
 //
@@ -32,11 +32,5 @@ namespace lk {
 Result<void> remove_game_entries(const std::filesystem::path& folder,
                                  std::span<const std::filesystem::path> entries,
                                  const std::filesystem::path& kept_to_the_end, bool remove_folder_when_empty);
-
-// Removes `folder` with everything in it, `kept_to_the_end` (a name in it, or
-// its path there) last but the folder. The error is the first failure's
-// system error. A missing folder is no failure.
-Result<void> remove_game_folder(const std::filesystem::path& folder,
-                                const std::filesystem::path& kept_to_the_end = {});
 
 }  // namespace lk

@@ -22,15 +22,13 @@ enum ChildAnswer { kKeptAndReported = 0, kWrongAnswer = 12, kLost = 13 };
 struct MountCase {
   const char* point;
   bool bind;
-  bool whole_folder;  // remove_game_folder, else remove_game_entries
 };
 
 int remove_around_mount(const MountCase& row, const fs::path& folder) {
   const fs::path point = folder / row.point;
   if (!platform::write_file_atomically(point / "on-the-mount", "kept")) return kLost;
   const std::vector<fs::path> entries{"Emberwake.exe", "Emberwake_Data", "Saves", "readme.txt"};
-  const Result<void> removed = row.whole_folder ? remove_game_folder(folder, folder / "uninstall")
-                                                : remove_game_entries(folder, entries, "uninstall", true);
+  const Result<void> removed = remove_game_entries(folder, entries, "uninstall", true);
   if (removed || removed.error().chain() != "a mounted file system is left in place: " + point.string())
     return kWrongAnswer;
   if (platform::read_file(point / "on-the-mount").value_or("") != "kept") return kLost;
@@ -41,9 +39,7 @@ int remove_around_mount(const MountCase& row, const fs::path& folder) {
 
 TEST(GameFolderRemovalMountTest, AMountOnAnEntryOfTheFolderStays) {
   for (const MountCase& row :
-       {MountCase{"Saves", true, true}, MountCase{"Saves", true, false},
-        MountCase{"Emberwake_Data", false, true}, MountCase{"Emberwake_Data", false, false},
-        MountCase{"Emberwake_Data", true, true}}) {
+       {MountCase{"Saves", true}, MountCase{"Emberwake_Data", false}, MountCase{"Emberwake_Data", true}}) {
     test::TempDir temp;
     const fs::path folder = temp.path() / "Emberwake";
     const fs::path saves = temp.path() / "My Saves";
@@ -57,7 +53,7 @@ TEST(GameFolderRemovalMountTest, AMountOnAnEntryOfTheFolderStays) {
         test::run_with_mount({folder / row.point, row.bind ? saves : fs::path()},
                              [&] { return remove_around_mount(row, folder); });
     if (!answer) GTEST_SKIP() << "mounting needs CAP_SYS_ADMIN in a mount namespace of its own";
-    EXPECT_EQ(*answer, kKeptAndReported) << row.point << (row.whole_folder ? ", whole folder" : ", entries");
+    EXPECT_EQ(*answer, kKeptAndReported) << row.point << (row.bind ? ", bind mount" : ", tmpfs");
     EXPECT_EQ(platform::read_file(saves / "slot1").value_or(""), "my save") << row.point;
   }
 }

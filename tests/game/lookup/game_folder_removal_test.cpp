@@ -127,7 +127,7 @@ TEST(GameEntriesRemovalTest, AFailureKeepsTheMarksAndTheUninstallerForARetry) {
 }
 
 // The folder itself a link (a junction on Windows) to a folder of the user's:
-// refused, by either removal, and nothing in the user's folder goes.
+// refused, and nothing in the user's folder goes.
 TEST(GameEntriesRemovalTest, RefusesALinkedFolder) {
   SharedFolder shared;
   write(shared.outside / "Emberwake.exe", "user's copy");
@@ -138,25 +138,25 @@ TEST(GameEntriesRemovalTest, RefusesALinkedFolder) {
   const Result<void> entries = remove_game_entries(link, kGameEntries, "uninstall", true);
   ASSERT_FALSE(entries);
   EXPECT_EQ(entries.error().chain(), refusal);
-  const Result<void> whole = remove_game_folder(link, link / "uninstall");
-  ASSERT_FALSE(whole);
-  EXPECT_EQ(whole.error().chain(), refusal);
 
   EXPECT_EQ(read(shared.outside / "Emberwake.exe"), "user's copy");
   shared.expect_outside();
 }
 
-TEST(GameFolderRemovalTest, RemovesTheWholeFolderWithLinksInsideAsLinks) {
+TEST(GameEntriesRemovalTest, RemovesAFolderEntryWithLinksInsideAsLinks) {
   SharedFolder shared;
   const fs::path link = shared.folder / "Emberwake_Data" / "linked";
   test::make_symbolic_link("../../Docs", link);
-  const Result<void> removed = remove_game_folder(shared.folder, shared.folder / "uninstall");
+  const std::vector<fs::path> everything{"Emberwake.exe", "Emberwake_Data", "notes.txt", "readme.txt",
+                                         "saves"};
+  const Result<void> removed = remove_game_entries(shared.folder, everything, "uninstall", true);
 #ifdef _WIN32
   // The link is the host's (wine makes none itself), which wine removes only
   // with what it points to: it stays, and so do the marks and the
   // uninstaller.
   ASSERT_FALSE(removed);
-  EXPECT_EQ(removed.error().message(), "the link cannot be removed without what it points to");
+  EXPECT_THAT(removed.error().chain(),
+              ::testing::EndsWith("the link cannot be removed without what it points to"));
   EXPECT_TRUE(platform::path_exists(link));
   EXPECT_EQ(read(shared.folder / "uninstall"), "uninstaller");
   EXPECT_FALSE(platform::path_exists(shared.folder / "readme.txt"));
@@ -167,9 +167,9 @@ TEST(GameFolderRemovalTest, RemovesTheWholeFolderWithLinksInsideAsLinks) {
   shared.expect_outside();
 }
 
-TEST(GameFolderRemovalTest, AMissingFolderIsNoFailure) {
+TEST(GameEntriesRemovalTest, AMissingFolderIsNoFailure) {
   test::TempDir temp;
-  EXPECT_TRUE(remove_game_folder(temp.path() / "none"));
+  EXPECT_TRUE(remove_game_entries(temp.path() / "none", kGameEntries, "uninstall", true));
 }
 
 }  // namespace
