@@ -55,11 +55,7 @@ Result<AppConfig> load_app_config(const ConfigSources& sources) {
   const std::string auth_mode = read_or(sources.environment, "AUTH_MODE", "web-sso");
   config.web_sso = parse_auth_mode(auth_mode) == records::AuthMode::web_sso;
   config.sdk_test_mode = read_sdk_test_mode(read_or(sources.environment, "SDK_TEST_MODE", "0"), config.mode);
-  // An installed build reports the version it was built with; development
-  // builds take APP_VERSION first, for tests.
-  config.version = LK_DEVELOPMENT_BUILD
-                       ? read_or(sources.environment, "APP_VERSION", compiled_launcher_version())
-                       : std::string(compiled_launcher_version());
+  config.version = read_or(sources.environment, "APP_VERSION", compiled_launcher_version());
   config.homepage_url = read_or(sources.environment, "HOMEPAGE_URL",
                                 sources.servers.product_site_origin + "/projects/emberwake");
   config.launcher_version_file = "NewLauncherVer.json";

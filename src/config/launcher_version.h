@@ -1,6 +1,6 @@
 // The launcher's own version, a build setting (the CMake cache variable
 // LK_LAUNCHER_VERSION). It is the version the launcher reports and compares
-// with the offered one; only development builds let APP_VERSION name another.
+// with the offered one, unless APP_VERSION names another at start.
 #pragma once
 
 #include <string_view>

@@ -6,7 +6,6 @@
 #include <map>
 #include <string>
 
-#include "config/launcher_version.h"
 #include "support/temp_dir.h"
 
 namespace lk {
@@ -90,8 +89,7 @@ TEST(LoadAppConfigTest, FillsTheDefaultsAndTheServerAddresses) {
   test::TempDir roaming;
   Result<AppConfig> config = load_app_config(sources_with({{"APP_VERSION", ""}}, roaming.path()));
   ASSERT_TRUE(config);
-  // Only development builds take their version from the environment.
-  EXPECT_EQ(config->version, LK_DEVELOPMENT_BUILD ? "" : std::string(compiled_launcher_version()));
+  EXPECT_EQ(config->version, "");
   EXPECT_EQ(config->homepage_url, "https://www.example/projects/emberwake");
   EXPECT_EQ(config->launcher_cdn_base, "https://cdn.example/ewake/launcher/");
   EXPECT_EQ(config->game_cdn_base, "https://cdn.example/ewake/game/emberwake/");
