@@ -1,16 +1,15 @@
-// Identities from fstat() and lstat(); the final path from realpath().
+// Identities from fstat() and lstat(); the final path from resolve_existing_path().
 #include "platform/file_identity.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
+#include <optional>
 
 #include "platform/os_error.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/real_path.h"
 
 namespace lk::platform {
 
@@ -21,10 +20,10 @@ Result<FolderIdentity> folder_identity(const fs::path& folder) {
   if (!opened.valid()) return last_os_error();
   struct stat status {};
   if (::fstat(opened.get(), &status) != 0) return last_os_error();
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr), &std::free);
-  if (!resolved) return last_os_error();
-  return FolderIdentity{std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino),
-                        fs::path(resolved.get())};
+  Result<std::optional<fs::path>> resolved = resolve_existing_path(folder);
+  if (!resolved) return resolved.error();
+  if (!*resolved) return os_error(ENOENT);
+  return FolderIdentity{std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino), **resolved};
 }
 
 bool same_entry(const fs::path& first, const fs::path& second) {

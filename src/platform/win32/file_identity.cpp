@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/os_error.h"
+#include "platform/win32/final_path.h"
 #include "platform/win32/unique_handle.h"
 
 namespace lk::platform {
@@ -30,13 +31,6 @@ std::optional<BY_HANDLE_FILE_INFORMATION> information(const UniqueHandle& entry)
   return info;
 }
 
-// "\\?\C:\x" is "C:\x", "\\?\UNC\server\share" is "\\server\share".
-fs::path without_long_prefix(std::wstring path) {
-  if (path.starts_with(L"\\\\?\\UNC\\")) return fs::path(L"\\" + path.substr(7));
-  if (path.starts_with(L"\\\\?\\")) return fs::path(path.substr(4));
-  return fs::path(path);
-}
-
 }  // namespace
 
 Result<FolderIdentity> folder_identity(const fs::path& folder) {
@@ -45,22 +39,13 @@ Result<FolderIdentity> folder_identity(const fs::path& folder) {
   const std::optional<BY_HANDLE_FILE_INFORMATION> info = information(opened);
   if (!info) return last_os_error();
   if ((info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return os_error(ERROR_DIRECTORY);
-  std::wstring final_path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetFinalPathNameByHandleW(opened.get(), final_path.data(),
-                                                     static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS);
-    if (length == 0) return last_os_error();
-    if (length < final_path.size()) {
-      final_path.resize(length);
-      break;
-    }
-    final_path.resize(length + 1);
-  }
+  const std::optional<std::wstring> final_path = win32::final_path_of(opened.get(), VOLUME_NAME_DOS);
+  if (!final_path) return last_os_error();
   char key[64];
   std::snprintf(key, sizeof key, "%08lx:%08lx%08lx", static_cast<unsigned long>(info->dwVolumeSerialNumber),
                 static_cast<unsigned long>(info->nFileIndexHigh),
                 static_cast<unsigned long>(info->nFileIndexLow));
-  return FolderIdentity{key, without_long_prefix(std::move(final_path))};
+  return FolderIdentity{key, win32::without_long_prefix(*final_path)};
 }
 
 bool same_entry(const fs::path& first, const fs::path& second) {

@@ -14,6 +14,7 @@
 #include "platform/private_copy_removal.h"
 #include "platform/random_name.h"
 #include "platform/tree_removal.h"
+#include "platform/win32/final_path.h"
 #include "platform/win32/handle_io.h"
 #include "platform/win32/private_security.h"
 #include "platform/win32/unique_handle.h"
@@ -110,20 +111,6 @@ UniqueHandle open_entry_itself(const fs::path& path) {
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-std::optional<std::wstring> final_path_of(HANDLE entry) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        ::GetFinalPathNameByHandleW(entry, path.data(), static_cast<DWORD>(path.size()), VOLUME_NAME_NT);
-    if (length == 0) return std::nullopt;
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(length + 1);
-  }
-}
-
 DWORD attributes_of(HANDLE entry) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(entry, &info)) return INVALID_FILE_ATTRIBUTES;
@@ -151,8 +138,8 @@ void remove_checked_copy(const fs::path& folder, const fs::path& file_name) {
     if (file_attributes == INVALID_FILE_ATTRIBUTES ||
         (file_attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
       return;
-    const std::optional<std::wstring> folder_path = final_path_of(opened.get());
-    const std::optional<std::wstring> file_path = final_path_of(file.get());
+    const std::optional<std::wstring> folder_path = win32::final_path_of(opened.get(), VOLUME_NAME_NT);
+    const std::optional<std::wstring> file_path = win32::final_path_of(file.get(), VOLUME_NAME_NT);
     if (!folder_path || !file_path || fs::path(*file_path).parent_path() != fs::path(*folder_path)) return;
     if (!delete_on_close(file.get())) return;
   }

@@ -12,6 +12,7 @@
 
 #include "platform/environment.h"
 #include "platform/known_folders.h"
+#include "platform/real_path.h"
 #include "platform/win32/wide_text.h"
 #include "text/path_text.h"
 
@@ -143,22 +144,12 @@ Result<FoundRuntime> fixed_version_runtime(const fs::path& folder, const std::st
                       runtime.client_library};
 }
 
-// The folder as the system finds it, links and junctions resolved; empty
-// when it cannot be opened.
+// The folder as the system finds it, links and junctions resolved, in lower
+// case; empty when it cannot be opened.
 std::wstring real_folder(const fs::path& folder) {
-  HANDLE handle = ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-  if (length >= path.size()) {
-    path.resize(length + 1);
-    length = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-  }
-  ::CloseHandle(handle);
-  if (length == 0 || length >= path.size()) return {};
-  path.resize(length);
+  Result<std::optional<fs::path>> resolved = platform::resolve_existing_path(folder);
+  if (!resolved || !*resolved) return {};
+  std::wstring path = (*resolved)->wstring();
   std::transform(path.begin(), path.end(), path.begin(), [](wchar_t c) { return std::towlower(c); });
   while (!path.empty() && path.back() == L'\\')
     path.pop_back();
